@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs, only when missing, every Debian package the build, the program and the tests need,
+# then the two font families from the npm registry into build/fonts (optional: the build works without them).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake pkg-config git
+  qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools qml-qt6
+  qml6-module-qtqml qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-settings qml6-module-qtcore qml6-module-qttest
+  libqt6svg6 libcurl4-openssl-dev libxxhash-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth libgl1-mesa-dri
+  python3 curl
+)
+# npm comes with the machine's Node.js; Debian's own npm only where there is none.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Fonts: static files only (the variable fonts render every weight alike on this Qt).
+fonts="$here/build/fonts"
+if [ ! -f "$fonts/.done" ]; then
+  mkdir -p "$fonts"
+  tmp=$(mktemp -d)
+  if (cd "$tmp" && npm install --silent --no-audit --no-fund --no-save \
+        @expo-google-fonts/red-hat-display @fontsource/red-hat-mono >/dev/null 2>&1); then
+    find "$tmp/node_modules/@expo-google-fonts/red-hat-display" -name 'RedHatDisplay_*.ttf' \
+      ! -name '*Italic*' -exec cp {} "$fonts/" \; || true
+    find "$tmp/node_modules/@fontsource/red-hat-mono/files" -name 'red-hat-mono-latin-[0-9]*-normal.woff2' \
+      -exec cp {} "$fonts/" \; || true
+    touch "$fonts/.done"
+  else
+    echo "setup: fonts could not be fetched; the build goes on without them" >&2
+  fi
+  rm -rf "$tmp"
+fi

@@ -1,0 +1,13 @@
+// Broken invariants that must never happen stop the program with the failed condition.
+#pragma once
+
+namespace tarnwick {
+[[noreturn]] void fail_check(const char* file, int line, const char* condition);
+}
+
+// Stops the program (one line on standard error, then abort) when `condition` is false.
+#define TW_REQUIRE(condition) \
+    ((condition) ? static_cast<void>(0) : ::tarnwick::fail_check(__FILE__, __LINE__, #condition))
+// The same with a message of its own in place of the condition's text.
+#define TW_REQUIRE_MSG(condition, message) \
+    ((condition) ? static_cast<void>(0) : ::tarnwick::fail_check(__FILE__, __LINE__, message))

@@ -1,0 +1,261 @@
+// The records that make up the user's stored data and the live state of open requests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Longest prefix of `text` that is at most `capacity` bytes long and does not end inside
+// a UTF-8 sequence (a cut never leaves half a character behind).
+std::string_view utf8_prefix(std::string_view text, std::size_t capacity);
+
+// A text field with a byte capacity. Setting it keeps the bytes before the first zero byte,
+// cut to the capacity at a character boundary; the text is then all the bytes held.
+template <std::size_t N>
+class TextBuf {
+public:
+    static constexpr std::size_t capacity = N;
+
+    TextBuf() = default;
+    explicit TextBuf(std::string_view text) { set(text); }
+
+    void set(std::string_view text)
+    {
+        const auto nul = text.find('\0');
+        if (nul != std::string_view::npos) text = text.substr(0, nul);
+        text = utf8_prefix(text, N);
+        value_.assign(text.data(), text.size());
+    }
+    void clear() { value_.clear(); }
+
+    std::string_view view() const { return value_; }
+    const std::string& str() const { return value_; }
+    const char* c_str() const { return value_.c_str(); }
+    std::size_t size() const { return value_.size(); }
+    bool empty() const { return value_.empty(); }
+
+    bool operator==(const TextBuf&) const = default;
+
+private:
+    std::string value_;
+};
+
+using Text128 = TextBuf<128>;
+using Text512 = TextBuf<512>;
+using Text1024 = TextBuf<1024>;
+using Text4096 = TextBuf<4096>;
+
+// A random id: 64 random bits with the top bit cleared, so never negative.
+std::int64_t generate_id();
+
+enum class HttpMethod : std::int64_t { Get, Post, Delete, Patch, Put, Head, Connect, Options, Trace };
+inline constexpr std::int64_t http_method_count = 9;
+// "GET" ... "TRACE"
+std::string_view http_method_name(HttpMethod method);
+
+enum class BodyType : std::int64_t { None, Text, JSON, HTML, XML, Form, X_WWW_Form_Urlencoded, File };
+enum class AuthType : std::int64_t { InheritFromParent, Basic, Token, ApiKey };
+enum class ApiKeyAddTo : std::int64_t { Header, QueryParam };
+enum class RequestStatus : std::int64_t { Initial, Running, Success, Error };
+enum class RequestOptionsTab : std::int64_t { Parameters, Body, Authorization, Headers };
+enum class RequestResponseTab : std::int64_t { Pretty, Body, Headers };
+enum class WorkspacesSchemaVersion : std::int64_t { V0, V1, V2 };
+
+struct QueryParam {
+    std::int64_t id = 0;
+    Text512 key;
+    Text1024 value;
+    bool disabled = false;
+    bool operator==(const QueryParam&) const = default;
+};
+
+struct RequestHeader {
+    std::int64_t id = 0;
+    Text512 key;
+    Text1024 value;
+    bool disabled = false;
+    bool operator==(const RequestHeader&) const = default;
+};
+
+struct FormField {
+    std::int64_t id = 0;
+    Text512 key;
+    Text1024 value;
+    std::vector<std::string> file_paths;
+    bool disabled = false;
+    bool is_file = false;
+    Text128 content_type;
+    bool operator==(const FormField&) const = default;
+};
+
+struct PathParamIndex {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    bool operator==(const PathParamIndex&) const = default;
+};
+
+struct PathParam {
+    std::vector<PathParamIndex> indices;
+    Text1024 value;
+    bool operator==(const PathParam&) const = default;
+};
+
+// Path parameters by name. Kept sorted by name, which is also the order the content hash uses.
+using PathParamMap = std::map<std::string, PathParam, std::less<>>;
+
+struct RequestBody {
+    BodyType type = BodyType::None;
+    std::string text;
+    std::vector<FormField> structured;
+    std::string binary_path;  // stored as "file"
+    bool operator==(const RequestBody&) const = default;
+};
+
+struct Authorization {
+    AuthType type = AuthType::InheritFromParent;
+    Text128 basic_username;
+    Text512 basic_password;
+    Text1024 bearer_token;
+    Text128 bearer_prefix;
+    Text128 api_key_key;
+    Text1024 api_key_value;
+    ApiKeyAddTo api_key_add_to = ApiKeyAddTo::Header;
+    bool operator==(const Authorization&) const = default;
+};
+
+struct ResponseHeader {
+    std::string key;
+    std::string value;
+    bool operator==(const ResponseHeader&) const = default;
+};
+
+struct ResponseTime {
+    std::int64_t total = 0;  // microseconds
+};
+
+struct Response {
+    std::uint16_t status_code = 0;
+    ResponseTime time;
+    std::int64_t size = 0;
+    std::string data;
+    std::string pretty_data;
+    std::string raw_data;
+    std::string raw_pretty_data;
+    bool has_escaped_unicode = false;
+    bool show_escaped_unicode = false;
+    std::vector<ResponseHeader> headers;
+};
+
+struct Hash128 {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const Hash128&) const = default;
+};
+
+struct Collection;
+
+// The five table models of an open request tab; defined with the models, which also
+// supply the deleter when they create them.
+struct RequestModels;
+using RequestModelsPtr = std::unique_ptr<RequestModels, void (*)(RequestModels*)>;
+
+struct Request {
+    // Stored part, in the order of the file's keys.
+    std::int64_t id = 0;
+    Text128 name;
+    HttpMethod method = HttpMethod::Get;
+    Text4096 url;
+    RequestBody body;
+    std::vector<QueryParam> query_params;
+    PathParamMap path_params;
+    std::vector<RequestHeader> headers;
+    Authorization auth;
+    Collection* collection = nullptr;  // not owned; stored as "collection_id"
+
+    // Live part, never stored.
+    Hash128 modification_hash;
+    bool is_modified = false;
+    std::uint64_t transfer_serial = 0;  // the running transfer, 0 when none
+    RequestStatus status = RequestStatus::Initial;
+    Response response;
+    RequestModelsPtr models{nullptr, nullptr};
+    RequestOptionsTab active_options_tab = RequestOptionsTab::Parameters;
+    RequestResponseTab active_response_tab = RequestResponseTab::Pretty;
+};
+
+// Copies the stored part of a request; the live part of the copy starts empty.
+Request copy_request_content(const Request& source);
+
+struct Collection {
+    std::int64_t id = 0;
+    Text128 name;
+    std::vector<Request> requests;
+    Authorization auth;
+    Collection* parent = nullptr;
+    Collection* first = nullptr;
+    Collection* last = nullptr;
+    Collection* next = nullptr;
+    Collection* prev = nullptr;
+};
+
+// Appends `child` as the last child of `parent` (both links set).
+void append_child(Collection* parent, Collection* child);
+// Takes `node` out of its parent's chain of children; a root is left alone.
+void unlink_child(Collection* node);
+
+struct EnvironmentVariableField {
+    Text128 variable;
+    Text1024 value;
+    bool enabled = false;
+    bool operator==(const EnvironmentVariableField&) const = default;
+};
+
+struct Environment {
+    std::int64_t id = 0;
+    Text128 name;
+    std::vector<EnvironmentVariableField> variables;
+};
+
+struct Workspace {
+    std::int64_t id = 0;
+    Text128 name;
+    std::vector<Collection*> collections;  // root nodes, owned through the arena
+    std::vector<Environment> environments;
+    std::int64_t selected_environment_id = -1;
+};
+
+// The selected environment of a workspace, or nullptr when the id names none.
+Environment* selected_environment(Workspace& workspace);
+const Environment* selected_environment(const Workspace& workspace);
+
+struct WorkspacesFile {
+    std::int64_t schema_version = 2;
+    std::int64_t active_workspace_id = 0;
+    std::vector<Workspace> workspaces;
+};
+
+// The root of a version 1 file, read only while migrating.
+struct CollectionsFile {
+    std::int64_t schema_version = 1;
+    std::vector<Collection*> collections;
+};
+
+// Holds every collection node. Nodes keep their address for the arena's lifetime; their
+// memory is given back only as a whole.
+class CollectionArena {
+public:
+    Collection* make();
+    void reset();
+    std::size_t size() const { return nodes_.size(); }
+
+private:
+    std::vector<std::unique_ptr<Collection>> nodes_;
+};
+
+}  // namespace tarnwick
