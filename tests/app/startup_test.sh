@@ -1,2 +1,58 @@
-#!/bin/sh
-exit 0
+#!/usr/bin/env bash
+# Start-up and crash behaviour of the real program: startup_test.sh PATH_TO_TARNWICK
+set -u
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+line_format='^\[(DEBUG|INFO |WARN |ERROR|FATAL)\] --- \[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\] \[[^]/]+:[0-9]+:[^]]*\(\)\] '
+
+# 1. First start in an empty HOME; then a fatal signal leaves a crash report.
+mkdir -p "$work/home" "$work/run"
+(cd "$work/run" && HOME="$work/home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >"$work/out1" 2>&1) &
+pid=$!
+for _ in $(seq 50); do [ -d "$work/home/.config/tarnwick/.sentry-native" ] && break; sleep 0.1; done
+sleep 1.5
+if ! kill -0 "$pid" 2>/dev/null; then fail "program did not keep running"; cat "$work/out1"; fi
+config="$work/home/.config/tarnwick"
+[ -d "$config" ] || fail "configuration folder not created"
+[ "$(stat -c %a "$config" 2>/dev/null)" = 700 ] || fail "configuration folder mode is not 0700"
+[ -d "$config/.sentry-native" ] || fail "crash database not created"
+[ -e "$config/config.json" ] && fail "config.json written on first start"
+[ -e "$config/collections.json" ] && fail "collections.json written on first start"
+kill -SEGV "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+[ "$status" -ne 0 ] || fail "a fatal signal ended with status 0"
+ls "$config/.sentry-native"/crash-*.txt >/dev/null 2>&1 || fail "no crash report after a fatal signal"
+grep -q '^signal: 11$' "$config/.sentry-native"/crash-*.txt 2>/dev/null || fail "crash report does not name the signal"
+[ -s "$work/run/tarnwick.log" ] || fail "log file empty"
+while IFS= read -r line; do
+  [[ "$line" =~ $line_format ]] || fail "log line out of format: $line"
+done <"$work/run/tarnwick.log"
+
+# 2. A working folder where the log file cannot be created: one line, status 1.
+(cd /proc && HOME="$work/home" QT_QPA_PLATFORM=offscreen "$program" >"$work/out2" 2>"$work/err2")
+status=$?
+[ "$status" -eq 1 ] || fail "unwritable working folder: status $status, expected 1"
+[ "$(wc -l <"$work/out2")" -eq 1 ] || fail "unwritable working folder: expected exactly one line on stdout"
+grep -q '^\[ERROR\] Failed to open log file: ' "$work/out2" || fail "unwritable working folder: wrong line: $(cat "$work/out2")"
+[ -s "$work/err2" ] && fail "unwritable working folder: unexpected stderr output"
+
+# 3. HOME unset: the Error line in the log, status 1, no crash database.
+mkdir -p "$work/run3"
+(cd "$work/run3" && env -u HOME -u XDG_CONFIG_HOME QT_QPA_PLATFORM=offscreen "$program" >"$work/out3" 2>"$work/err3")
+status=$?
+grep -q "Failed to get user's config directory: " "$work/err3" || fail "HOME unset: the Error line is not on standard error"
+grep -q "Failed to get user's config directory: " "$work/out3" && fail "HOME unset: the Error line is on standard output"
+[ "$status" -eq 1 ] || fail "HOME unset: status $status, expected 1"
+grep -Eq "^\[ERROR\] --- .*Failed to get user's config directory: " "$work/run3/tarnwick.log" || fail "HOME unset: no Error line in the log"
+
+# 4. The log file is truncated on every start.
+printf 'old line\n' >"$work/run3/tarnwick.log"
+(cd "$work/run3" && env -u HOME -u XDG_CONFIG_HOME "$program" >/dev/null 2>&1)
+grep -q 'old line' "$work/run3/tarnwick.log" && fail "log file not truncated"
+
+if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi
+exit 1

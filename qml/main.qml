@@ -1,0 +1,10 @@
+import QtQuick
+import QtQuick.Window
+
+Window {
+    id: window
+    width: 1280
+    height: 800
+    visible: true
+    title: "Tarnwick " + backend.version
+}

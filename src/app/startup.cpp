@@ -1,0 +1,126 @@
+#include "app/startup.h"
+
+#include "app/crash_reporter.h"
+#include "app/qt_messages.h"
+#include "backend/app_state.h"
+#include "backend/backend.h"
+#include "backend/global_models.h"
+#include "base/build_info.h"
+#include "base/check.h"
+#include "base/log.h"
+#include "base/paths.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QUrl>
+
+#include <cstdio>
+#include <curl/curl.h>
+#include <memory>
+
+namespace tarnwick {
+namespace {
+
+bool curl_started = false;
+
+}  // namespace
+
+bool start_core(int& exit_status)
+{
+    std::string error;
+    if (!logging::open_file("tarnwick.log", &error)) {
+        std::printf("[ERROR] Failed to open log file: %s\n", error.c_str());
+        std::fflush(stdout);
+        exit_status = 1;
+        return false;
+    }
+    install_qt_message_handler();
+
+    std::string config_dir;
+    if (!ensure_config_dir(config_dir, &error)) {
+        LOG_ERROR("Failed to get user's config directory:", error);
+        logging::close_file();
+        exit_status = 1;
+        return false;
+    }
+
+    CrashReporterOptions crash_options;
+    crash_options.dsn = "local";
+    crash_options.database_path = config_dir + "/.sentry-native";
+    crash_options.environment = "production";
+    crash_options.release = app_version;
+    crash_options.debug = false;
+    TW_REQUIRE(crash_reporter_init(crash_options) == 0);
+
+    state.request_hash_state = std::make_unique<HashState>();
+
+    load_config_and_initialize_state();
+    ensure_workspace();
+
+    TW_REQUIRE(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
+    curl_started = true;
+    start_worker();
+    return true;
+}
+
+void start_backend()
+{
+    create_global_models();
+    backend_object = new backend();
+}
+
+void publish_backend(QQmlEngine& engine)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("backend"), backend_object);
+}
+
+void shut_down_backend()
+{
+    // No completion may reach the backend once shut-down has begun.
+    stop_worker();
+    delete backend_object;
+    backend_object = nullptr;
+    destroy_global_models();
+}
+
+void shut_down_core()
+{
+    stop_worker();
+    if (curl_started) curl_global_cleanup();
+    curl_started = false;
+    cleanup();
+    state.request_hash_state.reset();
+    crash_reporter_close();
+    logging::close_file();
+}
+
+int run_program(int argc, char** argv)
+{
+    int exit_status = 0;
+    if (!start_core(exit_status)) return exit_status;
+
+    {
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setOrganizationName(QStringLiteral("tarnwick"));
+        QGuiApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
+        QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
+        QGuiApplication::setApplicationVersion(QString::fromUtf8(app_version));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));
+
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        start_backend();
+        publish_backend(*engine);
+        engine->load(QUrl(QStringLiteral("qrc:///main.qml"), QUrl::StrictMode));
+        QGuiApplication::exec();
+
+        stop_worker();
+        engine.reset();  // QML objects go before the backend they bind to
+        shut_down_backend();
+    }
+    shut_down_core();
+    return 0;
+}
+
+}  // namespace tarnwick

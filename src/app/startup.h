@@ -1,0 +1,27 @@
+// Start-up and shut-down of the whole system.
+#pragma once
+
+class QQmlEngine;
+
+namespace tarnwick {
+
+// Everything before the Qt application exists: logging, configuration folder, crash reporter,
+// hash state, settings and workspaces, libcurl and the worker. Returns false when start-up
+// must end here; `exit_status` is then the status to exit with.
+bool start_core(int& exit_status);
+
+// Creates the global models and the backend object.
+void start_backend();
+
+// Publishes the backend object on an engine as its one context property "backend".
+void publish_backend(QQmlEngine& engine);
+
+// Everything after the event loop: the worker is stopped and joined before anything it
+// touches is freed; the loggers close last.
+void shut_down_backend();
+void shut_down_core();
+
+// The program: start-up, the window, the event loop and shut-down.
+int run_program(int argc, char** argv);
+
+}  // namespace tarnwick

@@ -1,0 +1,99 @@
+import QtQuick
+import QtCore
+import QtTest
+
+// The backend object as QML sees it: its properties, signals and the settings slots.
+TestCase {
+    id: test
+    name: "Backend"
+
+    property int themeFromHandler: -1
+    property string configAtSignal: ""
+    property int sidebarFromHandler: -1
+
+    function configPath() {
+        return StandardPaths.writableLocation(StandardPaths.GenericConfigLocation) + "/tarnwick/config.json"
+    }
+
+    function readFile(url) {
+        const xhr = new XMLHttpRequest()
+        xhr.open("GET", url, false)
+        xhr.send()
+        return xhr.status === 200 || xhr.status === 0 ? xhr.responseText : ""
+    }
+
+    // The handlers read the signals' arguments by their declared names.
+    Connections {
+        target: backend
+        function onTheme_changed(theme) {
+            test.themeFromHandler = theme
+            test.configAtSignal = test.readFile(test.configPath())
+        }
+        function onSidebar_tab_changed(tab) { test.sidebarFromHandler = tab }
+    }
+
+    SignalSpy { id: sidebarSpy; target: backend; signalName: "sidebar_tab_changed" }
+    SignalSpy { id: themeSpy; target: backend; signalName: "theme_changed" }
+
+    function test_a_properties() {
+        verify(/^v0\.4\.0-[0-9a-f]{7}$|^v0\.4\.0-unknown$/.test(backend.version), backend.version)
+        compare(typeof backend.sidebar_tab, "number")
+        compare(typeof backend.current_workspace_index, "number")
+        compare(typeof backend.current_environment_index, "number")
+        compare(backend.current_environment_index, -1)
+        compare(backend.current_environment_name, "No Environment")
+        compare(backend.current_workspace_index, 0)
+    }
+
+    function test_b_first_start_writes_no_settings() {
+        compare(readFile(configPath()), "")
+        compare(backend.get_theme(), 0)
+        compare(backend.get_timeout_ms(), 0)
+        compare(backend.get_follow_redirects(), false)
+    }
+
+    function test_c_sidebar_tab_emits_every_time() {
+        sidebarSpy.clear()
+        backend.set_sidebar_tab(1)
+        backend.set_sidebar_tab(1)
+        compare(sidebarSpy.count, 2)
+        compare(sidebarSpy.signalArguments[1][0], 1)
+        compare(sidebarFromHandler, 1)
+        compare(backend.sidebar_tab, 1)
+        backend.sidebar_tab = 0  // a property write calls the write slot
+        compare(sidebarSpy.count, 3)
+        compare(backend.get_sidebar_tab(), 0)
+    }
+
+    function test_d_theme_is_saved_before_the_signal() {
+        themeSpy.clear()
+        backend.set_theme(1)
+        compare(themeSpy.count, 1)
+        compare(themeFromHandler, 1)
+        compare(configAtSignal,
+                '{"cfg_version":0,"instances":[],"active_instance":null,"theme":1,"timeout_ms":0,"follow_redirects":false}')
+        compare(backend.get_theme(), 1)
+    }
+
+    function test_e_timeout_and_redirects_are_saved() {
+        backend.set_timeout_ms(2500)
+        backend.set_follow_redirects(true)
+        compare(backend.get_timeout_ms(), 2500)
+        compare(backend.get_follow_redirects(), true)
+        compare(readFile(configPath()),
+                '{"cfg_version":0,"instances":[],"active_instance":null,"theme":1,"timeout_ms":2500,"follow_redirects":true}')
+        backend.set_theme(0)
+        backend.set_timeout_ms(0)
+        backend.set_follow_redirects(false)
+    }
+
+    function test_f_unknown_method_is_refused() {
+        let failed = false
+        try {
+            backend.no_such_slot()
+        } catch (e) {
+            failed = true
+        }
+        verify(failed)
+    }
+}
