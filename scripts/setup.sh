@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri
-  python3 curl
+  python3 curl jq
 )
 # npm comes with the machine's Node.js; Debian's own npm only where there is none.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

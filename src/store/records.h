@@ -150,6 +150,9 @@ struct Response {
     bool has_escaped_unicode = false;
     bool show_escaped_unicode = false;
     std::vector<ResponseHeader> headers;
+    // The four texts as the UI shows them, prepared off the UI thread when a transfer ends
+    // (a large body is then not converted again on every read); none until then.
+    std::shared_ptr<const struct ResponseDisplay> display;
 };
 
 struct Hash128 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up and crash behaviour of the real program: startup_test.sh PATH_TO_TARNWICK
 set -u
-program=$1
+program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the QML tests in a fresh HOME and working folder: run_qml_tests.sh RUNNER QML_DIR [args]
 set -u
-runner=$1; dir=$2; shift 2
+runner=$(realpath "$1"); dir=$(realpath "$2"); shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"

@@ -1,0 +1,68 @@
+// The global application state, owned by the UI thread.
+#pragma once
+
+#include "store/config.h"
+#include "store/records.h"
+#include "store/request_hash.h"
+#include "store/workspaces_store.h"
+#include "store/request_hash.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+enum class TabKind : int { Request = 0, Collection = 1, Environment = 2 };
+
+// What one tab shows: a request it owns, a collection node, or an environment by id.
+struct TabItem {
+    TabKind kind = TabKind::Request;
+    std::unique_ptr<Request> request;
+    Collection* collection = nullptr;
+    std::int64_t environment_id = 0;
+};
+
+struct AppState {
+    Config config;
+    std::vector<TabItem> tabs;
+    std::vector<Workspace> workspaces;
+    std::int64_t active_workspace_index = 0;
+    std::int64_t editor_environment_id = -1;  // the environment shown by the environment editor
+    CollectionArena collections_arena;
+    std::unique_ptr<HashState> request_hash_state;
+    std::int64_t sidebar_tab = 0;
+
+    // What the session knows about its two files (a file that failed to load is set aside
+    // before it would be overwritten).
+    ConfigFileGuard config_guard;
+    WorkspacesFileGuard workspaces_guard;
+};
+
+extern AppState state;
+
+// The active workspace (start-up guarantees one exists while the event loop runs).
+Workspace& active_workspace();
+
+// The environment with this id among the environments of all workspaces, or nullptr.
+Environment* find_environment_by_id(std::int64_t id);
+
+// Start-up's file step: settings, then the workspaces (unless a server instance is active).
+void load_config_and_initialize_state();
+// Gives the event loop a workspace when none was loaded.
+void ensure_workspace();
+// Writes the settings file; failures are logged.
+void save_config();
+// Writes the workspaces file; false when it was not written.
+bool save_workspaces();
+// The worker thread that runs the transfers: started once at start-up; stopped (flag and
+// wake-up) and joined before anything it touches is freed. Stopping twice is harmless.
+void start_worker();
+void stop_worker();
+// Stops the request's running transfer, if any; no completion reaches it afterwards.
+void cancel_transfer(Request& request);
+// Frees the collection trees, the open requests and the state arrays.
+void cleanup();
+
+}  // namespace tarnwick

@@ -1,0 +1,119 @@
+// The one object the QML reaches the logic through, published as the context property
+// "backend". Its class name is "backend"; its members are declared in their interface order,
+// and their bodies are split by area into backend_*.cpp.
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+class backend : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int sidebar_tab READ get_sidebar_tab WRITE set_sidebar_tab NOTIFY sidebar_tab_changed)
+    Q_PROPERTY(QString version READ get_version CONSTANT)
+    Q_PROPERTY(QObject* tabs READ get_tabs CONSTANT)
+    Q_PROPERTY(QObject* collections READ get_collections CONSTANT)
+    Q_PROPERTY(QObject* workspaces READ get_workspaces CONSTANT)
+    Q_PROPERTY(int current_workspace_index READ get_current_workspace_index WRITE set_current_workspace_index NOTIFY current_workspace_index_changed)
+    Q_PROPERTY(int current_environment_index READ get_current_environment_index WRITE set_current_environment_index NOTIFY current_environment_index_changed)
+    Q_PROPERTY(QString current_environment_name READ get_current_environment_name NOTIFY current_environment_index_changed)
+    Q_PROPERTY(QObject* environments READ get_environments CONSTANT)
+    Q_PROPERTY(QObject* environment_editor_variables_model READ get_environment_editor_variables_model CONSTANT)
+    Q_PROPERTY(QObject* selected_environment_variables_model READ get_selected_environment_variables_model CONSTANT)
+
+public:
+    explicit backend(QObject* parent = nullptr);
+    ~backend() override;
+
+signals:
+    void sidebar_tab_changed(int tab);
+    void theme_changed(int theme);
+    void collectionImportFinished(bool success, QString message);
+    void collectionExportFinished(bool success, QString message);
+    void environmentImportFinished(bool success, QString message);
+    void environmentExportFinished(bool success, QString message);
+    void current_workspace_index_changed(int index);
+    void current_environment_index_changed(int index);
+
+public slots:
+    // Settings and getters (backend_settings.cpp).
+    int get_sidebar_tab();
+    int get_theme();
+    void set_theme(int theme);
+    int get_timeout_ms();
+    void set_timeout_ms(int timeout_ms);
+    bool get_follow_redirects();
+    void set_follow_redirects(bool follow_redirects);
+    QString get_version();
+    void set_sidebar_tab(int tab);
+    QObject* get_tabs();
+    QObject* get_collections();
+    void open_request_tab();  // backend_tabs.cpp
+    QObject* get_workspaces();
+
+    // Request tabs (backend_tabs.cpp), URL and parameters (backend_params.cpp), headers, body,
+    // form fields and authorization (backend_request_edit.cpp).
+    void close_request_tab(int index);
+    void set_request_method(int request_index, int method_index);
+    void set_request_url(int request_index, QString url);
+    void set_request_active_options_tab(int request_index, int tab_index);
+    void set_request_active_response_tab(int request_index, int tab_index);
+    void set_request_show_escaped_unicode(int request_index, bool show_escaped_unicode);
+    void close_all_request_tabs();
+    void close_other_request_tabs(int request_index);
+    void duplicate_request_tab(int request_index);
+    void rename_request_tab(int request_index, QString new_name);
+    void rename_collection_tab(int tab_index, QString new_name);
+    void rename_environment_tab(int tab_index, QString new_name);
+    void add_query_param(int request_index);
+    void remove_query_param(int request_index, int query_index);
+    void toggle_query_param(int request_index, int query_index);
+    void update_query_param_key(int request_index, int query_index, QString value);
+    void update_query_param_value(int request_index, int query_index, QString value);
+    void bulk_edit_query_params(int request_index, QString url);
+    void update_path_param_value(int request_index, int path_index, QString value);
+    void add_header(int request_index);
+    void remove_header(int request_index, int header_index);
+    void toggle_header(int request_index, int header_index);
+    void update_header_key(int request_index, int header_index, QString value);
+    void update_header_value(int request_index, int header_index, QString value);
+    void bulk_edit_headers(int request_index, QString url);
+
+    // Sending and cancelling (backend_transfer.cpp).
+    void send_request(int request_index);
+    void cancel_request(int request_index);
+
+    void set_request_body_type(int request_index, int body_type);
+    void set_auth_type(int request_index, int auth_type);
+    void set_auth_basic_username(int request_index, QString value);
+    void set_auth_basic_password(int request_index, QString value);
+    void set_auth_bearer_token(int request_index, QString value);
+    void set_auth_bearer_prefix(int tab_index, QString value);
+    void set_auth_api_key_key(int request_index, QString value);
+    void set_auth_api_key_value(int request_index, QString value);
+    void set_auth_api_key_add_to(int request_index, int add_to);
+    void add_form_field(int request_index);
+    void remove_form_field(int request_index, int field_index);
+    void toggle_form_field(int request_index, int field_index);
+    void update_form_field_key(int request_index, int field_index, QString key);
+    void update_form_field_value(int request_index, int field_index, QString value);
+    void update_form_field_content_type(int request_index, int field_index, QString content_type);
+    void update_form_field_is_file(int request_index, int field_index, bool is_file);
+    void set_request_body_text(int request_index, QString text);
+    void set_request_body_file(int request_index, QString path);
+    void remove_form_field_file(int request_index, int field_index, int file_index);
+    void append_form_field_file(int request_index, int field_index, QString path);
+
+    // Workspaces and environments (backend_workspaces.cpp).
+    void set_current_workspace_index(int workspace_index);
+    int get_current_workspace_index();
+    void set_current_environment_index(int environment_index);
+    int get_current_environment_index();
+    QString get_current_environment_name();
+    QObject* get_environments();
+    QObject* get_environment_editor_variables_model();
+    QObject* get_selected_environment_variables_model();
+};
+
+// The published instance; nullptr outside the event loop.
+extern backend* backend_object;

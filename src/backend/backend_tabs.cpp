@@ -1,0 +1,381 @@
+// Opening, closing, duplicating and renaming tabs, and the request tab's method, pages and
+// escaped-Unicode display; with the life of a request tab's record.
+#include "backend/backend.h"
+#include "backend/global_models.h"
+#include "backend/request_tabs.h"
+#include "backend/response_display.h"
+#include "base/check.h"
+#include "base/log.h"
+#include "net/response_text.h"
+#include "store/request_hash.h"
+#include "store/url_params.h"
+
+#include <QCoreApplication>
+
+using namespace tarnwick;
+
+namespace tarnwick {
+namespace {
+
+using R = RequestListRoles;
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+void require_tab_row(int row)
+{
+    TW_REQUIRE_MSG(row >= 0 && static_cast<std::size_t>(row) < state.tabs.size(), "the tab row lies within the open tabs");
+}
+
+TabItem& tab_at(int row)
+{
+    require_tab_row(row);
+    return state.tabs[static_cast<std::size_t>(row)];
+}
+
+int last_row() { return static_cast<int>(state.tabs.size()) - 1; }
+int next_row() { return static_cast<int>(state.tabs.size()); }
+
+// Closes the tabs of rows first..last (inclusive), releasing the requests of request tabs.
+void remove_tabs(std::size_t first, std::size_t last)
+{
+    begin_remove_tabs(static_cast<int>(first), static_cast<int>(last));
+    for (std::size_t i = first; i <= last; ++i)
+        if (state.tabs[i].request) destroy_request(*state.tabs[i].request);
+    state.tabs.erase(state.tabs.begin() + static_cast<std::ptrdiff_t>(first),
+                     state.tabs.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    end_remove_tabs();
+}
+
+template <class Model>
+void reset_model(Model* model)
+{
+    if (!model) return;
+    model->begin_reset();
+    model->end_reset();
+}
+
+// The tree index of a collection of the active workspace, built through the tree model's own
+// index(): a top-level collection by its place in the workspace's list, a child by its place
+// among its parent's child collections. Invalid when the collection is not in that workspace.
+QModelIndex collection_tree_index(QAbstractItemModel& tree, const Collection* collection)
+{
+    if (!collection->parent) {
+        const auto& roots = active_workspace().collections;
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            if (roots[i] == collection) return tree.index(static_cast<int>(i), 0, {});
+        return {};
+    }
+    const QModelIndex parent = collection_tree_index(tree, collection->parent);
+    if (!parent.isValid()) return {};
+    int row = 0;
+    for (const Collection* child = collection->parent->first; child && child != collection; child = child->next) ++row;
+    return tree.index(row, 0, parent);
+}
+
+}  // namespace
+
+// Shared helpers
+
+Request& request_of_tab(int row)
+{
+    TW_REQUIRE_MSG(row >= 0 && static_cast<std::size_t>(row) < state.tabs.size(),
+                   "the request row lies within the open tabs");
+    TabItem& tab = state.tabs[static_cast<std::size_t>(row)];
+    TW_REQUIRE_MSG(tab.kind == TabKind::Request && tab.request, "the tab is a request tab");
+    return *tab.request;
+}
+
+RequestModels& models_of(Request& request)
+{
+    TW_REQUIRE_MSG(request.models != nullptr, "the request tab has its table models");
+    return *request.models;
+}
+
+Hash128 request_digest(const Request& request)
+{
+    if (!state.request_hash_state) state.request_hash_state = std::make_unique<HashState>();
+    return compute_request_hash(*state.request_hash_state, request);
+}
+
+void run_modification_step(int row, std::initializer_list<RequestListRoles> roles)
+{
+    Request& request = request_of_tab(row);
+    request.is_modified = request_digest(request) != request.modification_hash;
+    announce_tab(row, roles);
+}
+
+void announce_tab(int row, std::initializer_list<RequestListRoles> roles)
+{
+    if (TabsModel* model = tabs_model()) model->announce(row, roles);
+}
+
+void begin_insert_tabs(int first, int last)
+{
+    if (TabsModel* model = tabs_model()) model->begin_insert_rows(first, last);
+}
+
+void end_insert_tabs()
+{
+    if (TabsModel* model = tabs_model()) model->end_insert_rows();
+}
+
+void begin_remove_tabs(int first, int last)
+{
+    if (TabsModel* model = tabs_model()) model->begin_remove_rows(first, last);
+}
+
+void end_remove_tabs()
+{
+    if (TabsModel* model = tabs_model()) model->end_remove_rows();
+}
+
+void announce_effective_auth_below(const Collection* collection)
+{
+    for (std::size_t row = 0; row < state.tabs.size(); ++row) {
+        const TabItem& tab = state.tabs[row];
+        if (tab.kind != TabKind::Request || !tab.request || tab.request->auth.type != AuthType::InheritFromParent)
+            continue;
+        for (const Collection* c = tab.request->collection; c; c = c->parent) {
+            if (c == collection) {
+                announce_tab(static_cast<int>(row), {R::EffectiveAuthType, R::EffectiveAuthApiKeyKey, R::EffectiveAuthApiKeyAddTo});
+                break;
+            }
+        }
+    }
+}
+
+// The life of a request tab
+
+void new_request_tab()
+{
+    auto request = std::make_unique<Request>();
+    request->id = generate_id();
+    request->active_options_tab = RequestOptionsTab::Parameters;
+    request->name.set("Untitled");
+    request->body.text.reserve(1024);
+    for (const auto& [key, value] : {std::pair{"User-Agent", "tarnwick/v0.4.0"}, std::pair{"Accept", "*/*"}}) {
+        RequestHeader header;
+        header.id = generate_id();
+        header.key.set(key);
+        header.value.set(value);
+        request->headers.push_back(std::move(header));
+    }
+    request->modification_hash = request_digest(*request);
+    request->is_modified = false;
+
+    Request& added = *request;
+    state.tabs.push_back(TabItem{TabKind::Request, std::move(request), nullptr, 0});
+    added.models = create_request_models(added);
+}
+
+void copy_request_data(Request& dst, const Request& src)
+{
+    dst.name = src.name;
+    dst.method = src.method;
+    dst.url = src.url;
+    dst.query_params = src.query_params;
+    dst.headers = src.headers;
+    dst.path_params = src.path_params;
+    dst.body = src.body;
+    dst.auth = src.auth;
+    dst.collection = src.collection;
+    dst.modification_hash = src.modification_hash;
+    dst.active_options_tab = src.active_options_tab;
+    dst.active_response_tab = src.active_response_tab;
+    dst.is_modified = false;
+}
+
+void destroy_request(Request& request)
+{
+    // A running transfer is stopped before the request goes.
+    cancel_transfer(request);
+    request.models.reset();
+    request.body = {};
+    request.query_params.clear();
+    request.headers.clear();
+    request.path_params.clear();
+    request.response = {};
+}
+
+void persist_collection_tab_changes(int tab_index)
+{
+    if (tab_at(tab_index).kind == TabKind::Collection) save_workspaces();
+}
+
+int open_stored_request_tab(const Request& stored)
+{
+    for (std::size_t row = 0; row < state.tabs.size(); ++row) {
+        const TabItem& tab = state.tabs[row];
+        if (tab.kind == TabKind::Request && tab.request && tab.request->id == stored.id) return static_cast<int>(row);
+    }
+    begin_insert_tabs(next_row(), next_row());
+    new_request_tab();
+    Request& request = *state.tabs.back().request;
+    copy_request_data(request, stored);
+    request.id = stored.id;
+    // Stored URLs normally hold no query; one that does (kept by an import) shows it as rows.
+    bool has_query = false;
+    url_query_text(request.url.view(), &has_query);
+    if (has_query) update_query_params_from_url(request);
+    update_url_from_query_params(request);
+    RequestModels& models = models_of(request);
+    models.path_params->begin_reset();
+    parse_path_params_from_url(request);
+    models.path_params->end_reset();
+    request.modification_hash = request_digest(request);
+    request.is_modified = false;
+    reset_model(models.query_params);
+    reset_model(models.headers);
+    reset_model(models.body_form);
+    end_insert_tabs();
+    return last_row();
+}
+
+int open_collection_node_tab(Collection* node)
+{
+    TW_REQUIRE_MSG(node != nullptr, "the collection exists");
+    for (std::size_t row = 0; row < state.tabs.size(); ++row)
+        if (state.tabs[row].kind == TabKind::Collection && state.tabs[row].collection == node) return static_cast<int>(row);
+    begin_insert_tabs(next_row(), next_row());
+    state.tabs.push_back(TabItem{TabKind::Collection, nullptr, node, 0});
+    end_insert_tabs();
+    return last_row();
+}
+
+}  // namespace tarnwick
+
+// Slots
+
+void backend::open_request_tab()
+{
+    begin_insert_tabs(next_row(), next_row());
+    new_request_tab();
+    end_insert_tabs();
+}
+
+void backend::close_request_tab(int index)
+{
+    require_tab_row(index);
+    remove_tabs(static_cast<std::size_t>(index), static_cast<std::size_t>(index));
+}
+
+void backend::close_all_request_tabs()
+{
+    if (state.tabs.empty()) return;
+    remove_tabs(0, state.tabs.size() - 1);
+}
+
+void backend::close_other_request_tabs(int request_index)
+{
+    require_tab_row(request_index);
+    const auto kept = static_cast<std::size_t>(request_index);
+    if (kept + 1 < state.tabs.size()) remove_tabs(kept + 1, state.tabs.size() - 1);
+    if (kept > 0) remove_tabs(0, kept - 1);
+}
+
+void backend::duplicate_request_tab(int request_index)
+{
+    const Request& source = request_of_tab(request_index);
+    begin_insert_tabs(next_row(), next_row());
+    new_request_tab();
+    Request& copy = *state.tabs.back().request;
+    copy_request_data(copy, source);
+    // The copy is a new request: never linked to the source's collection, always modified.
+    copy.id = generate_id();
+    copy.collection = nullptr;
+    copy.modification_hash = {};
+    copy.is_modified = true;
+    copy.name.set(std::string(source.name.view()) + " (Copy)");
+    RequestModels& models = models_of(copy);
+    reset_model(models.query_params);
+    reset_model(models.headers);
+    reset_model(models.path_params);
+    reset_model(models.body_form);
+    end_insert_tabs();
+}
+
+void backend::rename_request_tab(int request_index, QString new_name)
+{
+    request_of_tab(request_index).name.set(utf8(new_name));
+    run_modification_step(request_index, {R::Name, R::IsModified});
+}
+
+void backend::rename_collection_tab(int tab_index, QString new_name)
+{
+    TabItem& tab = tab_at(tab_index);
+    TW_REQUIRE_MSG(tab.kind == TabKind::Collection, "the tab is a collection tab");
+    TW_REQUIRE_MSG(tab.collection != nullptr, "the collection exists");
+    tab.collection->name.set(utf8(new_name));
+    announce_tab(tab_index, {R::Name});
+    if (QAbstractItemModel* tree = global_models.collections) {
+        const QModelIndex index = collection_tree_index(*tree, tab.collection);
+        if (index.isValid()) emit tree->dataChanged(index, index, {0});
+    }
+    save_workspaces();
+}
+
+void backend::rename_environment_tab(int tab_index, QString new_name)
+{
+    TabItem& tab = tab_at(tab_index);
+    TW_REQUIRE_MSG(tab.kind == TabKind::Environment, "the tab is an environment tab");
+    Environment* environment = find_environment_by_id(tab.environment_id);
+    TW_REQUIRE_MSG(environment != nullptr, "the environment exists");
+    environment->name.set(utf8(new_name));
+    announce_tab(tab_index, {R::Name});
+
+    Workspace& workspace = active_workspace();
+    for (std::size_t row = 0; row < workspace.environments.size(); ++row) {
+        if (workspace.environments[row].id != tab.environment_id) continue;
+        if (QAbstractItemModel* list = global_models.environments) {
+            const QModelIndex index = list->index(static_cast<int>(row), 0);
+            emit list->dataChanged(index, index, {0});
+        }
+        break;
+    }
+    if (tab.environment_id == workspace.selected_environment_id)
+        emit current_environment_index_changed(get_current_environment_index());
+    save_workspaces();
+}
+
+void backend::set_request_method(int request_index, int method_index)
+{
+    Request& request = request_of_tab(request_index);
+    if (method_index < 0 || method_index >= http_method_count) {
+        LOG_WARN("Unknown request method:", method_index);
+        return;
+    }
+    request.method = static_cast<HttpMethod>(method_index);
+    run_modification_step(request_index, {R::Method, R::IsModified});
+}
+
+void backend::set_request_active_options_tab(int request_index, int tab_index)
+{
+    Request& request = request_of_tab(request_index);
+    if (static_cast<int>(request.active_options_tab) == tab_index) return;
+    request.active_options_tab = static_cast<RequestOptionsTab>(tab_index);
+    announce_tab(request_index, {R::ActiveOptionsTab});
+}
+
+void backend::set_request_active_response_tab(int request_index, int tab_index)
+{
+    Request& request = request_of_tab(request_index);
+    if (static_cast<int>(request.active_response_tab) == tab_index) return;
+    request.active_response_tab = static_cast<RequestResponseTab>(tab_index);
+    announce_tab(request_index, {R::ActiveResponseTab});
+}
+
+void backend::set_request_show_escaped_unicode(int request_index, bool show_escaped_unicode)
+{
+    Response& response = request_of_tab(request_index).response;
+    if (!response.has_escaped_unicode || response.show_escaped_unicode == show_escaped_unicode) return;
+    if (show_escaped_unicode && response.raw_pretty_data.empty() && !response.raw_data.empty()) {
+        prettify_json(response.raw_data, detect_response_pretty_format(response.headers), response.raw_pretty_data);
+        if (response.display) {
+            auto display = std::make_shared<ResponseDisplay>(*response.display);
+            display->raw_pretty_data = to_qstring_to_nul(response.raw_pretty_data);
+            response.display = std::move(display);
+        }
+    }
+    response.show_escaped_unicode = show_escaped_unicode;
+    announce_tab(request_index, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
+}

@@ -1,0 +1,88 @@
+// The five table models of an open request tab: query parameters, request headers, path
+// parameters, response headers and body form fields. Each reads its list of the Request at the
+// moment of the call; the QML reaches them through the tabs model's roles.
+#pragma once
+
+#include "models/item_model.h"
+#include "store/records.h"
+
+namespace tarnwick {
+
+enum class QueryParamRoles : int { Key, Value, Disabled };  // query parameters and request headers
+enum class PathParamRoles : int { Key, Value };
+enum class ResponseHeaderRoles : int { Key, Value, Display };
+enum class FormFieldRoles : int { Key, Value, FilePaths, Disabled, ContentType, IsFile, Display };
+
+// A table over one list of a Request.
+class RequestTableModel : public ItemModel<QAbstractTableModel> {
+public:
+    explicit RequestTableModel(Request* request) : request_(request) {}
+    // The request is going away: from now on the model has no rows.
+    void detach();
+    const Request* request() const { return request_; }
+
+protected:
+    Request* request_;
+};
+
+// The query-parameter rows or the request-header rows (the same fields and roles).
+class KeyValueRowsModel : public RequestTableModel {
+public:
+    enum class Rows { QueryParams, Headers };
+    KeyValueRowsModel(Request* request, Rows rows) : RequestTableModel(request), rows_(rows) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    Rows rows_;
+};
+
+// One row per path parameter, in the order of their first occurrence in the URL.
+class PathParamsModel : public RequestTableModel {
+public:
+    using RequestTableModel::RequestTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+};
+
+// The headers of the last response.
+class ResponseHeadersModel : public RequestTableModel {
+public:
+    using RequestTableModel::RequestTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+};
+
+// The fields of a form body; six columns for a multipart form, four otherwise.
+class BodyFormModel : public RequestTableModel {
+public:
+    using RequestTableModel::RequestTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+};
+
+struct RequestModels {
+    KeyValueRowsModel* query_params = nullptr;
+    KeyValueRowsModel* headers = nullptr;
+    PathParamsModel* path_params = nullptr;
+    ResponseHeadersModel* response_headers = nullptr;
+    BodyFormModel* body_form = nullptr;
+};
+
+// Creates the five models of a request tab, in their fixed order. `request` must keep its
+// address while they live. Releasing them detaches each model from the request at once; the
+// objects themselves are deleted by the event loop when there is one (a view may still hold them).
+RequestModelsPtr create_request_models(Request& request);
+
+}  // namespace tarnwick

@@ -1,0 +1,84 @@
+// Building a libcurl transfer from a request: final URL, header lines, authorization, body and
+// options. Runs on the UI thread and never waits for the network; the worker then runs it.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/records.h"
+
+namespace tarnwick {
+
+// Percent-encoding of a query or path value: A-Z a-z 0-9 - . _ ~ as they are, every other
+// character as its UTF-8 bytes in "%xx" (lower-case hex). A byte that does not start a valid
+// UTF-8 character (surrogates included) is taken as U+FFFD: "%ef%bf%bd".
+std::string percent_encode(std::string_view text);
+
+// Standard Base64 (RFC 4648 alphabet, "=" padding).
+std::string base64_encode(std::string_view bytes);
+
+// The URL that is sent: the stored URL trimmed and substituted, cut before its first "?" or
+// "#", path parameters with a value put in place of their ":name" segments (only whole names
+// found by the scan), then "?" with the API-key pair and the enabled query rows, encoded.
+// `auth` is the authorization for the send (authorization_for_send).
+std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment);
+
+// The request's header lines in order: the enabled header rows (substituted; a Content-Type row
+// is dropped when there is a body, an Authorization row under Basic or bearer authorization, the
+// API key's name under API-key authorization in the header), then the authorization line, then
+// the body's Content-Type line. Carriage returns and line feeds are removed from every line, so
+// a substituted value can never start a header or a request of its own.
+std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
+                                            const Environment* environment);
+
+// One prepared transfer: the easy handle with every option set, what its options point to, and
+// the buffers that collect the response. The options point into this object, so it lives on the
+// heap and never moves. The worker owns it once started; destroying it frees everything
+// (easy handle, header list, MIME body) and closes the body file.
+struct Transfer {
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer();
+
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    curl_mime* form = nullptr;
+    std::FILE* body_file = nullptr;
+
+    // Filled on the worker thread while the transfer runs.
+    std::string body;
+    std::vector<ResponseHeader> headers;
+};
+
+struct TransferOptions {
+    std::int64_t timeout_ms = 0;  // 0: no timeout; a negative value is read as 0
+    bool follow_redirects = false;
+};
+
+struct TransferBuild {
+    // The transfer, or null when it could not be built (a File body that cannot be opened or
+    // read). The request then goes to status Error with `error` appended to its response data.
+    std::unique_ptr<Transfer> transfer;
+    // The text for the response data when the build failed; empty when there is none to show
+    // (the failure was logged).
+    std::string error;
+};
+
+// Builds the transfer for sending `request`: the authorization (walk, trim, substitution),
+// header lines, body, URL and options. `environment` is the one placeholders resolve against
+// (environment_for_substitution). Nothing here touches the network.
+TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options);
+
+// libcurl callbacks of a transfer (exposed for tests).
+std::size_t response_body_write_cb(char* data, std::size_t size, std::size_t nitems, void* transfer);
+std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems, void* transfer);
+std::size_t request_body_read_cb(char* buffer, std::size_t size, std::size_t nmemb, void* transfer);
+
+}  // namespace tarnwick

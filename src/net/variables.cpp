@@ -1,0 +1,115 @@
+#include "variables.h"
+
+namespace tarnwick {
+namespace {
+
+unsigned char byte_at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// Length of the white-space character encoded at `pos`, 0 when there is none.
+std::size_t white_space_at(std::string_view s, std::size_t pos)
+{
+    const std::size_t left = s.size() - pos;
+    const unsigned char b0 = byte_at(s, pos);
+    if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D)) return 1;
+    if (left >= 2 && b0 == 0xC2) {
+        const unsigned char b1 = byte_at(s, pos + 1);
+        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
+    }
+    if (left < 3) return 0;
+    const unsigned char b1 = byte_at(s, pos + 1);
+    const unsigned char b2 = byte_at(s, pos + 2);
+    if (b0 == 0xE1) return (b1 == 0x9A && b2 == 0x80) ? 3 : 0;                  // U+1680
+    if (b0 == 0xE3) return (b1 == 0x80 && b2 == 0x80) ? 3 : 0;                  // U+3000
+    if (b0 != 0xE2) return 0;
+    if (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF))
+        return 3;                                                               // U+2000-200A, 2028, 2029, 202F
+    return (b1 == 0x81 && b2 == 0x9F) ? 3 : 0;                                  // U+205F
+}
+
+// The variable that a trimmed placeholder name stands for.
+const EnvironmentVariableField* find_variable(const Environment& environment, std::string_view name)
+{
+    for (auto it = environment.variables.rbegin(); it != environment.variables.rend(); ++it) {
+        if (!it->enabled) continue;
+        if (trim_unicode_white_space(it->variable.view()) != name) continue;
+        if (trim_unicode_white_space(it->value.view()).empty()) continue;
+        return &*it;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_white_space(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t n = white_space_at(text, begin);
+        if (n == 0) break;
+        begin += n;
+    }
+    text.remove_prefix(begin);
+    // Every white-space encoding starts with a byte that cannot continue another character,
+    // so a match at the end is a whole character there.
+    for (bool trimmed = true; trimmed && !text.empty();) {
+        trimmed = false;
+        for (std::size_t n = 1; n <= 3 && n <= text.size(); ++n) {
+            if (white_space_at(text, text.size() - n) == n) {
+                text.remove_suffix(n);
+                trimmed = true;
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+const Environment* environment_for_substitution(const Workspace* workspace)
+{
+    if (workspace == nullptr || workspace->selected_environment_id < 0) return nullptr;
+    for (const Environment& environment : workspace->environments)
+        if (environment.id == workspace->selected_environment_id) return &environment;
+    return nullptr;
+}
+
+std::optional<std::string> resolve_environment_variables(std::string_view text, const Environment* environment)
+{
+    const std::size_t len = text.size();
+    if (len < 2 || text.find("{{") == std::string_view::npos || environment == nullptr) return std::nullopt;
+
+    std::string out;
+    bool replaced = false;
+    std::size_t mark = 0;
+    std::size_t k = 0;
+    while (k < len - 1) {
+        if (text[k] != '{' || text[k + 1] != '{') {
+            ++k;
+            continue;
+        }
+        if (k + 2 >= len - 1) break;
+        const std::size_t j = text.find("}}", k + 2);
+        if (j == std::string_view::npos) break;
+        const std::string_view name = trim_unicode_white_space(text.substr(k + 2, j - k - 2));
+        if (!name.empty()) {
+            if (const EnvironmentVariableField* variable = find_variable(*environment, name)) {
+                if (!replaced) out.reserve(len);
+                out.append(text.substr(mark, k - mark));
+                out.append(variable->value.view());
+                mark = j + 2;
+                replaced = true;
+            }
+        }
+        k = j + 2;
+    }
+    if (!replaced) return std::nullopt;
+    out.append(text.substr(mark));
+    return out;
+}
+
+std::string substitute_variables(std::string_view text, const Environment* environment)
+{
+    if (auto result = resolve_environment_variables(text, environment)) return std::move(*result);
+    return std::string(text);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,176 @@
+#include "worker.h"
+
+#include <map>
+
+#include "base/check.h"
+#include "base/log.h"
+#include "curl_codes.h"
+
+namespace tarnwick {
+namespace {
+
+// An idle worker sleeps this long in the poll unless woken; with transfers running, libcurl
+// shortens the wait to its own timers.
+constexpr int idle_poll_ms = 1000;
+
+struct Running {
+    std::int64_t request_id = 0;
+    std::unique_ptr<Transfer> transfer;
+};
+
+// The completion of a finished transfer; its response buffers are moved into it.
+Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& transfer, CURLcode result,
+                  const TransferWorker::ResponseProcessor& process_response)
+{
+    Completion completion;
+    completion.serial = serial;
+    completion.request_id = request_id;
+    completion.result = result;
+    Response& response = completion.response;
+
+    curl_off_t total_us = 0;
+    curl_off_t size = 0;
+    TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_TOTAL_TIME_T, &total_us) == CURLE_OK);
+    TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_DOWNLOAD_T, &size) == CURLE_OK);
+    response.time.total = total_us;
+    response.size = size;
+    response.data = std::move(transfer.body);
+    response.headers = std::move(transfer.headers);
+
+    if (result == CURLE_OK) {
+        long code = 0;
+        TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK);
+        completion.status = RequestStatus::Success;
+        response.status_code = static_cast<std::uint16_t>(code);
+        if (process_response) process_response(response);
+    } else {
+        completion.status = RequestStatus::Error;
+        const std::string_view text = transfer_error_text(result);
+        if (text == unknown_transfer_error_text)
+            LOG_DEBUG("Request finished with unhandled non OK result. Result:", curl_code_name(result));
+        response.data.append(text);
+    }
+    return completion;
+}
+
+}  // namespace
+
+TransferWorker::TransferWorker(CompletionHandler on_completion, ResponseProcessor process_response)
+    : on_completion_(std::move(on_completion)), process_response_(std::move(process_response))
+{
+    TW_REQUIRE(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
+    multi_ = curl_multi_init();
+    TW_REQUIRE(multi_ != nullptr);
+    thread_ = std::thread([this] { run(); });
+}
+
+TransferWorker::~TransferWorker()
+{
+    stop();
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+}
+
+std::uint64_t TransferWorker::start(std::int64_t request_id, std::unique_ptr<Transfer> transfer)
+{
+    TW_REQUIRE(transfer != nullptr && transfer->easy != nullptr);
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard lock(mutex_);
+        serial = ++last_serial_;
+        if (stopping_) return serial;  // the transfer is freed here; nothing runs
+        commands_.emplace_back(StartCommand{serial, request_id, std::move(transfer)});
+        curl_multi_wakeup(multi_);
+    }
+    return serial;
+}
+
+void TransferWorker::cancel(std::uint64_t serial)
+{
+    if (serial == 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        commands_.emplace_back(CancelCommand{serial});
+        curl_multi_wakeup(multi_);
+    }
+}
+
+void TransferWorker::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    if (!thread_.joinable()) return;
+    curl_multi_wakeup(multi_);
+    thread_.join();
+}
+
+void TransferWorker::run()
+{
+    std::map<std::uint64_t, Running> running;
+    std::vector<Command> commands;
+    const auto drop = [&](std::map<std::uint64_t, Running>::iterator it) {
+        curl_multi_remove_handle(multi_, it->second.transfer->easy);
+        running.erase(it);  // frees the handle, its lists and body file
+    };
+
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            commands.swap(commands_);
+        }
+        for (Command& command : commands) {
+            if (auto* start = std::get_if<StartCommand>(&command)) {
+                CURL* easy = start->transfer->easy;
+                curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(start->serial)));
+                const CURLMcode added = curl_multi_add_handle(multi_, easy);
+                if (added != CURLM_OK) {
+                    LOG_ERROR("curl_multi_add_handle failed with:", curl_multi_code_name(added));
+                    continue;  // the transfer is freed with the command
+                }
+                running.emplace(start->serial, Running{start->request_id, std::move(start->transfer)});
+            } else if (auto it = running.find(std::get<CancelCommand>(command).serial); it != running.end()) {
+                drop(it);
+            }
+        }
+        commands.clear();
+
+        int still_running = 0;
+        const CURLMcode performed = curl_multi_perform(multi_, &still_running);
+        if (performed != CURLM_OK) LOG_ERROR("curl_multi_perform failed with:", curl_multi_code_name(performed));
+
+        // Finished transfers are read right after the perform, so a fast response is handed
+        // over before the worker goes to sleep in the poll.
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            void* private_data = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &private_data);
+            const auto serial = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(private_data));
+            const CURLcode result = message->data.result;
+            const auto it = running.find(serial);
+            if (it == running.end()) {  // never happens: every added handle is in the map
+                curl_multi_remove_handle(multi_, message->easy_handle);
+                continue;
+            }
+            Completion completion =
+                finish(serial, it->second.request_id, *it->second.transfer, result, process_response_);
+            // Out of the multi handle and freed (header list, form, body file) before the
+            // completion is handed over; `message` is invalid from here on.
+            drop(it);
+            on_completion_(std::move(completion));
+        }
+
+        const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, idle_poll_ms, nullptr);
+        if (polled != CURLM_OK) LOG_ERROR("curl_multi_wait failed with:", curl_multi_code_name(polled));
+    }
+
+    while (!running.empty()) drop(running.begin());
+    std::lock_guard lock(mutex_);
+    commands_.clear();  // transfers handed over while stopping are freed unstarted
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,171 @@
+#include "store/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+namespace {
+
+std::string describe(const char* what, const std::string& path, int error_number)
+{
+    return std::string(what) + " " + path + ": " + std::strerror(error_number);
+}
+
+bool write_all(int fd, std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        error = describe("cannot open", path, errno);
+        return ReadStatus::Failed;
+    }
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = describe("cannot read", path, errno);
+            ::close(fd);
+            return ReadStatus::Failed;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    out = std::move(bytes);
+    return ReadStatus::Ok;
+}
+
+bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error)
+{
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = describe("cannot create a temporary file beside", path, errno);
+        return false;
+    }
+    const auto give_up = [&](const char* what) {
+        const int saved = errno;
+        if (error) *error = describe(what, temp, saved);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return give_up("cannot write");
+    }
+    if (::close(fd) != 0) return give_up("cannot write");
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        if (error) *error = describe("cannot replace", path, saved);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool make_private_dirs(const std::string& dir, std::string* error)
+{
+    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos != dir.size() && dir[pos] != '/') continue;
+        const std::string part = dir.substr(0, pos);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error) *error = describe("cannot create", part, errno);
+            return false;
+        }
+    }
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (error) *error = dir + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
+std::string parent_folder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string utc_stamp(std::time_t when)
+{
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return stamp;
+}
+
+bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error)
+{
+    if (!exists(path)) {  // nothing left to protect
+        aside.clear();
+        return true;
+    }
+    const std::string base = path + ".unreadable-" + utc_stamp(std::time(nullptr));
+    std::string name = base;
+    for (int n = 2; exists(name) && n < 1000; ++n) name = base + "-" + std::to_string(n);
+    if (keep_original) {
+        std::string bytes;
+        if (read_whole_file(path, bytes, error) == ReadStatus::Ok) {
+            if (!write_file_atomically(name, bytes, &error)) return false;
+            aside = name;
+            return true;
+        }
+        // A file that cannot be read cannot be copied: move it instead.
+    }
+    if (::rename(path.c_str(), name.c_str()) != 0) {
+        error = describe("cannot rename", path, errno);
+        return false;
+    }
+    aside = name;
+    return true;
+}
+
+}  // namespace tarnwick

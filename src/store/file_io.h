@@ -1,0 +1,36 @@
+// Reading and writing whole files safely.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+// Reads the whole file into `out`. Missing when it does not exist; Failed with `error` set on
+// any other error.
+ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error);
+
+// Replaces the file at `path` with `bytes`: a temporary file in the same folder is written,
+// flushed to disk and renamed over it, so a reader sees the old or the new file whole, never
+// a part. The file gets mode 0600. On failure the old file is untouched.
+bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
+
+// Creates the folder and any missing parents with mode 0700 (existing ones are left as they are).
+bool make_private_dirs(const std::string& dir, std::string* error);
+
+// Everything before the last "/" ("." when there is none).
+std::string parent_folder(const std::string& path);
+
+// A UTC stamp such as 20261214T061500Z.
+std::string utc_stamp(std::time_t when);
+
+// Puts a file that failed to load out of the way of later saves, under
+// "<path>.unreadable-<UTC stamp>" (with "-2", "-3", ... when that name is taken): renamed,
+// or copied when `keep_original` is set. `aside` receives the new name (empty when the file
+// no longer exists).
+bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error);
+
+}  // namespace tarnwick

@@ -1,0 +1,48 @@
+// The JSON form of the stored records in collections.json: writing every record and reading
+// the file's two roots back into records.
+#pragma once
+
+#include "store/json.h"
+#include "store/records.h"
+#include "store/request_hash.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Each writer appends one object. Those that can meet a request return false with `error`
+// set when a request's method has no name (the text must then not be used).
+void key_value_marshaller(json::Writer& out, const QueryParam& row);
+void key_value_marshaller(json::Writer& out, const RequestHeader& row);
+void form_field_marshaller(json::Writer& out, const FormField& field);
+void path_param_marshaller(json::Writer& out, const PathParam& param);
+void authorization_marshaller(json::Writer& out, const Authorization& auth);
+bool request_marshaller(json::Writer& out, const Request& request, std::string& error);
+bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error);
+void environment_variable_field_marshaller(json::Writer& out, const EnvironmentVariableField& field);
+void environment_marshaller(json::Writer& out, const Environment& environment);
+bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::string& error);
+
+// The whole version-2 text of collections.json: compact, keys in declaration order.
+// `size_hint` (for example the size of the previous file) saves regrowing the text.
+bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                           std::string& out, std::string& error, std::size_t size_hint = 0);
+// A version-1 text (used when migrating and by tests).
+bool write_collections_text(const std::vector<Collection*>& roots, std::string& out, std::string& error);
+
+// Reads a whole text at version 2 / version 1 into `out`. Collection nodes come from `arena`;
+// every request gets its content hash as baseline. The record warnings are logged as they
+// are met. On failure `out` is left as it was and `error` names line, column and the fault
+// (never the text's content); nodes already made stay in the arena.
+bool read_workspaces_text(std::string_view text, CollectionArena& arena, HashState& hash, WorkspacesFile& out,
+                          std::string& error);
+bool read_collections_text(std::string_view text, CollectionArena& arena, HashState& hash, CollectionsFile& out,
+                           std::string& error);
+
+// The method named by a stored text: white space trimmed, then converted to Pascal case and
+// compared with Get ... Trace. False when none matches.
+bool match_http_method(std::string_view text, HttpMethod& method);
+
+}  // namespace tarnwick

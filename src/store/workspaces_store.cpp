@@ -1,0 +1,229 @@
+#include "store/workspaces_store.h"
+
+#include "base/log.h"
+#include "base/paths.h"
+#include "store/file_io.h"
+#include "store/json.h"
+#include "store/workspaces_json.h"
+
+namespace tarnwick {
+
+bool detect_workspaces_schema_version(std::string_view text, std::int64_t& version)
+{
+    json::Reader reader(text);
+    json::Kind kind;
+    if (!reader.peek(kind)) return false;
+    bool found = false;
+    if (kind == json::Kind::Array) {
+        found = reader.skip_value();
+        version = 0;
+    } else if (kind == json::Kind::Object) {
+        reader.begin_object();
+        std::string_view key;
+        while (reader.next_key(key)) {
+            json::Kind value_kind;
+            if (key == "schema_version" && reader.peek(value_kind) && value_kind == json::Kind::Integer) {
+                found = reader.read_integer(version);
+            } else if (!reader.skip_value()) {
+                return false;
+            }
+        }
+    } else {
+        reader.skip_value();
+    }
+    return reader.finish() && found;
+}
+
+void migrate_collections_schema_0_to_1(std::string& text)
+{
+    // The line break ends a line comment that the old text may close with.
+    text = "{\"schema_version\":1,\"collections\":" + text + "\n}";
+}
+
+void update_collections_form_fields(Collection& collection)
+{
+    for (auto& request : collection.requests) {
+        if (request.body.type != BodyType::Form) continue;
+        for (auto& field : request.body.structured) {
+            if (!field.is_file || field.value.empty()) continue;
+            field.file_paths.emplace_back(field.value.view());
+            field.value.clear();
+        }
+    }
+    for (Collection* child = collection.first; child; child = child->next) update_collections_form_fields(*child);
+}
+
+bool migrate_collections_schema_1_to_2(std::string& text, CollectionArena& arena, HashState& hash)
+{
+    CollectionsFile file;
+    std::string error;
+    if (!read_collections_text(text, arena, hash, file, error)) {
+        LOG_ERROR("Failed to unmarshal collections data during migration from v1 to v2:", error);
+        return false;
+    }
+    for (Collection* root : file.collections) update_collections_form_fields(*root);
+    std::vector<Workspace> workspaces(1);
+    Workspace& workspace = workspaces.front();
+    workspace.id = generate_id();
+    workspace.name.set("Personal Workspace");
+    workspace.collections = file.collections;
+    workspace.selected_environment_id = 0;
+    std::string migrated;
+    if (!write_workspaces_text(workspace.id, workspaces, migrated, error)) {
+        LOG_ERROR("Failed to marshal collections data during migration from v1 to v2:", error);
+        return false;
+    }
+    text = std::move(migrated);
+    return true;
+}
+
+bool run_workspaces_schema_migrations(std::string& text, std::int64_t version, CollectionArena& arena, HashState& hash)
+{
+    if (version == 0) {
+        migrate_collections_schema_0_to_1(text);
+        version = 1;
+    }
+    if (version == 1) {
+        if (!migrate_collections_schema_1_to_2(text, arena, hash)) return false;
+        version = 2;
+    }
+    return version == 2;
+}
+
+WorkspacesLoadResult load_workspaces(const std::string& path, CollectionArena& arena, HashState& hash,
+                                     std::vector<Workspace>& workspaces, std::int64_t& active_workspace_index,
+                                     WorkspacesFileGuard& guard)
+{
+    workspaces.clear();
+    arena.reset();
+    WorkspacesLoadResult result;
+    const auto failed = [&] {
+        guard.set_aside_pending = true;
+        result.status = WorkspacesLoadStatus::Failed;
+        return result;
+    };
+
+    std::string text;
+    std::string error;
+    switch (read_whole_file(path, text, error)) {
+    case ReadStatus::Missing: result.status = WorkspacesLoadStatus::Missing; return result;
+    case ReadStatus::Failed: LOG_ERROR("Failed to load local workspaces:", error); return failed();
+    case ReadStatus::Ok: break;
+    }
+
+    std::int64_t version = -1;
+    if (!detect_workspaces_schema_version(text, version)) {
+        LOG_ERROR("Failed to detect local workspaces schema version");
+        return failed();
+    }
+    result.found_version = version;
+    if (version < 0 || version > static_cast<std::int64_t>(WorkspacesSchemaVersion::V2)) return failed();
+
+    if (version < 2) {
+        if (!run_workspaces_schema_migrations(text, version, arena, hash)) return failed();
+        result.migrated = true;
+    }
+    WorkspacesFile file;
+    if (!read_workspaces_text(text, arena, hash, file, error)) {
+        LOG_ERROR("Failed to parse workspaces:", error);
+        return failed();
+    }
+    text.clear();
+    text.shrink_to_fit();
+
+    workspaces = std::move(file.workspaces);
+    for (std::size_t i = 0; i < workspaces.size(); ++i) {
+        if (workspaces[i].id == file.active_workspace_id) {
+            active_workspace_index = static_cast<std::int64_t>(i);
+            break;
+        }
+    }
+    result.status = WorkspacesLoadStatus::Loaded;
+    if (result.migrated) {
+        LOGF_INFO("Migrated local workspaces schema from v%d to v%d", static_cast<int>(version), 2);
+        save_workspaces(path, workspaces, active_workspace_index, false, guard);
+    }
+    LOGF_INFO("Successfully loaded workspaces from \"%s\"", path.c_str());
+    return result;
+}
+
+bool save_workspaces(const std::string& path, const std::vector<Workspace>& workspaces,
+                     std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard)
+{
+    if (server_instance_active) return true;
+    std::string error;
+    if (!make_private_dirs(parent_folder(path), &error)) {
+        LOG_ERROR("Failed to save collections:", error);
+        return false;
+    }
+    if (guard.set_aside_pending) {
+        std::string aside;
+        if (!set_aside_unreadable(path, false, aside, error)) {
+            LOG_ERROR("Failed to save collections:", error);
+            return false;
+        }
+        guard.set_aside_pending = false;
+        if (!aside.empty()) LOGF_ERROR("Kept unreadable workspaces file as \"%s\"", aside.c_str());
+    }
+
+    std::string previous;
+    std::size_t previous_size = 0;
+    switch (read_whole_file(path, previous, error)) {
+    case ReadStatus::Missing: break;
+    case ReadStatus::Failed: LOG_ERROR("Failed to save collections backup:", error); return false;
+    case ReadStatus::Ok:
+        if (!write_file_atomically(path + ".bak", previous, &error)) {
+            LOG_ERROR("Failed to save collections backup:", error);
+            return false;
+        }
+        break;
+    }
+    previous_size = previous.size();
+    previous.clear();
+    previous.shrink_to_fit();
+
+    // The list is never empty once the application has set up its state; an empty list is
+    // written with id 0, an index outside the list names the first workspace.
+    std::int64_t active_id = 0;
+    if (!workspaces.empty()) {
+        const bool in_range = active_workspace_index >= 0 && active_workspace_index < static_cast<std::int64_t>(workspaces.size());
+        active_id = workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
+    }
+    std::string text;
+    if (!write_workspaces_text(active_id, workspaces, text, error, previous_size)) {
+        LOG_ERROR("Failed to save collections:", error);
+        return false;
+    }
+    if (!write_file_atomically(path, text, &error)) {
+        LOG_ERROR("Failed to save collections:", error);
+        return false;
+    }
+    return true;
+}
+
+WorkspacesLoadResult load_workspaces(CollectionArena& arena, HashState& hash, std::vector<Workspace>& workspaces,
+                                     std::int64_t& active_workspace_index, WorkspacesFileGuard& guard)
+{
+    std::string path;
+    if (!get_config_path("collections.json", path)) {
+        workspaces.clear();
+        arena.reset();
+        LOG_ERROR("Failed to retrieve local workspaces path");
+        return WorkspacesLoadResult{WorkspacesLoadStatus::NoPath, -1, false};
+    }
+    return load_workspaces(path, arena, hash, workspaces, active_workspace_index, guard);
+}
+
+bool save_workspaces(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
+                     bool server_instance_active, WorkspacesFileGuard& guard)
+{
+    if (server_instance_active) return true;
+    std::string path;
+    if (!get_config_path("collections.json", path)) {
+        LOG_ERROR("Failed to retrieve local collections path");
+        return false;
+    }
+    return save_workspaces(path, workspaces, active_workspace_index, server_instance_active, guard);
+}
+
+}  // namespace tarnwick

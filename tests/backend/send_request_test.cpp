@@ -1,0 +1,166 @@
+// Sending and cancelling through the backend's slots: the worker runs the transfer against a
+// loopback server and the completion reaches the tab on the UI thread.
+#include "backend/app_state.h"
+#include "backend/backend.h"
+#include "backend/global_models.h"
+#include "backend/request_tabs.h"
+#include "backend/tabs_model.h"
+#include "models/request_models.h"
+#include "support/loopback_server.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+using namespace tarnwick;
+using R = RequestListRoles;
+
+namespace {
+
+class SendRequest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = std::filesystem::temp_directory_path() / ("tarnwick-send-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home);
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        if (!global_models.tabs) create_global_models();
+        ensure_workspace();
+        backend_object = &b;
+        start_worker();
+        b.close_all_request_tabs();
+    }
+    void TearDown() override
+    {
+        b.close_all_request_tabs();
+        stop_worker();
+        backend_object = nullptr;
+        std::filesystem::remove_all(home);
+    }
+
+    QVariant role(int row, R r) { return tabs_model()->data(tabs_model()->index(row, 0), static_cast<int>(r)); }
+    int status(int row) { return role(row, R::Status).toInt(); }
+    // Runs the event loop until the tab's request leaves Running, or a few seconds pass.
+    bool wait_done(int row)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (status(row) != static_cast<int>(RequestStatus::Running)) return true;
+            QThread::msleep(1);
+        }
+        return false;
+    }
+    void run_events_for(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
+
+    int argc = 1;
+    char name[32] = "tarnwick_backend_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    backend b;
+    std::filesystem::path home;
+    test::LoopbackServer server;
+};
+
+TEST_F(SendRequest, ResponseReachesTheTab)
+{
+    server.route("/hello", test::CannedReply(201, {{"Content-Type", "application/json"}, {"X-One", "a"}}, R"({"a":[1,2]})"));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/hello")));
+    QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
+    b.send_request(0);
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Running));
+    b.send_request(0);  // a second send while one runs changes nothing
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Success));
+    EXPECT_EQ(role(0, R::ResponseCode).toInt(), 201);
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString(R"({"a":[1,2]})"));
+    EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), QString("{\n  \"a\": [\n    1,\n    2\n  ]\n}"));
+    EXPECT_EQ(role(0, R::ResponseSize).toLongLong(), 11);
+    EXPECT_GT(role(0, R::ResponseTime).toInt(), 0);
+    QAbstractItemModel* headers = state.tabs[0].request->models->response_headers;
+    ASSERT_NE(headers, nullptr);
+    EXPECT_GE(headers->rowCount(), 2);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_GE(changed.count(), 2);  // the status at send, the nine roles at completion
+}
+
+TEST_F(SendRequest, ErrorTextOfARefusedConnection)
+{
+    std::uint16_t closed_port = 0;
+    {
+        test::LoopbackServer gone;
+        closed_port = gone.port();
+    }
+    b.open_request_tab();
+    b.set_request_url(0, QString("http://127.0.0.1:%1/").arg(closed_port));
+    b.send_request(0);
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString("Could not connect to host"));
+    EXPECT_EQ(role(0, R::ResponseCode).toInt(), 0);
+}
+
+TEST_F(SendRequest, CancelThenSendAgain)
+{
+    server.route("/slow", test::CannedReply(200, {}, "late").delayed(1500));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/slow")));
+    b.cancel_request(0);  // not running: nothing happens
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
+    b.send_request(0);
+    ASSERT_TRUE(server.wait_for_requests(1));
+    QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
+    b.cancel_request(0);
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
+    EXPECT_EQ(changed.count(), 1);
+    b.set_request_url(0, QString::fromStdString(server.url("/fast")));
+    b.send_request(0);
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Success));
+    EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast HTTP/1.1\r\n"));
+    run_events_for(100);
+    EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast"));
+}
+
+TEST_F(SendRequest, ClosingATabMidTransferAnnouncesNothing)
+{
+    server.route("/slow", test::CannedReply(200, {}, "late").delayed(300));
+    b.open_request_tab();
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/slow")));
+    b.send_request(0);
+    ASSERT_TRUE(server.wait_for_requests(1));
+    b.close_request_tab(0);
+    QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
+    run_events_for(500);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
+}
+
+TEST_F(SendRequest, MissingBodyFileIsAnErrorAtOnce)
+{
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/upload")));
+    b.set_request_body_type(0, static_cast<int>(BodyType::File));
+    b.set_request_body_file(0, QString::fromStdString((home / "no-such-file.bin").string()));
+    b.send_request(0);
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
+    EXPECT_FALSE(role(0, R::ResponseData).toString().isEmpty());
+    run_events_for(50);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace

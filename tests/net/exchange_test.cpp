@@ -1,0 +1,419 @@
+// Transfers built from requests, run by the worker against a loopback server.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "net/curl_codes.h"
+#include "net_test_util.h"
+#include "support/loopback_server.h"
+
+namespace tarnwick {
+namespace {
+
+using test::CannedReply;
+using test::header_row;
+using test::make_request;
+
+class Exchange : public ::testing::Test {
+protected:
+    test::LoopbackServer server;
+    test::WorkerHarness harness;
+
+    test::ReceivedRequest last_received()
+    {
+        const auto requests = server.requests();
+        EXPECT_FALSE(requests.empty());
+        return requests.empty() ? test::ReceivedRequest{} : requests.back();
+    }
+};
+
+std::string first_line(const std::string& raw) { return raw.substr(0, raw.find("\r\n")); }
+
+// A file of this process only (tests may run in parallel processes).
+std::string temp_file(const std::string& name, const std::string& content)
+{
+    const std::string path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+TEST_F(Exchange, MethodLines)
+{
+    const std::pair<HttpMethod, const char*> cases[] = {
+        {HttpMethod::Get, "GET"},     {HttpMethod::Post, "POST"},       {HttpMethod::Put, "PUT"},
+        {HttpMethod::Patch, "PATCH"}, {HttpMethod::Delete, "DELETE"},   {HttpMethod::Options, "OPTIONS"},
+        {HttpMethod::Trace, "TRACE"},
+    };
+    for (const auto& [method, name] : cases) {
+        const Completion completion = harness.send(make_request(method, server.url("/echo?x=1")));
+        EXPECT_EQ(completion.status, RequestStatus::Success);
+        EXPECT_EQ(completion.response.status_code, 200);
+        // The stored query is never sent: the query comes from the rows.
+        EXPECT_EQ(first_line(completion.response.data), std::string(name) + " /echo HTTP/1.1");
+        EXPECT_EQ(completion.response.data, last_received().raw) << "the echo is the request byte for byte";
+        EXPECT_EQ(completion.response.size, static_cast<std::int64_t>(completion.response.data.size()));
+        EXPECT_GT(completion.response.time.total, 0);
+    }
+    // An empty POST says so, with no Content-Type of libcurl's choosing.
+    harness.send(make_request(HttpMethod::Post, server.url("/echo")));
+    EXPECT_EQ(last_received().header("Content-Length"), "0");
+    EXPECT_EQ(last_received().header("Content-Type"), "");
+}
+
+TEST_F(Exchange, HeadGetsHeadersOnly)
+{
+    server.route("/page", CannedReply(200, {{"X-Kind", "page"}}, "not sent for HEAD"));
+    const Completion completion = harness.send(make_request(HttpMethod::Head, server.url("/page")));
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_EQ(completion.response.status_code, 200);
+    EXPECT_EQ(completion.response.data, "");
+    EXPECT_EQ(last_received().method, "HEAD");
+    ASSERT_FALSE(completion.response.headers.empty());
+    EXPECT_EQ(completion.response.headers[0], (ResponseHeader{"x-kind", "page"}));
+}
+
+TEST_F(Exchange, HeaderOrderRowsThenAuthorizationThenContentType)
+{
+    Request request = make_request(HttpMethod::Patch, server.url("/echo"));
+    request.headers = {header_row("User-Agent", "tarnwick/v0.4.0"), header_row("Accept", "*/*"),
+                       header_row("CONTENT-type", "text/plain"), header_row("X-Trace", "é ✓")};
+    request.auth.type = AuthType::Token;
+    request.auth.bearer_token.set("tok");
+    request.body.type = BodyType::JSON;
+    request.body.text = R"({"a":1})";
+    const Completion completion = harness.send(request);
+    ASSERT_EQ(completion.status, RequestStatus::Success);
+
+    const test::ReceivedRequest received = last_received();
+    std::vector<std::string> names;
+    for (const auto& [key, value] : received.headers) names.push_back(key);
+    EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent", "Accept", "X-Trace", "Authorization",
+                                               "Content-Type", "Content-Length"}));
+    EXPECT_EQ(received.header("X-Trace"), "é ✓");
+    EXPECT_EQ(received.header("Authorization"), "Bearer tok");
+    EXPECT_EQ(received.header("Content-Type"), "application/json");
+    EXPECT_EQ(received.body, R"({"a":1})");
+    EXPECT_EQ(received.method, "PATCH");
+}
+
+TEST_F(Exchange, AuthorizationPlacement)
+{
+    Environment environment;
+    environment.variables = {test::variable("user", "ünïcode"), test::variable("key", "k e y")};
+
+    Request request = make_request(HttpMethod::Get, server.url("/echo"));
+    request.auth.type = AuthType::Basic;
+    request.auth.basic_username.set(" {{user}} ");
+    request.auth.basic_password.set("p:w");
+    harness.send(request, {}, &environment);
+    EXPECT_EQ(last_received().header("Authorization"), "Basic " + base64_encode("ünïcode:p:w"));
+
+    request.auth = Authorization{};
+    request.auth.type = AuthType::ApiKey;
+    request.auth.api_key_key.set("X-Api-Key");
+    request.auth.api_key_value.set("{{key}}");
+    request.headers = {header_row("x-api-key", "from a row")};
+    harness.send(request, {}, &environment);
+    EXPECT_EQ(last_received().header("X-Api-Key"), "k e y");
+    EXPECT_EQ(last_received().headers.size(), 3u);  // Host, Accept and the key: the row is dropped
+
+    request.auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    request.query_params = {test::query_row("X-Api-Key", "dropped"), test::query_row("q", "1")};
+    harness.send(request, {}, &environment);
+    EXPECT_EQ(last_received().target, "/echo?X-Api-Key=k%20e%20y&q=1");
+    EXPECT_EQ(last_received().header("x-api-key"), "from a row");
+}
+
+// The parts of a multipart body: (headers block, data) pairs.
+std::vector<std::pair<std::string, std::string>> multipart_parts(const std::string& body, const std::string& boundary)
+{
+    std::vector<std::pair<std::string, std::string>> parts;
+    const std::string delimiter = "--" + boundary;
+    std::size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        const std::size_t start = at + delimiter.size();
+        if (body.compare(start, 2, "--") == 0) break;
+        const std::size_t head_end = body.find("\r\n\r\n", start);
+        const std::size_t next = body.find("\r\n" + delimiter, head_end);
+        if (head_end == std::string::npos || next == std::string::npos) break;
+        parts.emplace_back(body.substr(start + 2, head_end - start - 2), body.substr(head_end + 4, next - head_end - 4));
+        at = next + 2;
+    }
+    return parts;
+}
+
+TEST_F(Exchange, MultipartFormWithFiles)
+{
+    test::LogCapture log;
+    const std::string binary("a\0b\r\n--x\xff", 9);
+    const std::string path = temp_file("tarnwick-part.bin", binary);
+    Environment environment;
+    environment.variables = {test::variable("name", "greeting"), test::variable("v", "héllo")};
+
+    Request request = make_request(HttpMethod::Post, server.url("/echo"));
+    request.body.type = BodyType::Form;
+    FormField text;
+    text.key.set("{{name}}");
+    text.value.set("{{v}} wörld");
+    FormField skipped;
+    skipped.key.set("off");
+    skipped.disabled = true;
+    FormField files;
+    files.key.set("upload");
+    files.is_file = true;
+    files.content_type.set("application/x-test");
+    files.file_paths = {path, ""};
+    request.body.structured = {text, skipped, files};
+    request.headers = {header_row("Content-Type", "text/plain")};
+
+    const Completion completion = harness.send(request, {}, &environment);
+    std::filesystem::remove(path);
+    ASSERT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_TRUE(log.contains(logging::Level::Warning, "Empty file path in form field, skipping. This should never "
+                                                      "happen. Please report this to the developers."));
+
+    const test::ReceivedRequest received = last_received();
+    const std::string type = received.header("Content-Type");
+    ASSERT_TRUE(type.starts_with("multipart/form-data; boundary=")) << type;
+    const auto parts = multipart_parts(received.body, type.substr(type.find('=') + 1));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].first, "Content-Disposition: form-data; name=\"greeting\"");
+    EXPECT_EQ(parts[0].second, "héllo wörld");
+    EXPECT_EQ(parts[1].first,
+              "Content-Disposition: form-data; name=\"upload\"; filename=\"" +
+                  std::filesystem::path(path).filename().string() + "\"\r\n"
+              "Content-Type: application/x-test");
+    EXPECT_EQ(parts[1].second, binary);
+}
+
+TEST_F(Exchange, FormFileThatCannotBeReadFailsTheTransfer)
+{
+    test::LogCapture log;
+    Request request = make_request(HttpMethod::Post, server.url("/echo"));
+    request.body.type = BodyType::Form;
+    FormField files;
+    files.key.set("upload");
+    files.is_file = true;
+    files.file_paths = {"/nonexistent/tarnwick.bin"};
+    request.body.structured = {files};
+    const Completion completion = harness.send(request);
+    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to send file: E_READ_ERROR"));
+    EXPECT_EQ(completion.status, RequestStatus::Error);
+    EXPECT_EQ(completion.response.data, unknown_transfer_error_text);
+}
+
+TEST_F(Exchange, UrlencodedBodyJoinsByPosition)
+{
+    Request request = make_request(HttpMethod::Put, server.url("/echo"));
+    request.body.type = BodyType::X_WWW_Form_Urlencoded;
+    FormField first, second, third;
+    first.key.set("a");
+    first.value.set("1");
+    first.disabled = true;
+    second.key.set("k2");
+    third.key.set("ké y");
+    third.value.set("v&=/\n");
+    request.body.structured = {first, second, third};
+    harness.send(request);
+    EXPECT_EQ(last_received().body, "&k2=&k%c3%a9%20y=v%26%3d%2f%0a");
+    EXPECT_EQ(last_received().header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(last_received().method, "PUT");
+}
+
+TEST_F(Exchange, FileBodyByteForByte)
+{
+    std::string content;
+    for (int i = 0; i < 70000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
+    const std::string path = temp_file("tarnwick-body.bin", content);
+    Request request = make_request(HttpMethod::Post, server.url("/echo"));
+    request.body.type = BodyType::File;
+    request.body.binary_path = path;
+    const Completion completion = harness.send(request);
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    test::ReceivedRequest received = last_received();
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(received.header("Content-Length"), "70000");
+    EXPECT_TRUE(received.body == content);
+
+    request.method = HttpMethod::Delete;
+    harness.send(request);
+    received = last_received();
+    EXPECT_EQ(received.method, "DELETE");
+    EXPECT_TRUE(received.body == content);
+    std::filesystem::remove(path);
+}
+
+TEST_F(Exchange, RedirectKeepsOnlyTheLastResponsesHeaders)
+{
+    server.route("/first", CannedReply(301, {{"Location", "/second"}, {"X-Hop", "1"}}));
+    server.route("/second", CannedReply(302, {{"Location", "/final"}, {"Set-Cookie", "hop=2"}}));
+    server.route("/final", CannedReply(200, {{"X-Final", "yes"}}, "done"));
+
+    Completion completion = harness.send(make_request(HttpMethod::Get, server.url("/first")), {0, true});
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_EQ(completion.response.status_code, 200);
+    EXPECT_EQ(completion.response.data, "done");
+    EXPECT_EQ(completion.response.headers,
+              (std::vector<ResponseHeader>{{"x-final", "yes"}, {"content-length", "4"}}));
+
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/first")), {0, false});
+    EXPECT_EQ(completion.response.status_code, 301);
+    EXPECT_EQ(completion.response.headers[0], (ResponseHeader{"location", "/second"}));
+}
+
+TEST_F(Exchange, RedirectsFollowTheMethodRules)
+{
+    server.route("/see-other", CannedReply(303, {{"Location", "/echo"}}));
+    server.route("/temporary", CannedReply(307, {{"Location", "/echo"}}));
+    Request request = make_request(HttpMethod::Post, server.url("/see-other"));
+    request.body.type = BodyType::Text;
+    request.body.text = "payload";
+    Completion completion = harness.send(request, {0, true});
+    EXPECT_EQ(first_line(completion.response.data), "GET /echo HTTP/1.1");
+
+    // A 307 sends the same method and body again, a File body included.
+    const std::string path = temp_file("tarnwick-307.bin", "file payload");
+    request.url.set(server.url("/temporary"));
+    request.body.type = BodyType::File;
+    request.body.binary_path = path;
+    completion = harness.send(request, {0, true});
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_EQ(last_received().method, "POST");
+    EXPECT_EQ(last_received().body, "file payload");
+    std::filesystem::remove(path);
+
+    // At most 30 redirects.
+    server.route("/loop", CannedReply(302, {{"Location", "/loop"}}));
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/loop")), {0, true});
+    EXPECT_EQ(completion.result, CURLE_TOO_MANY_REDIRECTS);
+    EXPECT_EQ(server.requests().size(), 4u + 31u);
+}
+
+TEST_F(Exchange, ResponseHeaderRules)
+{
+    server.route("/cookies", CannedReply(200, {{"Set-Cookie", "a=1; Path=/"},
+                                                     {"X-Dup", "one"},
+                                                     {"set-cookie", "b=2"},
+                                                     {"X-Dup", "two"},
+                                                     {"WWW-Authenticate", "Basic"},
+                                                     {"WWW-Authenticate", "Bearer"},
+                                                     {"X-Value", "  padded\u00a0"}}));
+    const Completion completion = harness.send(make_request(HttpMethod::Get, server.url("/cookies")));
+    EXPECT_EQ(completion.response.headers, (std::vector<ResponseHeader>{{"set-cookie", "a=1; Path=/"},
+                                                                        {"x-dup", "one, two"},
+                                                                        {"set-cookie", "b=2"},
+                                                                        {"www-authenticate", "Basic"},
+                                                                        {"www-authenticate", "Bearer"},
+                                                                        {"x-value", "  padded"},
+                                                                        {"content-length", "0"}}));
+}
+
+TEST(ResponseHeaderCallback, LinesWithoutColonAndSpaceAreNotRecorded)
+{
+    Transfer transfer;
+    const auto feed = [&](std::string line) { return response_header_cb(line.data(), 1, line.size(), &transfer); };
+    EXPECT_EQ(feed("HTTP/1.1 200 OK\r\n"), 17u);
+    feed("X-Tight:value\r\n");
+    feed(": no name\r\n");
+    feed("NoColon\r\n");
+    feed("X-Ok: 1\r\n");
+    feed("\r\n");
+    EXPECT_EQ(transfer.headers, (std::vector<ResponseHeader>{{"x-ok", "1"}}));
+    feed("HTTP/1.1 100 Continue\r\n");
+    EXPECT_TRUE(transfer.headers.empty());
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+int closed_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(Exchange, ErrorTexts)
+{
+    test::LogCapture log;
+    Completion completion =
+        harness.send(make_request(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
+    EXPECT_EQ(completion.status, RequestStatus::Error);
+    EXPECT_EQ(completion.response.status_code, 0);
+    EXPECT_EQ(completion.response.data, "Could not connect to host");
+
+    // A timeout after part of the body: that part, then the text.
+    server.route("/slow", CannedReply(200, {}, "partial and the rest").paused_after(7, 5000));
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/slow")), {300, false});
+    EXPECT_EQ(completion.response.data, "partialRequest timed out");
+    EXPECT_EQ(completion.response.status_code, 0);
+
+    server.route("/hangup", CannedReply().hang_up());
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/hangup")));
+    EXPECT_EQ(completion.response.data, "Nothing was received");
+
+    completion = harness.send(make_request(HttpMethod::Get, "http://"));
+    EXPECT_EQ(completion.response.data, "URL is not properly formatted");
+    // A line break in the URL never reaches the request line.
+    const std::size_t received = server.requests().size();
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/echo\r\nX-Injected: 1")));
+    EXPECT_EQ(completion.response.data, "URL is not properly formatted");
+    EXPECT_EQ(server.requests().size(), received);
+
+    completion = harness.send(make_request(HttpMethod::Get, "nosuch://127.0.0.1/"));
+    EXPECT_EQ(completion.response.data, "An unknown error occurred.");
+    EXPECT_TRUE(log.contains(logging::Level::Debug,
+                             "Request finished with unhandled non OK result. Result: E_UNSUPPORTED_PROTOCOL"));
+}
+
+TEST(TransferErrorText, Table)
+{
+    EXPECT_EQ(transfer_error_text(CURLE_URL_MALFORMAT), "URL is not properly formatted");
+    EXPECT_EQ(transfer_error_text(CURLE_COULDNT_RESOLVE_HOST), "Could not resolve host");
+    EXPECT_EQ(transfer_error_text(CURLE_COULDNT_CONNECT), "Could not connect to host");
+    EXPECT_EQ(transfer_error_text(CURLE_OPERATION_TIMEDOUT), "Request timed out");
+    EXPECT_EQ(transfer_error_text(CURLE_GOT_NOTHING), "Nothing was received");
+    EXPECT_EQ(transfer_error_text(CURLE_PEER_FAILED_VERIFICATION),
+              "Failed to verify the SSL certificate. To ignore this warning and force a response, toggle the "
+              "\"Skip certificate verification\" option in settings.\nOr alternatively, set up a CA store if this is "
+              "a self-signed certificate.");
+    EXPECT_EQ(transfer_error_text(CURLE_SEND_ERROR), "An unknown error occurred.");
+    EXPECT_EQ(curl_code_name(CURLE_SEND_ERROR), "E_SEND_ERROR");
+    EXPECT_EQ(curl_multi_code_name(CURLM_BAD_HANDLE), "BAD_HANDLE");
+}
+
+TEST_F(Exchange, ProcessingRunsOnSuccessOnly)
+{
+    test::WorkerHarness processing([](Response& response) { response.pretty_data = "processed " + response.data; });
+    server.route("/json", CannedReply(200, {{"Content-Type", "application/json"}}, "[1]"));
+    Completion completion = processing.send(make_request(HttpMethod::Get, server.url("/json")));
+    EXPECT_EQ(completion.response.pretty_data, "processed [1]");
+    completion = processing.send(make_request(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
+    EXPECT_EQ(completion.response.pretty_data, "");
+}
+
+TEST_F(Exchange, DefaultProcessingPreparesTheBody)
+{
+    test::WorkerHarness processing(process_response_body);
+    server.route("/json", CannedReply(200, {{"Content-Type", "application/json; charset=utf-8"}},
+                                      R"({"a":"\u00e9","b":"\u00e9"})"));
+    const Completion completion = processing.send(make_request(HttpMethod::Get, server.url("/json")));
+    EXPECT_TRUE(completion.response.has_escaped_unicode);
+    EXPECT_EQ(completion.response.data, R"({"a":"é","b":"é"})");
+    EXPECT_EQ(completion.response.raw_data, R"({"a":"\u00e9","b":"\u00e9"})");
+    EXPECT_EQ(completion.response.pretty_data, "{\n  \"a\": \"é\",\n  \"b\": \"é\"\n}");
+}
+
+}  // namespace
+}  // namespace tarnwick

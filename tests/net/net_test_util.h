@@ -1,0 +1,149 @@
+// Helpers shared by the net tests: requests in one line, a worker whose completions can be
+// awaited, and a log capture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "net/transfer.h"
+#include "net/worker.h"
+#include "store/records.h"
+
+namespace tarnwick::test {
+
+inline Request make_request(HttpMethod method, const std::string& url)
+{
+    Request request;
+    request.id = 7;
+    request.method = method;
+    request.url.set(url);
+    return request;
+}
+
+inline RequestHeader header_row(const std::string& key, const std::string& value, bool disabled = false)
+{
+    RequestHeader row;
+    row.key.set(key);
+    row.value.set(value);
+    row.disabled = disabled;
+    return row;
+}
+
+inline QueryParam query_row(const std::string& key, const std::string& value, bool disabled = false)
+{
+    QueryParam row;
+    row.key.set(key);
+    row.value.set(value);
+    row.disabled = disabled;
+    return row;
+}
+
+inline EnvironmentVariableField variable(const std::string& name, const std::string& value, bool enabled = true)
+{
+    EnvironmentVariableField field;
+    field.variable.set(name);
+    field.value.set(value);
+    field.enabled = enabled;
+    return field;
+}
+
+// Collects every log message (from any thread) while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        id_ = logging::add_sink([this](logging::Level level, std::string_view message) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back({level, std::string(message)});
+        });
+    }
+    ~LogCapture() { logging::remove_sink(id_); }
+    bool contains(logging::Level level, std::string_view message) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [l, m] : lines_)
+            if (l == level && m == message) return true;
+        return false;
+    }
+    std::vector<std::string> messages() const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& line : lines_) out.push_back(line.second);
+        return out;
+    }
+
+private:
+    int id_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<logging::Level, std::string>> lines_;
+};
+
+// A worker whose completions are kept, to be awaited by serial number.
+class WorkerHarness {
+public:
+    explicit WorkerHarness(TransferWorker::ResponseProcessor process = {})
+        : worker([this](Completion&& completion) {
+                     std::lock_guard lock(mutex_);
+                     completions_.push_back(std::move(completion));
+                     arrived_.notify_all();
+                 },
+                 std::move(process))
+    {
+    }
+
+    std::uint64_t start(const Request& request, const TransferOptions& options = {}, const Environment* environment = nullptr)
+    {
+        TransferBuild build = build_transfer(request, environment, options);
+        EXPECT_NE(build.transfer, nullptr) << build.error;
+        if (!build.transfer) return 0;
+        return worker.start(request.id, std::move(build.transfer));
+    }
+
+    // The completion of `serial`, waiting up to `timeout` for it.
+    std::optional<Completion> wait(std::uint64_t serial, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(mutex_);
+        std::optional<Completion> found;
+        arrived_.wait_for(lock, timeout, [&] {
+            for (Completion& completion : completions_)
+                if (completion.serial == serial) {
+                    found = completion;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+
+    Completion send(const Request& request, const TransferOptions& options = {}, const Environment* environment = nullptr)
+    {
+        const std::uint64_t serial = start(request, options, environment);
+        std::optional<Completion> completion = wait(serial);
+        EXPECT_TRUE(completion.has_value()) << "no completion";
+        return completion.value_or(Completion{});
+    }
+
+    std::vector<Completion> completions()
+    {
+        std::lock_guard lock(mutex_);
+        return completions_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Completion> completions_;
+
+public:
+    TransferWorker worker;  // last: stopped before the fields above go away
+};
+
+}  // namespace tarnwick::test

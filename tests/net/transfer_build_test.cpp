@@ -1,0 +1,223 @@
+#include "net/transfer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "net/effective_auth.h"
+#include "net_test_util.h"
+
+namespace tarnwick {
+namespace {
+
+using test::header_row;
+using test::make_request;
+using test::query_row;
+
+TEST(PercentEncode, Table)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"line\nnext", "line%0anext"},
+        {"a/b?c=d&e#f", "a%2fb%3fc%3dd%26e%23f"},
+        {"é", "%c3%a9"},
+        {"😀", "%f0%9f%98%80"},
+        {"\xff", "%ef%bf%bd"},
+        {"\xc3", "%ef%bf%bd"},                         // cut sequence
+        {"\xed\xa0\x80", "%ef%bf%bd%ef%bf%bd%ef%bf%bd"},  // a surrogate is not UTF-8
+        {"\xf4\x90\x80\x80", "%ef%bf%bd%ef%bf%bd%ef%bf%bd%ef%bf%bd"},  // above U+10FFFF
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(percent_encode(input), expected) << input;
+}
+
+TEST(Base64Encode, Rfc4648Vectors)
+{
+    const std::pair<std::string, std::string> cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+    for (const auto& [input, expected] : cases) EXPECT_EQ(base64_encode(input), expected) << input;
+}
+
+PathParam path_value(const std::string& value)
+{
+    PathParam param;
+    param.value.set(value);
+    return param;
+}
+
+TEST(BuildFinalUrl, QueryFragmentAndPathParameters)
+{
+    Environment environment;
+    environment.variables = {test::variable("host", "http://h:81"), test::variable("slash", "a/b")};
+
+    Request request = make_request(HttpMethod::Get, " \u00a0{{host}}/users/:id/:idx/:empty/:id?old=1#frag\t");
+    EXPECT_EQ(build_final_url(request, {}, &environment), "http://h:81/users/:id/:idx/:empty/:id");
+
+    request.path_params = {{"id", path_value("{{slash}}")}, {"empty", path_value("")}};
+    // ":id" is replaced only where the whole segment is named id; ":idx" stays.
+    EXPECT_EQ(build_final_url(request, {}, &environment), "http://h:81/users/a%2fb/:idx/:empty/a%2fb");
+    request.path_params.emplace("idx", path_value("x y"));
+    EXPECT_EQ(build_final_url(request, {}, &environment), "http://h:81/users/a%2fb/x%20y/:empty/a%2fb");
+
+    request.query_params = {query_row("q", "1", true)};
+    EXPECT_EQ(build_final_url(request, {}, &environment), "http://h:81/users/a%2fb/x%20y/:empty/a%2fb?");
+}
+
+TEST(BuildFinalUrl, QueryRowsAndApiKeyPair)
+{
+    Request request = make_request(HttpMethod::Get, "http://h/p");
+    request.query_params = {query_row("X-Key", "dropped"), query_row("x-key", "kept"), query_row("", "no key"),
+                            query_row("flag", ""),         query_row("text", "a b\nc"), query_row("off", "1", true),
+                            query_row("ü", "✓")};
+    Authorization auth;
+    EXPECT_EQ(build_final_url(request, auth, nullptr),
+              "http://h/p?X-Key=dropped&x-key=kept&flag&text=a%20b%0ac&%c3%bc=%e2%9c%93");
+
+    auth.type = AuthType::ApiKey;
+    auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    auth.api_key_key.set("X-Key");
+    auth.api_key_value.set("s p");
+    EXPECT_EQ(build_final_url(request, auth, nullptr),
+              "http://h/p?X-Key=s%20p&x-key=kept&flag&text=a%20b%0ac&%c3%bc=%e2%9c%93");
+
+    request.query_params.clear();
+    auth.api_key_value.clear();
+    EXPECT_EQ(build_final_url(request, auth, nullptr), "http://h/p?X-Key");
+    auth.api_key_add_to = ApiKeyAddTo::Header;
+    EXPECT_EQ(build_final_url(request, auth, nullptr), "http://h/p");
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(BuildHeaderLines, OrderAndDroppedRows)
+{
+    Environment environment;
+    environment.variables = {test::variable("v", "value")};
+    Request request = make_request(HttpMethod::Post, "http://h/");
+    request.headers = {header_row("User-Agent", "tarnwick/v0.4.0"), header_row("content-TYPE", "text/plain"),
+                       header_row("X-Var", "{{v}}"), header_row("X-Off", "1", true), header_row("", "empty key"),
+                       header_row("Authorization", "mine")};
+    request.body.type = BodyType::JSON;
+
+    Authorization auth;
+    EXPECT_EQ(build_header_lines(request, auth, &environment),
+              (Lines{"User-Agent: tarnwick/v0.4.0", "X-Var: value", ": empty key", "Authorization: mine",
+                     "Content-Type: application/json"}));
+
+    auth.type = AuthType::Token;
+    auth.bearer_token.set("tok");
+    EXPECT_EQ(build_header_lines(request, auth, &environment),
+              (Lines{"User-Agent: tarnwick/v0.4.0", "X-Var: value", ": empty key", "Authorization: Bearer tok",
+                     "Content-Type: application/json"}));
+    auth.bearer_prefix.set("Token");
+    EXPECT_EQ(build_header_lines(request, auth, &environment)[3], "Authorization: Token tok");
+
+    // An empty token adds no line, and the user's Authorization row stays dropped.
+    auth.bearer_token.clear();
+    request.body.type = BodyType::None;
+    EXPECT_EQ(build_header_lines(request, auth, &environment),
+              (Lines{"User-Agent: tarnwick/v0.4.0", "content-TYPE: text/plain", "X-Var: value", ": empty key"}));
+}
+
+TEST(BuildHeaderLines, BasicAndApiKey)
+{
+    Request request = make_request(HttpMethod::Get, "http://h/");
+    request.headers = {header_row("authorization", "mine"), header_row("x-api-key", "row"), header_row("X-Other", "1")};
+    Authorization auth;
+    auth.type = AuthType::Basic;
+    auth.basic_username.set("user");
+    EXPECT_EQ(build_header_lines(request, auth, nullptr),
+              (Lines{"x-api-key: row", "X-Other: 1", "Authorization: Basic " + base64_encode("user:")}));
+    auth.basic_username.clear();
+    EXPECT_EQ(build_header_lines(request, auth, nullptr), (Lines{"x-api-key: row", "X-Other: 1"}));
+
+    auth.type = AuthType::ApiKey;
+    auth.api_key_key.set("X-API-Key");
+    auth.api_key_value.set("secret");
+    EXPECT_EQ(build_header_lines(request, auth, nullptr),
+              (Lines{"authorization: mine", "X-Other: 1", "X-API-Key: secret"}));
+    auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    EXPECT_EQ(build_header_lines(request, auth, nullptr), (Lines{"authorization: mine", "x-api-key: row", "X-Other: 1"}));
+}
+
+TEST(BuildHeaderLines, LineBreaksNeverReachTheRequest)
+{
+    Environment environment;
+    environment.variables = {test::variable("evil", "v\r\nX-Injected: 1\n"), test::variable("tok", "t\r\n")};
+    Request request = make_request(HttpMethod::Get, "http://h/");
+    request.headers = {header_row("X-A{{evil}}", "{{evil}}")};
+    request.auth.type = AuthType::Token;
+    request.auth.bearer_token.set("{{tok}}");
+    EXPECT_EQ(build_header_lines(request, authorization_for_send(request, &environment), &environment),
+              (Lines{"X-AvX-Injected: 1: vX-Injected: 1", "Authorization: Bearer t"}));
+}
+
+TEST(BuildHeaderLines, ContentTypeByBodyType)
+{
+    const std::pair<BodyType, const char*> cases[] = {
+        {BodyType::Text, "Content-Type: text/plain"},
+        {BodyType::JSON, "Content-Type: application/json"},
+        {BodyType::HTML, "Content-Type: text/html"},
+        {BodyType::XML, "Content-Type: text/xml"},
+        {BodyType::Form, "Content-Type: multipart/form-data"},
+        {BodyType::X_WWW_Form_Urlencoded, "Content-Type: application/x-www-form-urlencoded"},
+    };
+    Request request = make_request(HttpMethod::Post, "http://h/");
+    request.headers = {header_row("Content-Type", "mine")};
+    for (const auto& [type, line] : cases) {
+        request.body.type = type;
+        EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{line});
+    }
+    // A File body without a path sends no body: no Content-Type at all.
+    request.body.type = BodyType::File;
+    EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{});
+    request.body.binary_path = "/some/file";
+    EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{"Content-Type: application/octet-stream"});
+}
+
+TEST(BuildTransfer, FileBodyFailures)
+{
+    test::LogCapture log;
+    Request request = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
+    request.body.type = BodyType::File;
+
+    request.body.binary_path = "/nonexistent/tarnwick-body.bin";
+    TransferBuild build = build_transfer(request, nullptr, {});
+    EXPECT_EQ(build.transfer, nullptr);
+    EXPECT_EQ(build.error, "File \"/nonexistent/tarnwick-body.bin\" specified in the body doesn't exist");
+
+    const std::string folder = std::filesystem::temp_directory_path();
+    request.body.binary_path = folder;
+    build = build_transfer(request, nullptr, {});
+    EXPECT_EQ(build.transfer, nullptr);
+    EXPECT_EQ(build.error, "Unknown error");
+    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to open \"" + folder + "\": EISDIR"));
+}
+
+TEST(BuildTransfer, FileBodyWithoutPermission)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const std::string path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-no-access.bin");
+    { std::FILE* f = std::fopen(path.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    Request request = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
+    request.body.type = BodyType::File;
+    request.body.binary_path = path;
+    const TransferBuild build = build_transfer(request, nullptr, {});
+    std::filesystem::remove(path);
+    EXPECT_EQ(build.transfer, nullptr);
+    EXPECT_EQ(build.error, "Tarnwick lacks the permissions to access \"" + path + "\"");
+}
+
+TEST(BuildTransfer, NegativeTimeoutIsNoTimeout)
+{
+    test::LogCapture log;
+    const TransferBuild build = build_transfer(make_request(HttpMethod::Get, "http://127.0.0.1:1/"), nullptr, {-5, false});
+    EXPECT_NE(build.transfer, nullptr);
+    EXPECT_TRUE(log.contains(logging::Level::Warning, "Negative request timeout read as no timeout: -5"));
+}
+
+}  // namespace
+}  // namespace tarnwick

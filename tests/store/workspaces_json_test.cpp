@@ -1,0 +1,371 @@
+#include "store/workspaces_json.h"
+
+#include "store_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tarnwick;
+using tarnwick::test::LogCapture;
+using tarnwick::test::testdata;
+
+namespace {
+
+struct Loaded {
+    CollectionArena arena;
+    HashState hash;
+    WorkspacesFile file;
+    std::string error;
+    bool ok = false;
+};
+
+std::unique_ptr<Loaded> read(std::string_view text)
+{
+    auto loaded = std::make_unique<Loaded>();
+    loaded->ok = read_workspaces_text(text, loaded->arena, loaded->hash, loaded->file, loaded->error);
+    return loaded;
+}
+
+std::string write(const WorkspacesFile& file)
+{
+    std::string out, error;
+    EXPECT_TRUE(write_workspaces_text(file.active_workspace_id, file.workspaces, out, error)) << error;
+    return out;
+}
+
+const std::string empty_auth =
+    R"({"type":0,"basic_username":"","basic_password":"","bearer_token":"","bearer_prefix":"","api_key_key":"","api_key_value":"","api_key_add_to":0})";
+
+// A file with one workspace holding one collection (id 5) whose only request is `request`.
+std::string file_with_request(const std::string& request)
+{
+    return R"({"schema_version":2,"active_workspace_id":1,"workspaces":[{"id":1,"name":"W","collections":[{"id":5,"name":"C","requests":[)" +
+           request + R"(],"children":[]}]}]})";
+}
+
+std::string request_with(const std::string& members)
+{
+    return R"({"id":3,"name":"R","method":"GET","url":"u")" + std::string(members.empty() ? "" : ",") + members + "}";
+}
+
+std::string full_auth(const std::string& type, const std::string& add_to)
+{
+    return R"({"type":)" + type +
+           R"(,"basic_username":"","basic_password":"","bearer_token":"","api_key_key":"","api_key_value":"","api_key_add_to":)" +
+           add_to + "}";
+}
+
+}  // namespace
+
+TEST(WorkspacesJson, GoldenFilesRoundTripByteForByte)
+{
+    for (const char* name : {"golden.json", "rich.json"}) {
+        const std::string text = testdata(name);
+        ASSERT_FALSE(text.empty()) << name;
+        auto loaded = read(text);
+        ASSERT_TRUE(loaded->ok) << name << ": " << loaded->error;
+        EXPECT_EQ(write(loaded->file), text) << name;
+    }
+}
+
+TEST(WorkspacesJson, RichFileReadsIntoLinkedRecords)
+{
+    auto loaded = read(testdata("rich.json"));
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    const WorkspacesFile& file = loaded->file;
+    EXPECT_EQ(file.schema_version, 2);
+    EXPECT_EQ(file.active_workspace_id, 22);
+    ASSERT_EQ(file.workspaces.size(), 2u);
+    const Workspace& ws = file.workspaces[0];
+    EXPECT_EQ(ws.selected_environment_id, 300);
+    ASSERT_EQ(ws.environments.size(), 2u);
+    EXPECT_FALSE(ws.environments[0].variables[1].enabled);
+    ASSERT_EQ(ws.collections.size(), 2u);
+    const Collection* api = ws.collections[0];
+    EXPECT_EQ(api->parent, nullptr);
+    EXPECT_EQ(api->next, nullptr);  // roots are not chained
+    ASSERT_NE(api->first, nullptr);
+    EXPECT_EQ(api->first->name.view(), "Nested");
+    EXPECT_EQ(api->first->next, api->last);
+    EXPECT_EQ(api->last->prev, api->first);
+    EXPECT_EQ(api->first->parent, api);
+    EXPECT_EQ(api->first->first->name.view(), "Deeper");
+    EXPECT_EQ(api->auth.type, AuthType::Basic);
+
+    ASSERT_EQ(api->requests.size(), 8u);
+    const Request& first = api->requests[0];
+    EXPECT_EQ(first.collection, api);
+    EXPECT_EQ(first.query_params[1].id, -5);
+    ASSERT_EQ(first.path_params.size(), 2u);
+    EXPECT_EQ(first.path_params.at("id").indices.size(), 2u);
+    EXPECT_EQ(first.path_params.at("id").indices[1].start, 40);
+    const Request& upload = api->requests[2];
+    EXPECT_EQ(upload.body.type, BodyType::Form);
+    EXPECT_EQ(upload.body.structured[0].file_paths, (std::vector<std::string>{"/tmp/a.bin", "/tmp/b b.bin"}));
+    EXPECT_EQ(upload.method, HttpMethod::Put);
+    EXPECT_EQ(upload.auth.api_key_add_to, ApiKeyAddTo::QueryParam);
+    EXPECT_EQ(api->requests[4].collection, nullptr);
+    EXPECT_EQ(api->requests[7].body.type, BodyType::None);
+    for (const auto& request : api->requests) {
+        EXPECT_FALSE(request.is_modified);
+        EXPECT_EQ(request.modification_hash, compute_request_hash(loaded->hash, request));
+    }
+}
+
+TEST(WorkspacesJson, LenientSyntaxReadsLikeStrictJson)
+{
+    const std::string lenient = "\xEF\xBB\xBF// collections\n"
+                                "{schema_version:2, active_workspace_id:0x7 /* hex */, workspaces:[{id:7 name:'Personal Workspace'\n"
+                                " collections:[{'id':9,\"name\":\"Untitled\",requests:[],auth:{type:0,basic_username:'',"
+                                "basic_password:'',bearer_token:'',bearer_prefix:'',api_key_key:'',api_key_value:'',api_key_add_to:0,},"
+                                "children:[],},],environments:[],selected_environment_id:-1,}],}\n";
+    auto loaded = read(lenient);
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    EXPECT_EQ(write(loaded->file), testdata("golden.json"));
+}
+
+TEST(WorkspacesJson, WriterEdgeCases)
+{
+    CollectionArena arena;
+    Collection* root = arena.make();
+    root->id = 9;
+    root->name.set(std::string(128, 'n'));
+    for (int i = 0; i < 3; ++i) {
+        Collection* child = arena.make();
+        child->id = 20 + i;
+        append_child(root, child);
+    }
+    Request& request = root->requests.emplace_back();
+    request.id = 1;
+    request.body.type = BodyType::None;
+    request.body.text = "kept only in memory";
+    request.path_params["b"].value.set("2");
+    request.path_params["a"].value.set("1");
+    Request& second = root->requests.emplace_back();
+    second.body.type = BodyType::Text;
+    second.body.text = "hello world";
+    second.body.text = "hi";
+    second.collection = root;
+
+    std::string out, error;
+    json::Writer writer(out);
+    ASSERT_TRUE(collection_marshaller(writer, *root, error));
+    EXPECT_NE(out.find("\"name\":\"" + std::string(128, 'n') + "\""), std::string::npos);
+    EXPECT_NE(out.find(R"("body":null,)"), std::string::npos);
+    EXPECT_EQ(out.find("kept only"), std::string::npos);
+    EXPECT_NE(out.find(R"("path_params":{"a":{"indices":[],"value":"1"},"b":{"indices":[],"value":"2"}})"), std::string::npos);
+    EXPECT_NE(out.find(R"("body":{"type":1,"text":"hi","structured":[],"file":""})"), std::string::npos);
+    EXPECT_NE(out.find(R"("collection_id":null})"), std::string::npos);
+    EXPECT_NE(out.find(R"("collection_id":9})"), std::string::npos);
+    EXPECT_NE(out.find(R"("children":[{"id":20,)"), std::string::npos);
+    EXPECT_NE(out.find("\"children\":[]},{\"id\":21,"), std::string::npos);
+    EXPECT_NE(out.find("\"children\":[]},{\"id\":22,"), std::string::npos);
+
+    // A method outside Get..Trace cannot be written, and neither can the file holding it.
+    second.method = static_cast<HttpMethod>(9);
+    Workspace workspace;
+    workspace.collections.push_back(root);
+    std::vector<Workspace> workspaces;
+    workspaces.push_back(std::move(workspace));
+    out = "unchanged";
+    EXPECT_FALSE(write_workspaces_text(1, workspaces, out, error));
+    EXPECT_EQ(out, "unchanged");
+    EXPECT_NE(error.find("method"), std::string::npos);
+}
+
+TEST(WorkspacesJson, ReadingRules)
+{
+    using Check = std::function<void(const Request&)>;
+    struct Case {
+        std::string name;
+        std::string request;
+        bool ok;
+        std::vector<std::string> logged;
+        Check check;
+    };
+    const std::string w_type = "Unknown auth type. defaulting to InheritFromParent";
+    const std::string w_add = "Unknown API key add to value. defaulting to Header";
+    const std::string w_body = "Unknown request body type. defaulting to None";
+    const std::string e_method = "Failed to retrieve request method from config. Defaulting to GET";
+    const Case cases[] = {
+        {"minimal", request_with(""), true, {}, [](const Request& r) {
+             EXPECT_EQ(r.collection, nullptr);
+             EXPECT_EQ(r.body.type, BodyType::None);
+             EXPECT_EQ(r.auth, Authorization{});
+         }},
+        {"unknown keys ignored", request_with(R"("extra":{"deep":[1,{"x":2}]},"zzz":null)"), true, {}, nullptr},
+        {"header without disabled", request_with(R"("headers":[{"id":1,"key":"k","value":"v"}])"), true, {},
+         [](const Request& r) { EXPECT_FALSE(r.headers.at(0).disabled); }},
+        {"query parameter without disabled", request_with(R"("query_params":[{"id":1,"key":"k","value":"v"}])"), false, {}, nullptr},
+        {"header disabled of wrong kind", request_with(R"("headers":[{"id":1,"key":"k","value":"v","disabled":1}])"), false, {}, nullptr},
+        {"headers of wrong kind", request_with(R"("headers":"x","query_params":5,"path_params":[])"), true, {}, nullptr},
+        {"header row not an object", request_with(R"("headers":[null])"), false, {}, nullptr},
+        {"auth type 7", request_with(R"("auth":)" + full_auth("7", "0")), true, {w_type},
+         [](const Request& r) { EXPECT_EQ(r.auth.type, AuthType::InheritFromParent); }},
+        {"auth type -1", request_with(R"("auth":)" + full_auth("-1", "1")), true, {w_type},
+         [](const Request& r) { EXPECT_EQ(r.auth.api_key_add_to, ApiKeyAddTo::QueryParam); }},
+        {"bad type and placement", request_with(R"("auth":)" + full_auth("9", "5")), true, {w_type, w_add},
+         [](const Request& r) { EXPECT_EQ(r.auth.api_key_add_to, ApiKeyAddTo::Header); }},
+        {"auth missing a key", request_with(R"("auth":{"type":1})"), false, {}, nullptr},
+        {"auth of wrong kind", request_with(R"("auth":[])"), true, {}, nullptr},
+        {"body type 9, no text", request_with(R"("body":{"type":9,"structured":[1],"file":2})"), true, {w_body},
+         [](const Request& r) { EXPECT_EQ(r.body, RequestBody{}); }},
+        {"body type after its members",
+         request_with(R"("body":{"text":"t","file":"f","structured":[{"id":1,"key":"k","value":"v","is_file":false}],"type":5})"),
+         true, {}, [](const Request& r) {
+             EXPECT_EQ(r.body.type, BodyType::Form);
+             EXPECT_EQ(r.body.text, "t");
+             EXPECT_EQ(r.body.binary_path, "f");
+             EXPECT_EQ(r.body.structured.at(0).key.view(), "k");
+         }},
+        {"body type 0 is read", request_with(R"("body":{"type":0,"text":"t","structured":[],"file":""})"), true, {},
+         [](const Request& r) { EXPECT_EQ(r.body.text, "t"); }},
+        {"body without file", request_with(R"("body":{"type":1,"text":"t","structured":[]})"), false, {}, nullptr},
+        {"body text of wrong kind", request_with(R"("body":{"type":1,"text":1,"structured":[],"file":""})"), false, {}, nullptr},
+        {"form field of wrong kind", request_with(R"("body":{"type":5,"text":"","structured":[1],"file":""})"), false, {}, nullptr},
+        {"form field without file_paths",
+         request_with(R"("body":{"type":5,"text":"","structured":[{"id":1,"key":"k","value":"/p","is_file":true}],"file":""})"), true, {},
+         [](const Request& r) {
+             EXPECT_TRUE(r.body.structured.at(0).file_paths.empty());
+             EXPECT_FALSE(r.body.structured.at(0).disabled);
+         }},
+        {"form field content type of wrong kind",
+         request_with(R"("body":{"type":5,"text":"","structured":[{"id":1,"key":"k","value":"","is_file":false,"content_type":5}],"file":""})"),
+         false, {}, nullptr},
+        {"file path of wrong kind",
+         request_with(R"("body":{"type":5,"text":"","structured":[{"id":1,"key":"k","value":"","is_file":true,"file_paths":[1]}],"file":""})"),
+         false, {}, nullptr},
+        {"method trimmed", R"({"id":3,"name":"R","method":" patch\t","url":"u"})", true, {},
+         [](const Request& r) { EXPECT_EQ(r.method, HttpMethod::Patch); }},
+        {"method GeT", R"({"id":3,"name":"R","method":"GeT","url":"u"})", true, {e_method},
+         [](const Request& r) { EXPECT_EQ(r.method, HttpMethod::Get); }},
+        {"method of wrong kind", R"({"id":3,"name":"R","method":1,"url":"u"})", false, {}, nullptr},
+        {"collection_id of another node", request_with(R"("collection_id":12345)"), true, {},
+         [](const Request& r) { ASSERT_NE(r.collection, nullptr); EXPECT_EQ(r.collection->id, 5); }},
+        {"collection_id null", request_with(R"("collection_id":null)"), true, {},
+         [](const Request& r) { EXPECT_EQ(r.collection, nullptr); }},
+        {"long texts", R"({"id":3,"name":")" + std::string(200, 'n') + R"(","method":"GET","url":"u","body":{"type":1,"text":")" +
+                           std::string(5000, 't') + R"(","structured":[],"file":""}})",
+         true, {}, [](const Request& r) {
+             EXPECT_EQ(r.name.size(), 128u);
+             EXPECT_EQ(r.body.text.size(), 5000u);
+         }},
+        {"id of 2.0", R"({"id":2.0,"name":"R","method":"GET","url":"u"})", false, {}, nullptr},
+        {"url missing", R"({"id":3,"name":"R","method":"GET"})", false, {}, nullptr},
+        {"path parameter", request_with(R"("path_params":{"p":{"value":"v","indices":[{"start":1,"end":3},{"start":-1,"end":9}]}})"), true, {},
+         [](const Request& r) {
+             EXPECT_EQ(r.path_params.at("p").indices.at(1).start, -1);
+         }},
+        {"path parameter not an object", request_with(R"("path_params":{"p":"v"})"), false, {}, nullptr},
+        {"path position without end", request_with(R"("path_params":{"p":{"value":"v","indices":[{"start":1}]}})"), false, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto loaded = read(file_with_request(c.request));
+        EXPECT_EQ(loaded->ok, c.ok) << loaded->error;
+        EXPECT_EQ(log.messages(), c.logged);
+        if (!c.ok) {
+            EXPECT_EQ(loaded->error.rfind("line ", 0), 0u) << loaded->error;
+            EXPECT_TRUE(loaded->file.workspaces.empty());
+        }
+        if (c.ok && c.check) c.check(loaded->file.workspaces.at(0).collections.at(0)->requests.at(0));
+    }
+}
+
+TEST(WorkspacesJson, ReadingRulesAboveRequests)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> logged;
+    };
+    const std::string head = R"({"schema_version":2,"active_workspace_id":1,"workspaces":[)";
+    const std::string coll = R"({"id":5,"name":"C","requests":[],"children":[]})";
+    const Case cases[] = {
+        {"no keys at all", "{}", true, {}},
+        {"workspace without optional keys", head + R"({"id":1,"name":"W","collections":[]}]})", true, {}},
+        {"collection null", head + R"({"id":1,"name":"W","collections":[null]}]})", false, {}},
+        {"collection number", head + R"({"id":1,"name":"W","collections":[5]}]})", false, {}},
+        {"child not an object", head + R"({"id":1,"name":"W","collections":[{"id":5,"name":"C","requests":[],"children":["x"]}]}]})", false, {}},
+        {"collection without children", head + R"({"id":1,"name":"W","collections":[{"id":5,"name":"C","requests":[]}]}]})", false, {}},
+        {"collection auth type 7",
+         head + R"({"id":1,"name":"W","collections":[{"id":5,"name":"C","requests":[],"children":[],"auth":)" + full_auth("7", "0") + "}]}]}",
+         true, {"Unknown collection auth type. defaulting to InheritFromParent"}},
+        {"environment without variables", head + R"({"id":1,"name":"W","collections":[],"environments":[{"id":2,"name":"E"}]}]})", false, {}},
+        {"environments of wrong kind", head + R"({"id":1,"name":"W","collections":[],"environments":"x"}]})", true, {}},
+        {"workspace not an object", head + "7]}", false, {}},
+        {"workspaces of wrong kind", R"({"schema_version":2,"workspaces":{}})", false, {}},
+        {"active id of wrong kind", R"({"schema_version":2,"active_workspace_id":"7","workspaces":[]})", false, {}},
+        {"root a list", "[" + coll + "]", false, {}},
+        {"unlisted escape", head + R"({"id":1,"name":"W\0","collections":[]}]})", false, {}},
+        {"text after the root", "{} x", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto loaded = read(c.text);
+        EXPECT_EQ(loaded->ok, c.ok) << loaded->error;
+        EXPECT_EQ(log.messages(), c.logged);
+    }
+
+    LogCapture log;
+    auto loaded = read(head + R"({"id":1,"name":"W","collections":[],"selected_environment_id":"x",)" +
+                       R"("environments":[{"id":2,"name":"E","variables":[{"variable":"v","value":"x"}]}]}]})");
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    EXPECT_EQ(loaded->file.workspaces[0].selected_environment_id, -1);
+    EXPECT_TRUE(loaded->file.workspaces[0].environments[0].variables[0].enabled);
+}
+
+TEST(WorkspacesJson, MethodMatching)
+{
+    struct Case {
+        std::string text;
+        bool ok;
+        HttpMethod method;
+    };
+    const Case cases[] = {
+        {"GET", true, HttpMethod::Get},
+        {"get", true, HttpMethod::Get},
+        {"Get", true, HttpMethod::Get},
+        {" post ", true, HttpMethod::Post},
+        {"\xC2\xA0" "delete\xE3\x80\x80", true, HttpMethod::Delete},  // U+00A0 and U+3000 around
+        {"OPTIONS", true, HttpMethod::Options},
+        {"tRACE", false, HttpMethod::Get},  // R follows a lower-case letter and stays: TRace
+        {"connect", true, HttpMethod::Connect},
+        {"head-", true, HttpMethod::Head},
+        {"_put", true, HttpMethod::Put},
+        {"gEt", false, HttpMethod::Get},
+        {"GeT", false, HttpMethod::Get},
+        {"g et", false, HttpMethod::Get},
+        {"", false, HttpMethod::Get},
+        {"GETX", false, HttpMethod::Get},
+        {"g\xC3\xA9t", false, HttpMethod::Get},
+    };
+    for (const auto& c : cases) {
+        HttpMethod method = HttpMethod::Trace;
+        EXPECT_EQ(match_http_method(c.text, method), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(method, c.method) << c.text;
+        }
+    }
+}
+
+TEST(WorkspacesJson, CollectionsFileOfVersionOne)
+{
+    CollectionArena arena;
+    HashState hash;
+    CollectionsFile file;
+    std::string error;
+    ASSERT_TRUE(read_collections_text(
+        R"({"schema_version":1,"collections":[{"id":5,"name":"C","requests":[],"children":[{"id":6,"name":"D","requests":[],"children":[]}]}]})",
+        arena, hash, file, error))
+        << error;
+    ASSERT_EQ(file.collections.size(), 1u);
+    EXPECT_EQ(file.collections[0]->first->id, 6);
+    std::string text;
+    ASSERT_TRUE(write_collections_text(file.collections, text, error));
+    EXPECT_EQ(text.rfind(R"({"schema_version":1,"collections":[{"id":5,"name":"C","requests":[],"auth":)", 0), 0u);
+}

@@ -1,0 +1,290 @@
+#include "store/workspaces_store.h"
+
+#include "store/workspaces_json.h"
+#include "store_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const std::string auth_json =
+    R"({"type":0,"basic_username":"","basic_password":"","bearer_token":"","bearer_prefix":"","api_key_key":"","api_key_value":"","api_key_add_to":0})";
+
+struct Session {
+    std::string path;
+    CollectionArena arena;
+    HashState hash;
+    std::vector<Workspace> workspaces;
+    std::int64_t active = 0;
+    WorkspacesFileGuard guard;
+
+    explicit Session(std::string p) : path(std::move(p)) {}
+    WorkspacesLoadResult load() { return load_workspaces(path, arena, hash, workspaces, active, guard); }
+    bool save(bool server = false) { return save_workspaces(path, workspaces, active, server, guard); }
+};
+
+std::string loaded_line(const std::string& path) { return "Successfully loaded workspaces from \"" + path + "\""; }
+
+std::vector<std::string> names_starting(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& name : list_dir(dir))
+        if (name.rfind(prefix, 0) == 0) out.push_back(name);
+    return out;
+}
+
+}  // namespace
+
+TEST(WorkspacesStore, FirstStartWithoutFile)
+{
+    TempDir dir;
+    Session s(dir.file("tarnwick/collections.json"));
+    LogCapture log;
+    const auto result = s.load();
+    EXPECT_EQ(result.status, WorkspacesLoadStatus::Missing);
+    EXPECT_TRUE(s.workspaces.empty());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(file_exists(dir.file("tarnwick")));
+}
+
+TEST(WorkspacesStore, LoadsVersionTwoAndSavesWithBackup)
+{
+    TempDir dir;
+    Session s(dir.file("collections.json"));
+    const std::string rich = testdata("rich.json");
+    write_file(s.path, rich);
+    LogCapture log;
+    const auto result = s.load();
+    ASSERT_EQ(result.status, WorkspacesLoadStatus::Loaded);
+    EXPECT_FALSE(result.migrated);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{loaded_line(s.path)});
+    ASSERT_EQ(s.workspaces.size(), 2u);
+    EXPECT_EQ(s.active, 1);  // "active_workspace_id" 22 is the second workspace
+
+    s.workspaces[0].name.set("Renamed");
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(read_file(s.path + ".bak"), rich);
+    const std::string saved = read_file(s.path);
+    EXPECT_NE(saved.find("\"name\":\"Renamed\""), std::string::npos);
+    EXPECT_EQ(file_mode(s.path), 0600u);
+    EXPECT_EQ(file_mode(s.path + ".bak"), 0600u);
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"collections.json", "collections.json.bak"}));  // no temporary left
+
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(read_file(s.path + ".bak"), saved);  // the backup holds the file before the latest save
+}
+
+TEST(WorkspacesStore, UnmatchedActiveIdKeepsTheIndex)
+{
+    TempDir dir;
+    Session s(dir.file("collections.json"));
+    std::string text = testdata("golden.json");
+    text.replace(text.find("\"active_workspace_id\":7"), 23, "\"active_workspace_id\":8");
+    write_file(s.path, text);
+    ASSERT_EQ(s.load().status, WorkspacesLoadStatus::Loaded);
+    EXPECT_EQ(s.active, 0);
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(read_file(s.path), testdata("golden.json"));  // the id written is that of the workspace at the index
+}
+
+TEST(WorkspacesStore, MigratesVersionZero)
+{
+    TempDir dir;
+    Session s(dir.file("collections.json"));
+    // A bare list of collections that ends in a line comment.
+    const std::string old = "[{\"id\":9,\"name\":\"Old\",\"requests\":[{\"id\":1,\"name\":\"R\",\"method\":\"get\",\"url\":\"u\","
+                            "\"collection_id\":9}],\"children\":[]}] // exported";
+    write_file(s.path, old);
+    LogCapture log;
+    const auto result = s.load();
+    ASSERT_EQ(result.status, WorkspacesLoadStatus::Loaded);
+    EXPECT_TRUE(result.migrated);
+    EXPECT_EQ(result.found_version, 0);
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"Migrated local workspaces schema from v0 to v2", loaded_line(s.path)}));
+    ASSERT_EQ(s.workspaces.size(), 1u);
+    EXPECT_EQ(s.workspaces[0].name.view(), "Personal Workspace");
+    EXPECT_EQ(s.workspaces[0].selected_environment_id, 0);
+    EXPECT_EQ(selected_environment(s.workspaces[0]), nullptr);
+    ASSERT_EQ(s.workspaces[0].collections.size(), 1u);
+    EXPECT_EQ(s.workspaces[0].collections[0]->requests[0].collection, s.workspaces[0].collections[0]);
+
+    EXPECT_EQ(read_file(s.path + ".bak"), old);
+    std::int64_t version = -1;
+    EXPECT_TRUE(detect_workspaces_schema_version(read_file(s.path), version));
+    EXPECT_EQ(version, 2);
+    EXPECT_NE(read_file(s.path).find("\"active_workspace_id\":" + std::to_string(s.workspaces[0].id)), std::string::npos);
+}
+
+TEST(WorkspacesStore, MigratesVersionOneFormFields)
+{
+    TempDir dir;
+    Session s(dir.file("collections.json"));
+    const auto request = [](int id, int body_type) {
+        return "{\"id\":" + std::to_string(id) + ",\"name\":\"R\",\"method\":\"POST\",\"url\":\"u\",\"body\":{\"type\":" +
+               std::to_string(body_type) +
+               ",\"text\":\"\",\"structured\":[{\"id\":1,\"key\":\"f\",\"value\":\"/tmp/up.bin\",\"is_file\":true},"
+               "{\"id\":2,\"key\":\"t\",\"value\":\"plain\",\"is_file\":false}],\"file\":\"\"}}";
+    };
+    const std::string old = "{\"schema_version\":1,\"collections\":[{\"id\":9,\"name\":\"Old\",\"requests\":[" + request(1, 5) + "," +
+                            request(2, 6) + "],\"children\":[{\"id\":10,\"name\":\"Child\",\"requests\":[" + request(3, 5) +
+                            "],\"children\":[]}]}]}";
+    write_file(s.path, old);
+    LogCapture log;
+    ASSERT_EQ(s.load().status, WorkspacesLoadStatus::Loaded);
+    EXPECT_EQ(log.messages().at(0), "Migrated local workspaces schema from v1 to v2");
+    const Collection* root = s.workspaces.at(0).collections.at(0);
+    const auto& form = root->requests[0].body.structured;
+    EXPECT_EQ(form[0].file_paths, std::vector<std::string>{"/tmp/up.bin"});
+    EXPECT_TRUE(form[0].value.empty());
+    EXPECT_EQ(form[1].value.view(), "plain");  // not a file field
+    const auto& urlencoded = root->requests[1].body.structured;
+    EXPECT_EQ(urlencoded[0].value.view(), "/tmp/up.bin");
+    EXPECT_TRUE(urlencoded[0].file_paths.empty());
+    EXPECT_EQ(root->first->requests[0].body.structured[0].file_paths, std::vector<std::string>{"/tmp/up.bin"});
+    EXPECT_EQ(read_file(s.path + ".bak"), old);
+}
+
+TEST(WorkspacesStore, FileThatFailedToLoadIsNeverOverwritten)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<std::string> load_log;
+    };
+    const std::string golden = testdata("golden.json");
+    const Case cases[] = {
+        {"schema version 3", R"({"schema_version":3,"future":[]})", {}},
+        {"negative schema version", R"({"schema_version":-1})", {}},
+        {"truncated", golden.substr(0, golden.size() / 2), {"Failed to detect local workspaces schema version"}},
+        {"no schema version", R"({"workspaces":[]})", {"Failed to detect local workspaces schema version"}},
+        {"record error", R"({"schema_version":2,"active_workspace_id":1,"workspaces":[{"name":"no id","collections":[]}]})", {}},
+        {"version 1 record error", R"({"schema_version":1,"collections":[{"id":1}]})", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Session s(dir.file("collections.json"));
+        write_file(s.path, c.text);
+        write_file(s.path + ".bak", golden);  // a good backup from an earlier session
+        LogCapture log;
+        const auto result = s.load();
+        EXPECT_EQ(result.status, WorkspacesLoadStatus::Failed);
+        EXPECT_TRUE(s.workspaces.empty());
+        EXPECT_EQ(read_file(s.path), c.text);  // the load changes nothing
+        if (c.name.find("record error") != std::string::npos) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0].first, logging::Level::Error);
+            EXPECT_EQ(log.messages()[0].find("\"no id\""), std::string::npos);  // content is never quoted
+        } else {
+            EXPECT_EQ(log.messages(), c.load_log);
+        }
+
+        // The session goes on with a new workspace and saves.
+        Workspace workspace;
+        workspace.id = 77;
+        workspace.name.set("New");
+        s.workspaces.push_back(std::move(workspace));
+        log.clear();
+        ASSERT_TRUE(s.save());
+        const auto aside = names_starting(dir.path(), "collections.json.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].size(), std::string("collections.json.unreadable-20261214T061500Z").size());
+        EXPECT_EQ(read_file(dir.file(aside[0])), c.text);
+        EXPECT_EQ(read_file(s.path + ".bak"), golden);
+        EXPECT_NE(read_file(s.path).find("\"id\":77"), std::string::npos);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].first, logging::Level::Error);
+        EXPECT_NE(log.messages()[0].find(dir.file(aside[0])), std::string::npos);
+
+        // Later saves back up the new file as usual.
+        ASSERT_TRUE(s.save());
+        EXPECT_EQ(names_starting(dir.path(), "collections.json.unreadable-").size(), 1u);
+        EXPECT_NE(read_file(s.path + ".bak").find("\"id\":77"), std::string::npos);
+    }
+}
+
+TEST(WorkspacesStore, SaveCreatesThePrivateFolder)
+{
+    TempDir dir;
+    Session s(dir.file("config/tarnwick/collections.json"));
+    s.workspaces.emplace_back();
+    s.workspaces[0].id = 3;
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(file_mode(dir.file("config/tarnwick")), 0700u);
+    EXPECT_EQ(file_mode(s.path), 0600u);
+    EXPECT_FALSE(file_exists(s.path + ".bak"));  // nothing to back up yet
+    EXPECT_EQ(read_file(s.path),
+              R"({"schema_version":2,"active_workspace_id":3,"workspaces":[{"id":3,"name":"","collections":[],"environments":[],"selected_environment_id":-1}]})");
+}
+
+TEST(WorkspacesStore, SaveFailuresAreReported)
+{
+    TempDir dir;
+    {
+        // With a server instance active nothing is written.
+        Session s(dir.file("collections.json"));
+        s.workspaces.emplace_back();
+        LogCapture log;
+        EXPECT_TRUE(s.save(true));
+        EXPECT_FALSE(file_exists(s.path));
+        EXPECT_TRUE(log.lines().empty());
+    }
+    {
+        // The folder cannot exist: its parent is a regular file.
+        write_file(dir.file("plain"), "x");
+        Session s(dir.file("plain/tarnwick/collections.json"));
+        LogCapture log;
+        EXPECT_FALSE(s.save());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.messages()[0].rfind("Failed to save collections: ", 0), 0u);
+    }
+    {
+        // The backup cannot be written: neither file changes.
+        Session s(dir.file("collections.json"));
+        write_file(s.path, "old");
+        ASSERT_EQ(::mkdir((s.path + ".bak").c_str(), 0700), 0);
+        write_file(s.path + ".bak/keep", "");
+        LogCapture log;
+        EXPECT_FALSE(s.save());
+        EXPECT_EQ(read_file(s.path), "old");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.messages()[0].rfind("Failed to save collections backup: ", 0), 0u);
+    }
+    {
+        // The file itself cannot be replaced (a folder stands in its place).
+        TempDir other;
+        Session s(other.file("collections.json"));
+        ASSERT_EQ(::mkdir(s.path.c_str(), 0700), 0);
+        write_file(s.path + "/keep", "");
+        LogCapture log;
+        EXPECT_FALSE(s.save());
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.messages().back().rfind("Failed to save collections", 0), 0u);
+    }
+}
+
+TEST(WorkspacesStore, PathFromTheConfigurationFolder)
+{
+    TempDir dir;
+    const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old_xdg ? old_xdg : "";
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    CollectionArena arena;
+    HashState hash;
+    std::vector<Workspace> workspaces(1);
+    std::int64_t active = 0;
+    WorkspacesFileGuard guard;
+    EXPECT_TRUE(save_workspaces(workspaces, active, false, guard));
+    EXPECT_TRUE(file_exists(dir.file("tarnwick/collections.json")));
+    workspaces.clear();
+    EXPECT_EQ(load_workspaces(arena, hash, workspaces, active, guard).status, WorkspacesLoadStatus::Loaded);
+    EXPECT_EQ(workspaces.size(), 1u);
+    if (old_xdg)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
