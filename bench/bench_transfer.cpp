@@ -15,8 +15,8 @@
 #include "net/transfer.h"
 #include "net/worker.h"
 
-// The loopback server of the tests, compiled into this program.
-#include "../tests/support/loopback_server.cpp"
+// The loopback server of the tests.
+#include "support/loopback_server.h"
 
 namespace {
 

@@ -368,14 +368,7 @@ void backend::set_request_show_escaped_unicode(int request_index, bool show_esca
 {
     Response& response = request_of_tab(request_index).response;
     if (!response.has_escaped_unicode || response.show_escaped_unicode == show_escaped_unicode) return;
-    if (show_escaped_unicode && response.raw_pretty_data.empty() && !response.raw_data.empty()) {
-        prettify_json(response.raw_data, detect_response_pretty_format(response.headers), response.raw_pretty_data);
-        if (response.display) {
-            auto display = std::make_shared<ResponseDisplay>(*response.display);
-            display->raw_pretty_data = to_qstring_to_nul(response.raw_pretty_data);
-            response.display = std::move(display);
-        }
-    }
+    if (show_escaped_unicode) prepare_undecoded_display(response);
     response.show_escaped_unicode = show_escaped_unicode;
     announce_tab(request_index, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
 }

@@ -5,6 +5,7 @@
 #include "backend/response_display.h"
 #include "base/log.h"
 #include "models/item_model.h"
+#include "net/response_text.h"
 #include "net/transfer.h"
 #include "net/variables.h"
 #include "net/worker.h"
@@ -35,7 +36,7 @@ void reset_response_headers_model(Request& request)
 
 // On the UI thread: a finished transfer reaches its tab, unless the tab was closed, or the
 // transfer was cancelled or replaced by a newer send in the meantime.
-void dispatch_request_completion_to_ui(Completion& completion, std::shared_ptr<const ResponseDisplay> display)
+void dispatch_request_completion_to_ui(Completion& completion)
 {
     for (std::size_t row = 0; row < state.tabs.size(); ++row) {
         TabItem& tab = state.tabs[row];
@@ -44,7 +45,6 @@ void dispatch_request_completion_to_ui(Completion& completion, std::shared_ptr<c
         request.transfer_serial = 0;
         request.status = completion.status;
         request.response = std::move(completion.response);
-        request.response.display = std::move(display);
         reset_response_headers_model(request);
         announce_response(static_cast<int>(row));
         return;
@@ -55,24 +55,37 @@ void dispatch_request_completion_to_ui(Completion& completion, std::shared_ptr<c
 void on_transfer_completed(Completion&& finished)
 {
     auto completion = std::make_shared<Completion>(std::move(finished));
-    auto display = prepare_response_display(completion->response);
+    prepare_response_display(completion->response);
     QObject* target = backend_object;
     const bool queued = target && QMetaObject::invokeMethod(
-                                      target, [completion, display]() { dispatch_request_completion_to_ui(*completion, display); },
+                                      target, [completion]() { dispatch_request_completion_to_ui(*completion); },
                                       Qt::QueuedConnection);
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
 
+void release(std::string& text) { std::string().swap(text); }
+
 }  // namespace
 
-std::shared_ptr<const ResponseDisplay> prepare_response_display(const Response& response)
+void prepare_response_display(Response& response)
 {
     auto display = std::make_shared<ResponseDisplay>();
-    display->data = to_qstring_to_nul(response.data);
+    // One text at a time, each released as soon as it is converted, to keep the peak low.
     display->pretty_data = to_qstring_to_nul(response.pretty_data);
+    release(response.pretty_data);
+    display->data = to_qstring_to_nul(response.data);
+    release(response.data);
+    response.display = std::move(display);
+}
+
+void prepare_undecoded_display(Response& response)
+{
+    ensure_raw_pretty_data(response);
+    if (!response.display || (!response.display->raw_data.isEmpty() || response.raw_data.empty())) return;
+    auto display = std::make_shared<ResponseDisplay>(*response.display);
     display->raw_data = to_qstring_to_nul(response.raw_data);
     display->raw_pretty_data = to_qstring_to_nul(response.raw_pretty_data);
-    return display;
+    response.display = std::move(display);
 }
 
 void start_worker()

@@ -499,7 +499,6 @@ void process_response_body(Response& response)
     if (response.data.size() > 1 && response_body_is_textual(media, response.data))
         decode_escaped_unicode(response, json);
     prettify_json(response.data, json, response.pretty_data);
-    if (response.has_escaped_unicode) prettify_json(response.raw_data, json, response.raw_pretty_data);
 }
 
 void ensure_raw_pretty_data(Response& response)

@@ -47,8 +47,10 @@ bool decode_escaped_unicode(Response& response, bool json);
 bool prettify_json(std::string_view text, bool json, std::string& out);
 
 // The processing of a successful response: clears both escaped-Unicode flags, decodes a
-// textual body longer than 1 byte, and pretty-prints `data` (and `raw_data` when something was
-// decoded) for a JSON media type. Texts that do not apply end up empty.
+// textual body longer than 1 byte, and pretty-prints `data` for a JSON media type. Texts that
+// do not apply end up empty. The pretty form of the undecoded text is left for the moment
+// it is first shown (ensure_raw_pretty_data): most responses are never shown undecoded, and a
+// large one would otherwise hold a fifth text for nothing.
 void process_response_body(Response& response);
 
 // For showing the undecoded text: computes `raw_pretty_data` when escapes were decoded, it is

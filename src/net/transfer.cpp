@@ -450,7 +450,16 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
 
 std::size_t response_body_write_cb(char* data, std::size_t, std::size_t nitems, void* transfer)
 {
-    static_cast<Transfer*>(transfer)->body.append(data, nitems);
+    Transfer& t = *static_cast<Transfer*>(transfer);
+    if (t.body.empty() && t.easy) {
+        // A body of announced length is received into one buffer instead of a growing one
+        // (which would hold up to three times a large body while it grows).
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            length <= (curl_off_t{1} << 32))
+            t.body.reserve(static_cast<std::size_t>(length));
+    }
+    t.body.append(data, nitems);
     return nitems;
 }
 

@@ -165,10 +165,9 @@ TEST(ProcessResponseBody, JsonWithEscapesKeepsBothForms)
     EXPECT_EQ(response.data, R"({"a":")" + e_acute + R"(","b":[")" + e_acute + R"("]})");
     EXPECT_EQ(response.pretty_data, "{\n  \"a\": \"" + e_acute + "\",\n  \"b\": [\n    \"" + e_acute + "\"\n  ]\n}");
     EXPECT_EQ(response.raw_data, R"({"a":"\u00e9","b":["\u00e9"]})");
-    EXPECT_EQ(response.raw_pretty_data, "{\n  \"a\": \"\\u00e9\",\n  \"b\": [\n    \"\\u00e9\"\n  ]\n}");
+    EXPECT_TRUE(response.raw_pretty_data.empty());
 
-    // Showing the undecoded text recomputes its pretty form when it is missing.
-    response.raw_pretty_data.clear();
+    // Showing the undecoded text computes its pretty form when it is first needed.
     ensure_raw_pretty_data(response);
     EXPECT_EQ(response.raw_pretty_data, "{\n  \"a\": \"\\u00e9\",\n  \"b\": [\n    \"\\u00e9\"\n  ]\n}");
 
