@@ -36,13 +36,12 @@ bool get_config_path(const std::string& file_name, std::string& path)
     return true;
 }
 
-namespace {
-bool make_dirs(const std::string& dir, mode_t mode, std::string* error)
+bool make_private_dirs(const std::string& dir, std::string* error)
 {
     for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
         if (pos != dir.size() && dir[pos] != '/') continue;
         const std::string part = dir.substr(0, pos);
-        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             if (error) *error = part + ": " + std::strerror(errno);
             return false;
         }
@@ -54,14 +53,13 @@ bool make_dirs(const std::string& dir, mode_t mode, std::string* error)
     }
     return true;
 }
-}  // namespace
 
 bool ensure_config_dir(std::string& dir, std::string* error)
 {
     const std::string base = user_config_dir(error);
     if (base.empty()) return false;
     dir = base + "/tarnwick";
-    if (!make_dirs(dir, 0700, error)) return false;
+    if (!make_private_dirs(dir, error)) return false;
     ::chmod(dir.c_str(), 0700);
     return true;
 }

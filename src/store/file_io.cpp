@@ -106,24 +106,6 @@ bool write_file_atomically(const std::string& path, std::string_view bytes, std:
     return true;
 }
 
-bool make_private_dirs(const std::string& dir, std::string* error)
-{
-    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos != dir.size() && dir[pos] != '/') continue;
-        const std::string part = dir.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (error) *error = describe("cannot create", part, errno);
-            return false;
-        }
-    }
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        if (error) *error = dir + ": not a folder";
-        return false;
-    }
-    return true;
-}
-
 std::string parent_folder(const std::string& path)
 {
     const auto slash = path.rfind('/');

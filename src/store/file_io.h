@@ -1,6 +1,8 @@
 // Reading and writing whole files safely.
 #pragma once
 
+#include "base/paths.h"
+
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -17,9 +19,6 @@ ReadStatus read_whole_file(const std::string& path, std::string& out, std::strin
 // flushed to disk and renamed over it, so a reader sees the old or the new file whole, never
 // a part. The file gets mode 0600. On failure the old file is untouched.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
-
-// Creates the folder and any missing parents with mode 0700 (existing ones are left as they are).
-bool make_private_dirs(const std::string& dir, std::string* error);
 
 // Everything before the last "/" ("." when there is none).
 std::string parent_folder(const std::string& path);

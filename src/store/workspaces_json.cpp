@@ -781,14 +781,18 @@ bool RecordReader::get_auth(Reader& r, Authorization& out, bool of_collection)
 
 }  // namespace
 
-bool read_workspaces_text(std::string_view text, CollectionArena& arena, HashState& hash, WorkspacesFile& out,
-                          std::string& error)
+namespace {
+
+// Reads a whole file root with `read` (a RecordReader member); `out` changes only on success.
+template <class File>
+bool read_file_root(std::string_view text, CollectionArena& arena, HashState& hash, File& out, std::string& error,
+                    bool (RecordReader::*read)(Reader&, File&))
 {
     Reader reader(text);
     RecordReader records(arena, hash);
-    WorkspacesFile file;
+    File file;
     file.schema_version = 0;
-    if (!records.read_workspaces_file(reader, file)) {
+    if (!(records.*read)(reader, file)) {
         error = reader.error().text();
         return false;
     }
@@ -796,19 +800,18 @@ bool read_workspaces_text(std::string_view text, CollectionArena& arena, HashSta
     return true;
 }
 
+}  // namespace
+
+bool read_workspaces_text(std::string_view text, CollectionArena& arena, HashState& hash, WorkspacesFile& out,
+                          std::string& error)
+{
+    return read_file_root(text, arena, hash, out, error, &RecordReader::read_workspaces_file);
+}
+
 bool read_collections_text(std::string_view text, CollectionArena& arena, HashState& hash, CollectionsFile& out,
                            std::string& error)
 {
-    Reader reader(text);
-    RecordReader records(arena, hash);
-    CollectionsFile file;
-    file.schema_version = 0;
-    if (!records.read_collections_file(reader, file)) {
-        error = reader.error().text();
-        return false;
-    }
-    out = std::move(file);
-    return true;
+    return read_file_root(text, arena, hash, out, error, &RecordReader::read_collections_file);
 }
 
 }  // namespace tarnwick

@@ -38,6 +38,7 @@ protected:
     void TearDown() override
     {
         b.close_all_request_tabs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed tabs' models
         stop_worker();
         backend_object = nullptr;
         std::filesystem::remove_all(home);
@@ -161,6 +162,26 @@ TEST_F(SendRequest, MissingBodyFileIsAnErrorAtOnce)
     EXPECT_FALSE(role(0, R::ResponseData).toString().isEmpty());
     run_events_for(50);
     EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Shut-down while a transfer runs: the worker stops and frees it before the tabs go, and no
+// completion arrives afterwards.
+TEST_F(SendRequest, QuittingMidTransferIsClean)
+{
+    server.route("/slow", test::CannedReply(200, {}, "late").delayed(2000));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/slow")));
+    b.send_request(0);
+    ASSERT_TRUE(server.wait_for_requests(1));
+    stop_worker();
+    QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
+    run_events_for(50);
+    EXPECT_EQ(changed.count(), 0);
+    b.close_all_request_tabs();
 }
 
 }  // namespace
