@@ -185,3 +185,29 @@ TEST_F(SendRequest, QuittingMidTransferIsClean)
 }
 
 }  // namespace
+
+namespace {
+
+// Sends and cancels in quick succession on two tabs while completions arrive: every tab ends
+// in a settled state and the last send's response is the one shown.
+TEST_F(SendRequest, SendCancelStress)
+{
+    server.route("/slow", test::CannedReply(200, {}, "slow").delayed(5));
+    b.open_request_tab();
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/slow")));
+    b.set_request_url(1, QString::fromStdString(server.url("/fast")));
+    for (int i = 0; i < 200; ++i) {
+        b.send_request(i % 2);
+        if (i % 3 == 0) b.cancel_request(i % 2);
+        QCoreApplication::processEvents();
+    }
+    b.cancel_request(0);
+    b.send_request(1);
+    ASSERT_TRUE(wait_done(1));
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
+    EXPECT_EQ(status(1), static_cast<int>(RequestStatus::Success));
+    EXPECT_TRUE(role(1, R::ResponseData).toString().startsWith("GET /fast"));
+}
+
+}  // namespace
