@@ -87,6 +87,22 @@ TestCase {
         backend.set_follow_redirects(false)
     }
 
+    SignalSpy { id: workspaceSpy; target: backend; signalName: "current_workspace_index_changed" }
+    SignalSpy { id: environmentSpy; target: backend; signalName: "current_environment_index_changed" }
+
+    function test_h_workspace_index_property_write_calls_the_slot() {
+        workspaceSpy.clear()
+        environmentSpy.clear()
+        backend.current_workspace_index = 0
+        compare(workspaceSpy.count, 1)
+        compare(workspaceSpy.signalArguments[0][0], 0)
+        compare(environmentSpy.count, 1)
+        compare(environmentSpy.signalArguments[0][0], -1)
+        // The change of the active workspace is saved, with the first start's workspace.
+        const file = readFile(configPath().toString().replace("config.json", "collections.json"))
+        verify(file.indexOf('"name":"Personal Workspace"') > 0, file)
+    }
+
     function test_f_unknown_method_is_refused() {
         let failed = false
         try {
