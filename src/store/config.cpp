@@ -86,7 +86,7 @@ bool read_config(const json::Value& root, Config& config, std::string& error)
             config.active_instance = std::move(instance);
         } else if (key == "theme") {
             if (value.is_null()) continue;
-            if (!value.is_integer() || value.as_integer() < 0 || value.as_integer() > 1) return fail(error, key, "0 or 1");
+            if (!value.is_integer()) return fail(error, key, "an integer");
             config.theme = static_cast<Theme>(value.as_integer());
         } else if (key == "timeout_ms") {
             if (value.is_null()) continue;

@@ -232,27 +232,16 @@ bool Reader::parse_number(Kind& kind, std::int64_t& integer, double& number)
         pos_ = p + 3;
         return true;
     }
-    if (p + 1 < n && text_[p] == '0' && (text_[p + 1] == 'x' || text_[p + 1] == 'X')) {
+    // "0x" and hexadecimal digits: a number, but not an integer (only plain decimal
+    // numbers are integers, so a record field that wants one refuses it).
+    if (p + 1 < n && text_[p] == '0' && text_[p + 1] == 'x') {
         p += 2;
         const std::size_t digits = p;
-        std::uint64_t value = 0;
-        bool overflow = false;
-        double approx = 0;
-        while (p < n && is_hex(text_[p])) {
-            if (value >> 60) overflow = true;
-            value = (value << 4) | static_cast<std::uint64_t>(hex_value(text_[p]));
-            approx = approx * 16 + hex_value(text_[p]);
-            ++p;
-        }
+        double value = 0;
+        while (p < n && is_hex(text_[p])) value = value * 16 + hex_value(text_[p++]);
         if (p == digits || !word_ends_at(p)) return bad();
-        const std::uint64_t limit = negative ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 63) - 1;
-        if (overflow || value > limit) {
-            kind = Kind::Double;
-            number = negative ? -approx : approx;
-        } else {
-            kind = Kind::Integer;
-            integer = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
-        }
+        kind = Kind::Double;
+        number = negative ? -value : value;
         pos_ = p;
         return true;
     }

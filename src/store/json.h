@@ -1,9 +1,10 @@
 // The JSON reader and writer used for every JSON text the system reads or writes.
 //
 // Reading is lenient: standard JSON plus comments ("//" and "/* */"), bare identifier keys,
-// single-quoted strings, missing and trailing commas, hexadecimal numbers, numbers starting
-// with "+" or ".", Infinity and NaN, a byte-order mark and U+2028/U+2029/U+FEFF as white
-// space. Integers are read as 64-bit integers; a key given twice in one object is an error.
+// single-quoted strings, missing and trailing commas, hexadecimal numbers ("0x"), numbers
+// starting with "+" or ".", Infinity and NaN, a byte-order mark and U+2028/U+2029/U+FEFF as
+// white space. A number without a fraction, an exponent or the hexadecimal prefix is an
+// integer, read as a 64-bit integer; a key given twice in one object is an error.
 // Error messages name the line and column and never quote the text (it may hold secrets).
 //
 // Writing is compact with the system's string escapes (see append_string).

@@ -204,13 +204,15 @@ bool match_http_method(std::string_view text, HttpMethod& method)
             after_lower = false;
             continue;
         }
-        if (c >= 0x80 || length == sizeof converted) return false;  // no method name holds it
-        char out = static_cast<char>(c);
+        char32_t out = c;
         if (after_dropped)
-            out = (out >= 'a' && out <= 'z') ? static_cast<char>(out - 32) : out;
+            out = (c >= 'a' && c <= 'z') ? c - 32 : c;
         else if (!after_lower)
-            out = (out >= 'A' && out <= 'Z') ? static_cast<char>(out + 32) : out;
-        converted[length++] = out;
+            // U+0130 (capital I with dot above) is the one character beyond ASCII whose lower
+            // case is a letter of a method name.
+            out = (c >= 'A' && c <= 'Z') ? c + 32 : c == 0x130 ? U'i' : c;
+        if (out >= 0x80 || length == sizeof converted) return false;  // no method name holds it
+        converted[length++] = static_cast<char>(out);
         after_dropped = false;
         after_lower = c >= 'a' && c <= 'z';
     }
@@ -245,10 +247,40 @@ const char* kind_text(Kind kind)
     return "a value";
 }
 
+// A warning or error met while reading; the texts are fixed and never quote the file.
+struct Note {
+    logging::Level level;
+    const char* text;
+};
+using Notes = std::vector<Note>;
+
+// Gathers the messages of an object's parts apart and hands them on in the parts' fixed
+// order, whatever the order of the keys in the text: a collection's own authorization comes
+// before its requests and those before its children, and within a request the method comes
+// before the body and the body before the authorization. Also when the reading stops early.
+template <std::size_t Parts>
+class NoteOrder {
+public:
+    explicit NoteOrder(Notes*& current) : current_(current), outer_(current) {}
+    ~NoteOrder()
+    {
+        for (auto& part : parts_) outer_->insert(outer_->end(), part.begin(), part.end());
+        current_ = outer_;
+    }
+    NoteOrder(const NoteOrder&) = delete;
+    NoteOrder& operator=(const NoteOrder&) = delete;
+    void to(std::size_t part) { current_ = &parts_[part]; }
+
+private:
+    Notes*& current_;
+    Notes* outer_;
+    std::array<Notes, Parts> parts_;
+};
+
 // Reads records from a reader; every function returns false once the reader holds an error.
 class RecordReader {
 public:
-    RecordReader(CollectionArena& arena, HashState& hash) : arena_(arena), hash_(hash) {}
+    RecordReader(CollectionArena& arena, HashState& hash, Notes& notes) : arena_(arena), hash_(hash), notes_(&notes) {}
 
     bool read_workspaces_file(Reader& r, WorkspacesFile& out);
     bool read_collections_file(Reader& r, CollectionsFile& out);
@@ -319,8 +351,11 @@ private:
     bool get_path_params(Reader& r, PathParamMap& out);
     bool get_auth(Reader& r, Authorization& out, bool of_collection);
 
+    void note(logging::Level level, const char* text) { notes_->push_back(Note{level, text}); }
+
     CollectionArena& arena_;
     HashState& hash_;
+    Notes* notes_;  // where the messages of the part being read go
 };
 
 bool RecordReader::read_workspaces_file(Reader& r, WorkspacesFile& out)
@@ -464,6 +499,7 @@ bool RecordReader::get_collection(Reader& r, Collection*& out)
     const std::size_t start = r.position();
     r.begin_object();
     Collection* node = arena_.make();
+    NoteOrder<3> order(notes_);  // auth, requests, children
     unsigned seen = 0;
     std::string_view key;
     while (r.next_key(key)) {
@@ -474,6 +510,7 @@ bool RecordReader::get_collection(Reader& r, Collection*& out)
             if (!text(r, node->name, "collection", key)) return false;
             seen |= 2;
         } else if (key == "requests") {
+            order.to(1);
             if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
             while (r.next_element()) {
                 if (!element(r, "requests")) return false;
@@ -482,6 +519,7 @@ bool RecordReader::get_collection(Reader& r, Collection*& out)
             }
             seen |= 4;
         } else if (key == "children") {
+            order.to(2);
             if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
             while (r.next_element()) {
                 if (!element(r, "children")) return false;
@@ -491,6 +529,7 @@ bool RecordReader::get_collection(Reader& r, Collection*& out)
             }
             seen |= 8;
         } else if (key == "auth" && is(r, Kind::Object)) {
+            order.to(0);
             if (!get_auth(r, node->auth, true)) return false;
         } else if (!r.skip_value()) {
             return false;
@@ -505,6 +544,7 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
 {
     const std::size_t start = r.position();
     r.begin_object();
+    NoteOrder<3> order(notes_);  // method, body, auth
     unsigned seen = 0;
     bool linked = false;
     std::string_view key;
@@ -519,7 +559,8 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
             std::string_view method;
             if (!want(r, Kind::String, "request", key) || !r.read_string(method)) return false;
             if (!match_http_method(method, out.method)) {
-                LOG_ERROR("Failed to retrieve request method from config. Defaulting to GET");
+                order.to(0);
+                note(logging::Level::Error, "Failed to retrieve request method from config. Defaulting to GET");
                 out.method = HttpMethod::Get;
             }
             seen |= 4;
@@ -531,12 +572,14 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
             r.read_integer(ignored);
             linked = true;
         } else if (key == "body" && is(r, Kind::Object)) {
+            order.to(1);
             if (!get_body(r, out.body)) return false;
         } else if (key == "headers" && is(r, Kind::Array)) {
             if (!get_rows(r, out.headers, "header", false)) return false;
         } else if (key == "query_params" && is(r, Kind::Array)) {
             if (!get_rows(r, out.query_params, "query parameter", true)) return false;
         } else if (key == "auth" && is(r, Kind::Object)) {
+            order.to(2);
             if (!get_auth(r, out.auth, false)) return false;
         } else if (key == "path_params" && is(r, Kind::Object)) {
             if (!get_path_params(r, out.path_params)) return false;
@@ -578,7 +621,7 @@ bool RecordReader::get_body(Reader& r, RequestBody& out)
     if (!r.ok()) return false;
     if (!has_type) return r.fail_at(start, "body: \"type\" is missing");
     if (type < 0 || type > static_cast<std::int64_t>(BodyType::File)) {
-        LOG_WARN("Unknown request body type. defaulting to None");
+        note(logging::Level::Warning, "Unknown request body type. defaulting to None");
         out = RequestBody{};
         return true;
     }
@@ -765,13 +808,13 @@ bool RecordReader::get_auth(Reader& r, Authorization& out, bool of_collection)
         return false;
     if (type < 0 || type > static_cast<std::int64_t>(AuthType::ApiKey)) {
         if (of_collection)
-            LOG_WARN("Unknown collection auth type. defaulting to InheritFromParent");
+            note(logging::Level::Warning, "Unknown collection auth type. defaulting to InheritFromParent");
         else
-            LOG_WARN("Unknown auth type. defaulting to InheritFromParent");
+            note(logging::Level::Warning, "Unknown auth type. defaulting to InheritFromParent");
         type = 0;
     }
     if (add_to < 0 || add_to > static_cast<std::int64_t>(ApiKeyAddTo::QueryParam)) {
-        LOG_WARN("Unknown API key add to value. defaulting to Header");
+        note(logging::Level::Warning, "Unknown API key add to value. defaulting to Header");
         add_to = 0;
     }
     out.type = static_cast<AuthType>(type);
@@ -789,10 +832,13 @@ bool read_file_root(std::string_view text, CollectionArena& arena, HashState& ha
                     bool (RecordReader::*read)(Reader&, File&))
 {
     Reader reader(text);
-    RecordReader records(arena, hash);
+    Notes notes;
+    RecordReader records(arena, hash, notes);
     File file;
     file.schema_version = 0;
-    if (!(records.*read)(reader, file)) {
+    const bool ok = (records.*read)(reader, file);
+    for (const Note& note : notes) logging::log(note.level, TW_HERE, note.text);
+    if (!ok) {
         error = reader.error().text();
         return false;
     }

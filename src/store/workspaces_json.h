@@ -33,8 +33,10 @@ bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<W
 bool write_collections_text(const std::vector<Collection*>& roots, std::string& out, std::string& error);
 
 // Reads a whole text at version 2 / version 1 into `out`. Collection nodes come from `arena`;
-// every request gets its content hash as baseline. The record warnings are logged as they
-// are met. On failure `out` is left as it was and `error` names line, column and the fault
+// every request gets its content hash as baseline. The record warnings are logged when the
+// reading ends (also when it fails), in the order of the reading: a collection's own
+// authorization before its requests and those before its children; in a request the method,
+// then the body, then the authorization. On failure `out` is left as it was and `error` names line, column and the fault
 // (never the text's content); nodes already made stay in the arena.
 bool read_workspaces_text(std::string_view text, CollectionArena& arena, HashState& hash, WorkspacesFile& out,
                           std::string& error);

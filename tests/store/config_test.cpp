@@ -35,7 +35,7 @@ TEST(ConfigFile, PartialFileAndSaveOrder)
 {
     TempDir dir;
     const std::string path = dir.file("config.json");
-    write_file(path, "// settings\n{theme: 1, /* dark */ 'timeout_ms': 0x10,}\n");
+    write_file(path, "// settings\n{theme: 1, /* dark */ 'timeout_ms': 16,}\n");
     Config config;
     ConfigFileGuard guard;
     LogCapture log;
@@ -74,6 +74,24 @@ TEST(ConfigFile, ActiveInstanceKeepsWorkspacesFromLoading)
     EXPECT_EQ(read_file(path), text);
 }
 
+TEST(ConfigFile, ThemeKeepsAnyNumber)
+{
+    // The setter stores any number, so the reader does too and the save writes it back.
+    TempDir dir;
+    const std::string path = dir.file("config.json");
+    write_file(path, R"({"theme":2,"timeout_ms":5})");
+    Config config;
+    ConfigFileGuard guard;
+    LogCapture log;
+    EXPECT_TRUE(load_config(path, config, guard));
+    EXPECT_EQ(log.messages(), std::vector<std::string>{loaded_line(path)});
+    EXPECT_EQ(static_cast<int>(config.theme), 2);
+    EXPECT_EQ(config.timeout_ms, 5);
+    ASSERT_TRUE(save_config(path, config, guard));
+    EXPECT_EQ(read_file(path),
+              R"({"cfg_version":0,"instances":[],"active_instance":null,"theme":2,"timeout_ms":5,"follow_redirects":false})");
+}
+
 TEST(ConfigFile, UnreadableFileIsKeptBeforeItIsOverwritten)
 {
     struct Case {
@@ -86,6 +104,7 @@ TEST(ConfigFile, UnreadableFileIsKeptBeforeItIsOverwritten)
     const Case cases[] = {
         {"cut off", R"({"cfg_version":0,"theme":1,"timeout_ms)", Config{}},
         {"wrong kind stops the reading", R"({"theme":1,"timeout_ms":"5","follow_redirects":true})", dark},
+        {"hexadecimal is no integer", R"({"theme":1,"timeout_ms":0x10,"follow_redirects":true})", dark},
         {"not an object", "[]", Config{}},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tarnwick;
 
@@ -43,7 +44,7 @@ TEST(JsonReader, AcceptsTheLenientSyntax)
         {"/**/[/* * / */1]", "[1]"},
         {"\xEF\xBB\xBF{\"a\":1}", R"({"a":1})"},
         {"[1,\xE2\x80\xA8 2\xE2\x80\xA9,\xEF\xBB\xBF 3]", "[1,2,3]"},
-        {"[0x1F, 0XfF, -0x10, +7, +0x2]", "[31,255,-16,7,2]"},
+        {"[0x1F, 0xfF, -0x10, +7, +0x2]", "[31.0,255.0,-16.0,7,2.0]"},  // hexadecimal: numbers, not integers
         {"[.5, -.25, +1.5e2, 1E-2, 2.0, -.0, 1e20]", "[0.5,-0.25,150.0,0.01,2.0,-0.0,1e+20]"},
         {"[9223372036854775807,-9223372036854775808]", "[9223372036854775807,-9223372036854775808]"},
         {R"(['it"s', "it's", 'it\'s'])", R"(["it\"s","it's","it's"])"},
@@ -60,21 +61,42 @@ TEST(JsonReader, AcceptsTheLenientSyntax)
 
 TEST(JsonReader, KeepsIntegersApartFromOtherNumbers)
 {
+    struct Case {
+        std::string text;
+        json::Kind kind;
+        double value;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"9223372036854775807", json::Kind::Integer, 9223372036854775807.0},
+        {"-9223372036854775808", json::Kind::Integer, -9223372036854775808.0},
+        {"-0", json::Kind::Integer, 0},
+        {"+7", json::Kind::Integer, 7},
+        {"9223372036854775808", json::Kind::Double, 9223372036854775808.0},  // past 64 bits
+        {"2.0", json::Kind::Double, 2},
+        {"1e2", json::Kind::Double, 100},
+        {".5", json::Kind::Double, 0.5},
+        {"0x10", json::Kind::Double, 16},  // a hexadecimal prefix makes no integer
+        {"-0x7FFFFFFFFFFFFFFF", json::Kind::Double, -9223372036854775807.0},
+        {"0xFFFFFFFFFFFFFFFFFF", json::Kind::Double, 4722366482869645213695.0},
+        {"Infinity", json::Kind::Double, inf},
+        {"-Infinity", json::Kind::Double, -inf},
+        {"1e400", json::Kind::Double, inf},
+    };
+    for (const auto& c : cases) {
+        json::Value value;
+        json::ParseError error;
+        ASSERT_TRUE(json::parse(c.text, value, error)) << c.text;
+        EXPECT_EQ(value.kind(), c.kind) << c.text;
+        EXPECT_EQ(value.as_number(), c.value) << c.text;
+    }
     json::Value value;
     json::ParseError error;
-    ASSERT_TRUE(json::parse("[9223372036854775807, 9223372036854775808, 2.0, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000, "
-                            "-0x8000000000000000, Infinity, NaN, 1e400]",
-                            value, error));
-    EXPECT_EQ(value[0].kind(), json::Kind::Integer);
-    EXPECT_EQ(value[0].as_integer(), INT64_MAX);
-    EXPECT_EQ(value[1].kind(), json::Kind::Double);
-    EXPECT_EQ(value[2].kind(), json::Kind::Double);
-    EXPECT_EQ(value[3].as_integer(), INT64_MAX);
-    EXPECT_EQ(value[4].kind(), json::Kind::Double);
-    EXPECT_EQ(value[5].as_integer(), INT64_MIN);
-    EXPECT_TRUE(std::isinf(value[6].as_number()));
-    EXPECT_TRUE(std::isnan(value[7].as_number()));
-    EXPECT_TRUE(std::isinf(value[8].as_number()));
+    ASSERT_TRUE(json::parse("[9223372036854775807, -9223372036854775808, NaN, -NaN]", value, error));
+    EXPECT_EQ(value[0].as_integer(), INT64_MAX);  // exact, not through a double
+    EXPECT_EQ(value[1].as_integer(), INT64_MIN);
+    EXPECT_TRUE(std::isnan(value[2].as_number()));
+    EXPECT_TRUE(std::isnan(value[3].as_number()));
 }
 
 TEST(JsonReader, RefusesWhatTheSyntaxDoesNotList)
@@ -107,6 +129,8 @@ TEST(JsonReader, RefusesWhatTheSyntaxDoesNotList)
         {"01", "1:1 invalid number"},
         {"[1.]", "1:2 invalid number"},
         {"[0x]", "1:2 invalid number"},
+        {"[0X1F]", "1:2 invalid number"},  // the prefix is "0x"
+        {"[0x1.5]", "1:2 invalid number"},
         {"[1e]", "1:2 invalid number"},
         {"[-]", "1:2 invalid number"},
         {"[12abc]", "1:2 invalid number"},

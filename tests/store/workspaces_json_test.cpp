@@ -116,7 +116,7 @@ TEST(WorkspacesJson, RichFileReadsIntoLinkedRecords)
 TEST(WorkspacesJson, LenientSyntaxReadsLikeStrictJson)
 {
     const std::string lenient = "\xEF\xBB\xBF// collections\n"
-                                "{schema_version:2, active_workspace_id:0x7 /* hex */, workspaces:[{id:7 name:'Personal Workspace'\n"
+                                "{schema_version:2, active_workspace_id:7, unused:0x7 /* hex */, workspaces:[{id:7 name:'Personal Workspace'\n"
                                 " collections:[{'id':9,\"name\":\"Untitled\",requests:[],auth:{type:0,basic_username:'',"
                                 "basic_password:'',bearer_token:'',bearer_prefix:'',api_key_key:'',api_key_value:'',api_key_add_to:0,},"
                                 "children:[],},],environments:[],selected_environment_id:-1,}],}\n";
@@ -299,6 +299,7 @@ TEST(WorkspacesJson, ReadingRulesAboveRequests)
         {"workspace not an object", head + "7]}", false, {}},
         {"workspaces of wrong kind", R"({"schema_version":2,"workspaces":{}})", false, {}},
         {"active id of wrong kind", R"({"schema_version":2,"active_workspace_id":"7","workspaces":[]})", false, {}},
+        {"hexadecimal id is no integer", R"({"schema_version":2,"active_workspace_id":0x7,"workspaces":[]})", false, {}},
         {"root a list", "[" + coll + "]", false, {}},
         {"unlisted escape", head + R"({"id":1,"name":"W\0","collections":[]}]})", false, {}},
         {"text after the root", "{} x", false, {}},
@@ -317,6 +318,39 @@ TEST(WorkspacesJson, ReadingRulesAboveRequests)
     ASSERT_TRUE(loaded->ok) << loaded->error;
     EXPECT_EQ(loaded->file.workspaces[0].selected_environment_id, -1);
     EXPECT_TRUE(loaded->file.workspaces[0].environments[0].variables[0].enabled);
+}
+
+TEST(WorkspacesJson, MessagesFollowTheReadingOrder)
+{
+    // Keys in an order of their own: a collection's authorization is read before its
+    // requests and those before its children; in a request the method comes first, then
+    // the body, then the authorization.
+    const std::string request = R"({"id":3,"name":"R","url":"u","auth":)" + full_auth("7", "0") +
+                                R"(,"body":{"type":9},"method":"GeT"})";
+    const std::string child = R"({"id":6,"name":"D","children":[],"requests":[{"id":4,"name":"S","method":"GET","url":"u","body":{"type":-1}}]})";
+    const std::string text = R"({"schema_version":2,"active_workspace_id":1,"workspaces":[{"id":1,"name":"W","collections":[)"
+                             R"({"id":5,"name":"C","children":[)" + child + R"(],"requests":[)" + request + R"(],"auth":)" +
+                             full_auth("-1", "5") + "}]}]}";
+    LogCapture log;
+    auto loaded = read(text);
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{
+                                  "Unknown collection auth type. defaulting to InheritFromParent",
+                                  "Unknown API key add to value. defaulting to Header",
+                                  "Failed to retrieve request method from config. Defaulting to GET",
+                                  "Unknown request body type. defaulting to None",
+                                  "Unknown auth type. defaulting to InheritFromParent",
+                                  "Unknown request body type. defaulting to None",
+                              }));
+    ASSERT_EQ(log.lines().size(), 6u);
+    EXPECT_EQ(log.lines()[2].first, logging::Level::Error);
+    EXPECT_EQ(log.lines()[3].first, logging::Level::Warning);
+
+    // Messages met before a reading error are still logged.
+    log.clear();
+    auto failed = read(file_with_request(R"({"id":3,"name":"R","method":"GeT","url":"u","headers":[7]})"));
+    EXPECT_FALSE(failed->ok);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Failed to retrieve request method from config. Defaulting to GET"});
 }
 
 TEST(WorkspacesJson, MethodMatching)
@@ -343,6 +377,8 @@ TEST(WorkspacesJson, MethodMatching)
         {"", false, HttpMethod::Get},
         {"GETX", false, HttpMethod::Get},
         {"g\xC3\xA9t", false, HttpMethod::Get},
+        {"OPT\xC4\xB0ONS", true, HttpMethod::Options},  // U+0130 lower-cased is "i"
+        {"Opt\xC4\xB0ons", false, HttpMethod::Get},     // after a lower-case letter it is kept
     };
     for (const auto& c : cases) {
         HttpMethod method = HttpMethod::Trace;

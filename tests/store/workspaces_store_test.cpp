@@ -1,5 +1,6 @@
 #include "store/workspaces_store.h"
 
+#include "store/config.h"
 #include "store/workspaces_json.h"
 #include "store_test_support.h"
 
@@ -287,4 +288,46 @@ TEST(WorkspacesStore, PathFromTheConfigurationFolder)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(WorkspacesStore, UnknownConfigurationFolder)
+{
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value != nullptr, value ? value : ""});
+        ::unsetenv(name);
+    }
+    const std::string no_folder = "Failed to get user's config directory: HOME is not set";
+    CollectionArena arena;
+    HashState hash;
+    std::vector<Workspace> workspaces(1);
+    std::int64_t active = 0;
+    WorkspacesFileGuard guard;
+    Config config;
+    ConfigFileGuard config_guard;
+    LogCapture log;
+
+    EXPECT_FALSE(save_workspaces(workspaces, active, false, guard));
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{no_folder, "Failed to retrieve local collections path"}));
+    log.clear();
+    EXPECT_TRUE(save_workspaces(workspaces, active, true, guard));  // a server instance: nothing to do
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(load_workspaces(arena, hash, workspaces, active, guard).status, WorkspacesLoadStatus::NoPath);
+    EXPECT_TRUE(workspaces.empty());
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{no_folder, "Failed to retrieve local workspaces path"}));
+    log.clear();
+    EXPECT_FALSE(save_config(config, config_guard));
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{no_folder, "Failed to retrieve config path"}));
+    log.clear();
+    EXPECT_TRUE(load_config(config, config_guard));  // the workspaces load is still attempted
+    EXPECT_EQ(log.messages(), std::vector<std::string>{no_folder});
+
+    for (const auto& s : saved)
+        if (s.set) ::setenv(s.name, s.value.c_str(), 1);
 }
