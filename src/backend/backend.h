@@ -50,6 +50,8 @@ public slots:
     QObject* get_collections();
     void open_request_tab();  // backend_tabs.cpp
     QObject* get_workspaces();
+    int open_collection_request_tab(QModelIndex collection_item_index);  // backend_tabs.cpp
+    int open_collection_tab(QModelIndex collection_index);               // backend_tabs.cpp
 
     // Request tabs (backend_tabs.cpp), URL and parameters (backend_params.cpp), headers, body,
     // form fields and authorization (backend_request_edit.cpp).

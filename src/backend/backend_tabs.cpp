@@ -6,6 +6,7 @@
 #include "backend/response_display.h"
 #include "base/check.h"
 #include "base/log.h"
+#include "models/collection_tree_nodes.h"
 #include "net/response_text.h"
 #include "store/request_hash.h"
 #include "store/url_params.h"
@@ -251,6 +252,22 @@ void backend::open_request_tab()
     begin_insert_tabs(next_row(), next_row());
     new_request_tab();
     end_insert_tabs();
+}
+
+int backend::open_collection_request_tab(QModelIndex collection_item_index)
+{
+    TW_REQUIRE_MSG(collection_item_index.isValid() && tree_node_kind(collection_item_index) == TreeNodeKind::Request &&
+                       tree_node_address(collection_item_index) != nullptr,
+                   "the tree index denotes a stored request");
+    return open_stored_request_tab(*static_cast<const Request*>(tree_node_address(collection_item_index)));
+}
+
+int backend::open_collection_tab(QModelIndex collection_index)
+{
+    TW_REQUIRE_MSG(collection_index.isValid() && tree_node_kind(collection_index) == TreeNodeKind::Collection &&
+                       tree_node_address(collection_index) != nullptr,
+                   "the tree index denotes a collection, neither a stored request nor an empty placeholder");
+    return open_collection_node_tab(static_cast<Collection*>(tree_node_address(collection_index)));
 }
 
 void backend::close_request_tab(int index)

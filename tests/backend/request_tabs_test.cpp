@@ -7,12 +7,14 @@
 #include "backend/request_tabs.h"
 #include "backend/tabs_model.h"
 #include "base/log.h"
+#include "models/collection_tree_nodes.h"
 #include "models/request_models.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QIdentityProxyModel>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -39,6 +41,18 @@ public:
     {
         return role == 0 ? QIdentityProxyModel::data(index, role) : QVariant();
     }
+};
+
+// Indexes as the collections tree hands them to the backend: the node's address tagged with
+// its kind.
+class TreeIndexes : public QAbstractItemModel {
+public:
+    QModelIndex of(const void* node, TreeNodeKind kind) const { return createIndex(0, 0, tree_node_reference(node, kind)); }
+    QModelIndex index(int, int, const QModelIndex&) const override { return {}; }
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
+    int rowCount(const QModelIndex&) const override { return 0; }
+    int columnCount(const QModelIndex&) const override { return 1; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
 };
 
 QStringList model_test_failures;
@@ -130,6 +144,7 @@ protected:
     }
 
     backend b;
+    TreeIndexes tree;
     std::filesystem::path home;
     int sink = 0;
     std::vector<LogLine> logs;
@@ -300,6 +315,10 @@ TEST_F(RequestTabs, RequestTableModels)
     b.set_request_url(0, "http://h/:id/posts/:post?q=1");
     RequestModels& m = models(0);
     Request& r = request(0);
+    // QML's collector never takes a model: C++ decides when each goes.
+    for (QObject* model : std::initializer_list<QObject*>{&tabs(), m.query_params, m.headers, m.path_params,
+                                                          m.response_headers, m.body_form})
+        EXPECT_EQ(QQmlEngine::objectOwnership(model), QQmlEngine::CppOwnership);
 
     logs.clear();
     EXPECT_FALSE(m.query_params->data(m.query_params->index(0, 0), 5).isValid());
@@ -394,6 +413,20 @@ TEST_F(RequestTabs, RolesAreAnnouncedWithEachEdit)
     EXPECT_EQ(last_roles(), numbers({R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode}));
     EXPECT_EQ(response.raw_pretty_data, "{\n  \"a\": \"\\u00e9\"\n}");
     EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), QString::fromStdString(response.raw_pretty_data));
+}
+
+TEST_F(RequestTabs, HeaderRowIds)
+{
+    b.open_request_tab();
+    b.add_header(0);
+    b.update_header_key(0, 2, "X-Trace");
+    EXPECT_EQ(request(0).headers[2].id, 0);  // a row added empty
+    b.bulk_edit_headers(0, "A:1\nB:2");
+    const auto& headers = request(0).headers;
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_GT(headers[0].id, 0);
+    EXPECT_GT(headers[1].id, 0);
+    EXPECT_NE(headers[0].id, headers[1].id);
 }
 
 TEST_F(RequestTabs, DuplicateIsAnUnlinkedModifiedCopy)
@@ -499,20 +532,6 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     stored.query_params.push_back(q);
     stored.collection = node;
     stored.modification_hash = Hash128{1, 2};
-
-    QSignalSpy inserted(&tabs(), &QAbstractItemModel::rowsInserted);
-    b.open_request_tab();
-    const int row = open_stored_request_tab(stored);
-    EXPECT_EQ(row, 1);
-    EXPECT_EQ(request(1).url.str(), "http://h/:id?q=1");
-    EXPECT_EQ(request(1).id, 1234);
-    EXPECT_EQ(request(1).collection, node);
-    EXPECT_FALSE(request(1).is_modified);
-    EXPECT_EQ(request(1).path_params.count("id"), 1u);
-    EXPECT_EQ(role(1, R::Name).toString(), "Stored");
-    EXPECT_EQ(open_stored_request_tab(stored), 1);
-    EXPECT_EQ(inserted.count(), 2);
-
     // An imported request that still holds its query in the URL keeps it as rows.
     Request imported;
     imported.id = 77;
@@ -521,7 +540,27 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     off.key.set("c");
     off.disabled = true;
     imported.query_params = {off};
-    const int second = open_stored_request_tab(imported);
+    imported.collection = node;
+    node->requests.push_back(std::move(stored));
+    node->requests.push_back(std::move(imported));
+    const QModelIndex stored_index = tree.of(&node->requests[0], TreeNodeKind::Request);
+
+    QSignalSpy inserted(&tabs(), &QAbstractItemModel::rowsInserted);
+    b.open_request_tab();
+    EXPECT_EQ(b.open_collection_request_tab(stored_index), 1);
+    EXPECT_EQ(request(1).url.str(), "http://h/:id?q=1");
+    EXPECT_EQ(request(1).id, 1234);
+    EXPECT_EQ(request(1).collection, node);
+    EXPECT_FALSE(request(1).is_modified);
+    EXPECT_EQ(request(1).path_params.count("id"), 1u);
+    EXPECT_EQ(role(1, R::Name).toString(), "Stored");
+    EXPECT_EQ(models(1).query_params->rowCount(), 1);
+    EXPECT_EQ(models(1).path_params->rowCount(), 1);
+    // The second time finds the tab and announces nothing.
+    EXPECT_EQ(b.open_collection_request_tab(stored_index), 1);
+    EXPECT_EQ(inserted.count(), 2);
+
+    const int second = b.open_collection_request_tab(tree.of(&node->requests[1], TreeNodeKind::Request));
     const Request& opened = request(second);
     EXPECT_EQ(opened.url.str(), "http://h/p?a=1&b=2");
     ASSERT_EQ(opened.query_params.size(), 3u);
@@ -530,8 +569,14 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     EXPECT_EQ(opened.query_params[2].value.str(), "2");
     EXPECT_FALSE(opened.is_modified);
 
-    EXPECT_EQ(open_collection_node_tab(node), 3);
-    EXPECT_EQ(open_collection_node_tab(node), 3);
+    // A collection tab matches its node, not its id.
+    Collection* twin = add_collection("C");
+    twin->id = node->id;
+    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 3);
+    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 3);
+    EXPECT_EQ(b.open_collection_tab(tree.of(twin, TreeNodeKind::Collection)), 4);
+    EXPECT_EQ(role(3, R::TabTypeRole).toInt(), 1);
+    EXPECT_EQ(inserted.count(), 5);
 }
 
 TEST_F(RequestTabs, CollectionTabAuthorizationIsSavedAtOnce)
@@ -605,6 +650,19 @@ TEST_F(RequestTabs, EnvironmentTabIgnoresAuthorizationAndRenames)
     EXPECT_EQ(role(0, R::Name).toString(), "Production");
     EXPECT_EQ(environment_changed.count(), 1);
     EXPECT_NE(collections_file().find("Production"), std::string::npos);
+
+    // An environment that is not the selected one only has its name announced.
+    Environment other;
+    other.id = 42;
+    other.name.set("Test");
+    active_workspace().environments.push_back(other);
+    state.tabs.push_back(TabItem{TabKind::Environment, nullptr, nullptr, 42});
+    changed.clear();
+    b.rename_environment_tab(1, "QA");
+    EXPECT_EQ(role(1, R::Name).toString(), "QA");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{static_cast<int>(R::Name)});
+    EXPECT_EQ(environment_changed.count(), 1);
 }
 
 TEST(BulkEdit, LinesBecomeRows)
@@ -658,8 +716,16 @@ TEST_F(RequestTabsDeathTest, BrokenPreconditionsStop)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     b.open_request_tab();
-    state.tabs.push_back(TabItem{TabKind::Collection, nullptr, add_collection("C"), 0});
+    Collection* collection = add_collection("C");
+    state.tabs.push_back(TabItem{TabKind::Collection, nullptr, collection, 0});
     EXPECT_DEATH(b.close_request_tab(2), "the tab row lies within the open tabs");
+    EXPECT_DEATH(b.open_collection_request_tab(QModelIndex()), "the tree index denotes a stored request");
+    EXPECT_DEATH(b.open_collection_request_tab(tree.of(collection, TreeNodeKind::Collection)),
+                 "the tree index denotes a stored request");
+    EXPECT_DEATH(b.open_collection_tab(tree.of(collection, TreeNodeKind::Placeholder)),
+                 "neither a stored request nor an empty placeholder");
+    EXPECT_DEATH(b.open_collection_tab(tree.of(&request(0), TreeNodeKind::Request)),
+                 "neither a stored request nor an empty placeholder");
     EXPECT_DEATH(b.set_request_method(5, 0), "the request row lies within the open tabs");
     EXPECT_DEATH(b.set_request_url(1, "x"), "the tab is a request tab");
     EXPECT_DEATH(b.remove_query_param(0, 0), "the query-parameter row exists");
