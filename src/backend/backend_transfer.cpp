@@ -54,12 +54,12 @@ void dispatch_request_completion_to_ui(Completion& completion)
 // On the worker thread: prepare the texts for the UI, then queue the hand-over.
 void on_transfer_completed(Completion&& finished)
 {
+    QObject* target = backend_object;
+    if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
     auto completion = std::make_shared<Completion>(std::move(finished));
     prepare_response_display(completion->response);
-    QObject* target = backend_object;
-    const bool queued = target && QMetaObject::invokeMethod(
-                                      target, [completion]() { dispatch_request_completion_to_ui(*completion); },
-                                      Qt::QueuedConnection);
+    const bool queued = QMetaObject::invokeMethod(
+        target, [completion]() { dispatch_request_completion_to_ui(*completion); }, Qt::QueuedConnection);
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
 

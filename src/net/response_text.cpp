@@ -442,7 +442,7 @@ bool decode_escaped_unicode_text(std::string_view body, bool json, std::string& 
                 length = 12;
             }
         }
-        if (json && (is_surrogate(v) || v < 0x20 || v == '"' || v == '\\'))
+        if (json && (v < 0x20 || v == '"' || v == '\\'))
             return c + length;  // stays as written; copied with the next run
         if (is_surrogate(v)) v = 0xFFFD;
         write.put(body.data() + copied, c - copied);

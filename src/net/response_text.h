@@ -30,10 +30,10 @@ bool detect_response_pretty_format(const std::vector<ResponseHeader>& headers);
 // Decodes the escaped Unicode of `body` into `out` when the body uses escapes for non-ASCII
 // text (at least one non-ASCII escape, at least two valid escapes, more valid than invalid
 // ones). Returns whether at least one escape was decoded; `out` is written only then.
-// With `json` set the result stays the same JSON: "\u" takes exactly four digits, and
-// escapes of '"', '\' and controls below U+0020 as well as unpaired surrogates stay as
-// written (in the "\U" form too). Otherwise "\u" also takes five or six digits for a value
-// from U+10000 to U+10FFFF, and an unpaired surrogate becomes U+FFFD. Both passes are linear.
+// With `json` set the result stays JSON of the same structure: "\u" takes exactly four digits,
+// and escapes of '"', '\' and controls below U+0020 stay as written (in the "\U" form too).
+// Otherwise "\u" also takes five or six digits for a value from U+10000 to U+10FFFF. An
+// unpaired surrogate becomes U+FFFD in both. Both passes are linear.
 bool decode_escaped_unicode_text(std::string_view body, bool json, std::string& out);
 
 // Decodes `response.data` in place. When something was decoded: `raw_data` holds the body as

@@ -20,34 +20,37 @@ namespace {
 
 unsigned char byte_at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-bool is_continuation(unsigned char b, unsigned char low = 0x80, unsigned char high = 0xBF)
-{
-    return b >= low && b <= high;
-}
+bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
-// Length of the valid UTF-8 character at `i`, 0 when the byte there does not start one.
-std::size_t utf8_char_length(std::string_view s, std::size_t i)
+// How the character at `i` is encoded: its byte count, and whether it stands for U+FFFD. A
+// byte that does not start a well-formed sequence is one U+FFFD by itself; a well-formed
+// sequence that spells a surrogate or a value above U+10FFFF is one U+FFFD as a whole.
+struct Utf8Char {
+    std::size_t length = 1;
+    bool replaced = false;
+};
+
+Utf8Char utf8_char_at(std::string_view s, std::size_t i)
 {
     const unsigned char b0 = byte_at(s, i);
     const std::size_t left = s.size() - i;
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && is_continuation(byte_at(s, i + 1)) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (left < 3) return 0;
-        const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = b0 == 0xED ? 0x9F : 0xBF;  // no surrogates
-        return is_continuation(byte_at(s, i + 1), low, high) && is_continuation(byte_at(s, i + 2)) ? 3 : 0;
+    const auto continued = [&](std::size_t n) {
+        if (left < n) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if (!is_continuation(byte_at(s, i + k))) return false;
+        return true;
+    };
+    if (b0 < 0x80) return {1, false};
+    if (b0 >= 0xC2 && b0 <= 0xDF && continued(2)) return {2, false};
+    if (b0 >= 0xE0 && b0 <= 0xEF && continued(3)) {
+        if (b0 == 0xE0 && byte_at(s, i + 1) < 0xA0) return {1, true};  // overlong
+        return {3, b0 == 0xED && byte_at(s, i + 1) >= 0xA0};             // surrogates
     }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (left < 4) return 0;
-        const unsigned char low = b0 == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = b0 == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-        return is_continuation(byte_at(s, i + 1), low, high) && is_continuation(byte_at(s, i + 2)) &&
-                       is_continuation(byte_at(s, i + 3))
-                   ? 4
-                   : 0;
+    if (b0 >= 0xF0 && b0 <= 0xF7 && continued(4)) {
+        if (b0 == 0xF0 && byte_at(s, i + 1) < 0x90) return {1, true};  // overlong
+        return {4, b0 > 0xF4 || (b0 == 0xF4 && byte_at(s, i + 1) >= 0x90)};  // above U+10FFFF
     }
-    return 0;
+    return {1, true};
 }
 
 bool is_unreserved(unsigned char c)
@@ -179,8 +182,31 @@ void set_memory_body(CURL* easy, const std::string& bytes)
 int request_body_seek_cb(void* userp, curl_off_t offset, int origin)
 {
     auto* transfer = static_cast<Transfer*>(userp);
-    if (transfer->body_file == nullptr) return CURL_SEEKFUNC_CANTSEEK;
-    return fseeko(transfer->body_file, offset, origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+    if (transfer->body_file != nullptr)
+        return fseeko(transfer->body_file, offset, origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > transfer->upload_data.size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    transfer->upload_offset = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+// The body is read through the read callback (a File body, or any body of an upload); the
+// seek callback lets a 307 or 308 redirect send it again from its start.
+void set_body_reader(Transfer& transfer)
+{
+    TW_SETOPT(transfer.easy, CURLOPT_READDATA, &transfer);
+    TW_SETOPT(transfer.easy, CURLOPT_READFUNCTION, &request_body_read_cb);
+    TW_SETOPT(transfer.easy, CURLOPT_SEEKDATA, &transfer);
+    TW_SETOPT(transfer.easy, CURLOPT_SEEKFUNCTION, &request_body_seek_cb);
+}
+
+// A PUT goes through libcurl's own upload option, so redirects treat it by the usual rules (a
+// 303 turns it into a GET without a body); its body is read from memory or from the file.
+void set_upload(Transfer& transfer, curl_off_t size)
+{
+    TW_SETOPT(transfer.easy, CURLOPT_UPLOAD, 1L);
+    TW_SETOPT(transfer.easy, CURLOPT_INFILESIZE_LARGE, size);
+    set_body_reader(transfer);
 }
 
 // The response text for a body file that cannot be opened (`error_number` from open()).
@@ -194,7 +220,7 @@ std::string open_failure_text(int error_number, const std::string& path)
 
 // Opens the File body and sets the upload options. On failure returns false with the text for
 // the response data (empty when there is none to show).
-bool open_body_file(Transfer& transfer, const std::string& path, std::string& error)
+bool open_body_file(Transfer& transfer, const std::string& path, bool upload, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -216,13 +242,13 @@ bool open_body_file(Transfer& transfer, const std::string& path, std::string& er
     }
     transfer.body_file = ::fdopen(fd, "rb");
     TW_REQUIRE_MSG(transfer.body_file != nullptr, "fdopen of the body file failed");
+    if (upload) {
+        set_upload(transfer, static_cast<curl_off_t>(info.st_size));
+        return true;
+    }
     TW_SETOPT(transfer.easy, CURLOPT_POST, 1L);
     TW_SETOPT(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(info.st_size));
-    TW_SETOPT(transfer.easy, CURLOPT_READDATA, &transfer);
-    TW_SETOPT(transfer.easy, CURLOPT_READFUNCTION, &request_body_read_cb);
-    // A 307 or 308 redirect sends the body again from its start.
-    TW_SETOPT(transfer.easy, CURLOPT_SEEKDATA, &transfer);
-    TW_SETOPT(transfer.easy, CURLOPT_SEEKFUNCTION, &request_body_seek_cb);
+    set_body_reader(transfer);
     return true;
 }
 
@@ -246,16 +272,15 @@ std::string percent_encode(std::string_view text)
             ++i;
             continue;
         }
-        const std::size_t n = utf8_char_length(text, i);
-        if (n == 0) {
+        const Utf8Char ch = utf8_char_at(text, i);
+        if (ch.replaced) {
             write_byte(0xEF);
             write_byte(0xBF);
             write_byte(0xBD);
-            ++i;
-            continue;
+        } else {
+            for (std::size_t k = 0; k < ch.length; ++k) write_byte(byte_at(text, i + k));
         }
-        for (std::size_t k = 0; k < n; ++k) write_byte(byte_at(text, i + k));
-        i += n;
+        i += ch.length;
     }
     return out;
 }
@@ -386,6 +411,9 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
     const RequestBody& body = request.body;
     const bool with_body = has_body(body);
     const HttpMethod method = request.method;
+    // A PUT is an upload, except with a multipart body, which libcurl sends only as a POST (here
+    // under the name PUT).
+    const bool upload = method == HttpMethod::Put && body.type != BodyType::Form;
 
     std::vector<std::string> lines = build_header_lines(request, auth, environment);
     // An empty POST gets no Content-Type of libcurl's choosing.
@@ -403,7 +431,7 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
     TW_SETOPT(easy, CURLOPT_URL, build_final_url(request, auth, environment).c_str());
     TW_SETOPT(easy, CURLOPT_HTTPHEADER, transfer->header_list);
     // Methods that libcurl knows are set through their own options, so redirects change them by
-    // the usual rules (a 303 turns a POST into a GET); the others are sent by name.
+    // the usual rules (a 303 turns a POST or a PUT into a GET); the others are sent by name.
     switch (method) {
     case HttpMethod::Get:
         if (with_body)
@@ -413,6 +441,9 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
         break;
     case HttpMethod::Post: TW_SETOPT(easy, CURLOPT_POST, 1L); break;
     case HttpMethod::Head: break;  // CURLOPT_NOBODY, below, once the body options are set
+    case HttpMethod::Put:
+        if (!upload) TW_SETOPT(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+        break;  // else CURLOPT_UPLOAD, with the body
     default: TW_SETOPT(easy, CURLOPT_CUSTOMREQUEST, std::string(http_method_name(method)).c_str()); break;
     }
     TW_SETOPT(easy, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
@@ -429,19 +460,28 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
     TW_SETOPT(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
     TW_SETOPT(easy, CURLOPT_NOSIGNAL, 1L);
 
+    const auto memory_body = [&](std::string bytes) {
+        if (!upload) {
+            set_memory_body(easy, bytes);
+            return;
+        }
+        transfer->upload_data = std::move(bytes);
+        set_upload(*transfer, static_cast<curl_off_t>(transfer->upload_data.size()));
+    };
     switch (body.type) {
     case BodyType::None: break;
     case BodyType::Text:
     case BodyType::JSON:
     case BodyType::HTML:
-    case BodyType::XML: set_memory_body(easy, substitute_variables(body.text, environment)); break;
+    case BodyType::XML: memory_body(substitute_variables(body.text, environment)); break;
     case BodyType::Form: add_form_parts(*transfer, body, environment); break;
-    case BodyType::X_WWW_Form_Urlencoded: set_memory_body(easy, urlencoded_body(body, environment)); break;
+    case BodyType::X_WWW_Form_Urlencoded: memory_body(urlencoded_body(body, environment)); break;
     case BodyType::File:
-        if (!body.binary_path.empty() && !open_body_file(*transfer, body.binary_path, build.error)) return build;
+        if (!body.binary_path.empty() && !open_body_file(*transfer, body.binary_path, upload, build.error))
+            return build;
         break;
     }
-    if (method == HttpMethod::Post && !with_body) set_memory_body(easy, std::string());
+    if (!with_body && (method == HttpMethod::Post || upload)) memory_body(std::string());
     if (method == HttpMethod::Head) TW_SETOPT(easy, CURLOPT_NOBODY, 1L);
 
     build.transfer = std::move(transfer);
@@ -492,9 +532,12 @@ std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems,
 
 std::size_t request_body_read_cb(char* buffer, std::size_t size, std::size_t nmemb, void* transfer)
 {
-    std::FILE* file = static_cast<Transfer*>(transfer)->body_file;
-    if (file == nullptr) return 0;
-    return std::fread(buffer, 1, size * nmemb, file);
+    Transfer& t = *static_cast<Transfer*>(transfer);
+    if (t.body_file != nullptr) return std::fread(buffer, 1, size * nmemb, t.body_file);
+    const std::size_t n = std::min(size * nmemb, t.upload_data.size() - t.upload_offset);
+    std::memcpy(buffer, t.upload_data.data() + t.upload_offset, n);
+    t.upload_offset += n;
+    return n;
 }
 
 }  // namespace tarnwick

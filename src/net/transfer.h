@@ -16,8 +16,9 @@
 namespace tarnwick {
 
 // Percent-encoding of a query or path value: A-Z a-z 0-9 - . _ ~ as they are, every other
-// character as its UTF-8 bytes in "%xx" (lower-case hex). A byte that does not start a valid
-// UTF-8 character (surrogates included) is taken as U+FFFD: "%ef%bf%bd".
+// character as its UTF-8 bytes in "%xx" (lower-case hex). What is not UTF-8 is taken as U+FFFD,
+// "%ef%bf%bd": each byte that does not start a well-formed sequence, and each well-formed
+// sequence that spells a surrogate or a value above U+10FFFF.
 std::string percent_encode(std::string_view text);
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding).
@@ -51,6 +52,9 @@ struct Transfer {
     curl_slist* header_list = nullptr;
     curl_mime* form = nullptr;
     std::FILE* body_file = nullptr;
+    // The body of an upload (a PUT) that is not read from a file, and how much of it was read.
+    std::string upload_data;
+    std::size_t upload_offset = 0;
 
     // Filled on the worker thread while the transfer runs.
     std::string body;

@@ -128,8 +128,14 @@ void TransferWorker::run()
                 curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(start->serial)));
                 const CURLMcode added = curl_multi_add_handle(multi_, easy);
                 if (added != CURLM_OK) {
+                    // The transfer never starts; it fails like any other, so the request does
+                    // not wait for it for ever.
                     LOG_ERROR("curl_multi_add_handle failed with:", curl_multi_code_name(added));
-                    continue;  // the transfer is freed with the command
+                    Completion completion = finish(start->serial, start->request_id, *start->transfer,
+                                                   CURLE_FAILED_INIT, process_response_);
+                    start->transfer.reset();
+                    on_completion_(std::move(completion));
+                    continue;
                 }
                 running.emplace(start->serial, Running{start->request_id, std::move(start->transfer)});
             } else if (auto it = running.find(std::get<CancelCommand>(command).serial); it != running.end()) {

@@ -49,9 +49,9 @@ inline bool completion_is_current(const Request& request, const Completion& comp
 
 class TransferWorker {
 public:
-    // Called on the worker thread for every transfer that ends by itself (not for cancelled
-    // ones, nor for those still running at stop()). It should only hand the completion over to
-    // the UI thread (a queued call) and return.
+    // Called on the worker thread for every transfer that ends by itself or cannot be started
+    // at all (an Error), but not for cancelled ones nor for those still running at stop(). It
+    // should only hand the completion over to the UI thread (a queued call) and return.
     using CompletionHandler = std::function<void(Completion&&)>;
     // Called on the worker thread on the response of every successful transfer, before the
     // completion handler: classification, escaped-Unicode decoding and pretty-printing

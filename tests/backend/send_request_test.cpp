@@ -5,7 +5,9 @@
 #include "backend/global_models.h"
 #include "backend/request_tabs.h"
 #include "backend/tabs_model.h"
+#include "models/item_model.h"
 #include "models/request_models.h"
+#include "base/log.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,15 @@ using namespace tarnwick;
 using R = RequestListRoles;
 
 namespace {
+
+// The roles of one recorded dataChanged signal.
+QList<int> roles_of(const QList<QVariant>& signal) { return signal.at(2).value<QList<int>>(); }
+
+// What a finished or cancelled transfer announces, in this order.
+const QList<int> response_roles = {
+    role_number(R::Status),       role_number(R::ResponseCode),       role_number(R::ResponseTime),
+    role_number(R::ResponseSize), role_number(R::ResponseData),       role_number(R::ResponsePrettyData),
+    role_number(R::ResponseHeaders), role_number(R::ResponseHasEscapedUnicode), role_number(R::ShowEscapedUnicode)};
 
 class SendRequest : public ::testing::Test {
 protected:
@@ -95,7 +106,10 @@ TEST_F(SendRequest, ResponseReachesTheTab)
     ASSERT_NE(headers, nullptr);
     EXPECT_GE(headers->rowCount(), 2);
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_GE(changed.count(), 2);  // the status at send, the nine roles at completion
+    // The status at send, nothing for the refused second send, the nine roles at completion.
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(roles_of(changed.at(0)), QList<int>{role_number(R::Status)});
+    EXPECT_EQ(roles_of(changed.at(1)), response_roles);
 }
 
 TEST_F(SendRequest, ErrorTextOfARefusedConnection)
@@ -126,7 +140,8 @@ TEST_F(SendRequest, CancelThenSendAgain)
     QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
     b.cancel_request(0);
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
-    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(roles_of(changed.at(0)), response_roles);
     b.set_request_url(0, QString::fromStdString(server.url("/fast")));
     b.send_request(0);
     ASSERT_TRUE(wait_done(0));
@@ -149,6 +164,25 @@ TEST_F(SendRequest, ClosingATabMidTransferAnnouncesNothing)
     run_events_for(500);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
+}
+
+TEST_F(SendRequest, NoBackendObjectMeansNoCompletionAndNoError)
+{
+    std::vector<std::string> errors;
+    const int sink = logging::add_sink([&](logging::Level level, std::string_view message) {
+        if (level >= logging::Level::Error) errors.emplace_back(message);
+    });
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/echo")));
+    backend_object = nullptr;
+    b.send_request(0);
+    ASSERT_TRUE(server.wait_for_requests(1));
+    run_events_for(200);
+    stop_worker();  // no completion can be on its way any more
+    logging::remove_sink(sink);
+    backend_object = &b;
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Running));
 }
 
 TEST_F(SendRequest, MissingBodyFileIsAnErrorAtOnce)

@@ -60,10 +60,12 @@ TEST_F(Exchange, MethodLines)
         EXPECT_EQ(completion.response.size, static_cast<std::int64_t>(completion.response.data.size()));
         EXPECT_GT(completion.response.time.total, 0);
     }
-    // An empty POST says so, with no Content-Type of libcurl's choosing.
-    harness.send(make_request(HttpMethod::Post, server.url("/echo")));
-    EXPECT_EQ(last_received().header("Content-Length"), "0");
-    EXPECT_EQ(last_received().header("Content-Type"), "");
+    // An empty POST or PUT says so, with no Content-Type of libcurl's choosing.
+    for (const HttpMethod method : {HttpMethod::Post, HttpMethod::Put}) {
+        harness.send(make_request(method, server.url("/echo")));
+        EXPECT_EQ(last_received().header("Content-Length"), "0");
+        EXPECT_EQ(last_received().header("Content-Type"), "");
+    }
 }
 
 TEST_F(Exchange, HeadGetsHeadersOnly)
@@ -242,11 +244,14 @@ TEST_F(Exchange, FileBodyByteForByte)
     EXPECT_EQ(received.header("Content-Length"), "70000");
     EXPECT_TRUE(received.body == content);
 
-    request.method = HttpMethod::Delete;
-    harness.send(request);
-    received = last_received();
-    EXPECT_EQ(received.method, "DELETE");
-    EXPECT_TRUE(received.body == content);
+    for (const auto& [method, name] : {std::pair{HttpMethod::Delete, "DELETE"}, std::pair{HttpMethod::Put, "PUT"}}) {
+        request.method = method;
+        harness.send(request);
+        received = last_received();
+        EXPECT_EQ(received.method, name);
+        EXPECT_EQ(received.header("Content-Length"), "70000");
+        EXPECT_TRUE(received.body == content) << name;
+    }
     std::filesystem::remove(path);
 }
 
@@ -277,6 +282,17 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
     request.body.text = "payload";
     Completion completion = harness.send(request, {0, true});
     EXPECT_EQ(first_line(completion.response.data), "GET /echo HTTP/1.1");
+    // A PUT too: its body is never sent again to the other place under the same method.
+    request.method = HttpMethod::Put;
+    completion = harness.send(request, {0, true});
+    EXPECT_EQ(first_line(completion.response.data), "GET /echo HTTP/1.1");
+    EXPECT_EQ(last_received().body, "");
+    // A 307 sends a PUT's body again.
+    request.url.set(server.url("/temporary"));
+    completion = harness.send(request, {0, true});
+    EXPECT_EQ(last_received().method, "PUT");
+    EXPECT_EQ(last_received().body, "payload");
+    request.method = HttpMethod::Post;
 
     // A 307 sends the same method and body again, a File body included.
     const std::string path = temp_file("tarnwick-307.bin", "file payload");
@@ -291,9 +307,10 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
 
     // At most 30 redirects.
     server.route("/loop", CannedReply(302, {{"Location", "/loop"}}));
+    const std::size_t before = server.requests().size();
     completion = harness.send(make_request(HttpMethod::Get, server.url("/loop")), {0, true});
     EXPECT_EQ(completion.result, CURLE_TOO_MANY_REDIRECTS);
-    EXPECT_EQ(server.requests().size(), 4u + 31u);
+    EXPECT_EQ(server.requests().size(), before + 31u);
 }
 
 TEST_F(Exchange, ResponseHeaderRules)

@@ -26,8 +26,17 @@ TEST(PercentEncode, Table)
         {"😀", "%f0%9f%98%80"},
         {"\xff", "%ef%bf%bd"},
         {"\xc3", "%ef%bf%bd"},                         // cut sequence
-        {"\xed\xa0\x80", "%ef%bf%bd%ef%bf%bd%ef%bf%bd"},  // a surrogate is not UTF-8
-        {"\xf4\x90\x80\x80", "%ef%bf%bd%ef%bf%bd%ef%bf%bd%ef%bf%bd"},  // above U+10FFFF
+        // A surrogate or a value above U+10FFFF is one U+FFFD, whatever its byte count.
+        {"\xed\xa0\x80x", "%ef%bf%bdx"},
+        {"\xed\xbf\xbf\xed\x9f\xbf", "%ef%bf%bd%ed%9f%bf"},  // U+DFFF, then U+D7FF
+        {"\xf4\x90\x80\x80", "%ef%bf%bd"},
+        {"\xf7\xbf\xbf\xbf", "%ef%bf%bd"},
+        {"\xf4\x8f\xbf\xbf", "%f4%8f%bf%bf"},  // U+10FFFF
+        // Bytes that start no well-formed sequence are one U+FFFD each.
+        {"\xc0\xaf", "%ef%bf%bd%ef%bf%bd"},
+        {"\xe0\x80\xaf", "%ef%bf%bd%ef%bf%bd%ef%bf%bd"},  // overlong
+        {"\xed\xa0", "%ef%bf%bd%ef%bf%bd"},                 // cut surrogate
+        {"\xf8\x88\x80\x80\x80", "%ef%bf%bd%ef%bf%bd%ef%bf%bd%ef%bf%bd%ef%bf%bd"},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(percent_encode(input), expected) << input;
 }

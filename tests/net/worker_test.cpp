@@ -134,6 +134,26 @@ TEST_F(Worker, StopWithTransfersRunningFreesThemAll)
     harness.reset();
 }
 
+TEST_F(Worker, TransferThatCannotStartFails)
+{
+    test::LogCapture log;
+    test::WorkerHarness harness;
+    TransferBuild build = build_transfer(make_request(HttpMethod::Get, server.url("/echo")), nullptr, {});
+    ASSERT_NE(build.transfer, nullptr);
+    // A handle that already belongs to a multi handle cannot be added to the worker's.
+    CURLM* other = curl_multi_init();
+    ASSERT_EQ(curl_multi_add_handle(other, build.transfer->easy), CURLM_OK);
+    const std::uint64_t serial = harness.worker.start(7, std::move(build.transfer));
+    const std::optional<Completion> completion = harness.wait(serial);
+    ASSERT_TRUE(completion.has_value()) << "the request must not stay running";
+    EXPECT_EQ(completion->status, RequestStatus::Error);
+    EXPECT_EQ(completion->response.data, "An unknown error occurred.");
+    EXPECT_EQ(completion->response.status_code, 0);
+    EXPECT_TRUE(log.contains(logging::Level::Error, "curl_multi_add_handle failed with: ADDED_ALREADY"));
+    EXPECT_TRUE(server.requests().empty());
+    curl_multi_cleanup(other);
+}
+
 TEST_F(Worker, SendCancelStress)
 {
     server.route("/pause", CannedReply(200, {}, "paused").delayed(20));
