@@ -74,6 +74,8 @@ TEST(BackendInterface, PropertiesInOrder)
         EXPECT_STREQ(property.typeName(), e.type);
         EXPECT_EQ(property.isWritable(), e.writable);
         EXPECT_EQ(property.isConstant(), e.notify == nullptr);
-        if (e.notify) EXPECT_EQ(property.notifySignal().name().toStdString(), e.notify);
+        if (e.notify) {
+            EXPECT_EQ(property.notifySignal().name().toStdString(), e.notify);
+        }
     }
 }

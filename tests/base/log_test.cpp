@@ -53,6 +53,10 @@ TEST(LogLine, PartsAreJoinedWithOneBlank)
 TEST(LogLine, RedirectedConsoleIsNotColoured)
 {
     // The test runner's output goes to a pipe or file under CTest.
-    if (!isatty(1)) EXPECT_FALSE(stdout_coloured());
-    if (!isatty(2)) EXPECT_FALSE(stderr_coloured());
+    if (!isatty(1)) {
+        EXPECT_FALSE(stdout_coloured());
+    }
+    if (!isatty(2)) {
+        EXPECT_FALSE(stderr_coloured());
+    }
 }
