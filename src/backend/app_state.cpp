@@ -10,18 +10,7 @@ AppState state;
 
 Workspace& active_workspace()
 {
-    TW_REQUIRE_MSG(state.active_workspace_index >= 0 &&
-                       state.active_workspace_index < static_cast<std::int64_t>(state.workspaces.size()),
-                   "the active workspace index lies within the workspaces");
-    return state.workspaces[static_cast<std::size_t>(state.active_workspace_index)];
-}
-
-Environment* find_environment_by_id(std::int64_t id)
-{
-    for (auto& workspace : state.workspaces)
-        for (auto& environment : workspace.environments)
-            if (environment.id == id) return &environment;
-    return nullptr;
+    return checked_row(state.workspaces, state.active_workspace_index, "the active workspace index lies within the workspaces");
 }
 
 void ensure_workspace()

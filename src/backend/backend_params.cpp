@@ -17,9 +17,7 @@ using R = RequestListRoles;
 
 QueryParam& query_row(Request& request, int query_index)
 {
-    TW_REQUIRE_MSG(query_index >= 0 && static_cast<std::size_t>(query_index) < request.query_params.size(),
-                   "the query-parameter row exists");
-    return request.query_params[static_cast<std::size_t>(query_index)];
+    return checked_row(request.query_params, query_index, "the query-parameter row exists");
 }
 
 }  // namespace
@@ -140,8 +138,7 @@ void backend::update_path_param_value(int request_index, int path_index, QString
 {
     Request& request = request_of_tab(request_index);
     const auto rows = build_path_param_rows(request);
-    TW_REQUIRE_MSG(path_index >= 0 && static_cast<std::size_t>(path_index) < rows.size(), "the path-parameter row exists");
-    const auto entry = request.path_params.find(rows[static_cast<std::size_t>(path_index)].name);
+    const auto entry = request.path_params.find(checked_row(rows, path_index, "the path-parameter row exists").name);
     entry->second.value.set(value.toStdString());
     models_of(request).path_params->announce_cells(path_index, 1, 1, {role_number(PathParamRoles::Value)});
     run_modification_step(request_index, {R::IsModified, R::PathParams});

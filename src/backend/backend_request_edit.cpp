@@ -13,16 +13,12 @@ using R = RequestListRoles;
 
 RequestHeader& header_row(Request& request, int header_index)
 {
-    TW_REQUIRE_MSG(header_index >= 0 && static_cast<std::size_t>(header_index) < request.headers.size(),
-                   "the header row exists");
-    return request.headers[static_cast<std::size_t>(header_index)];
+    return checked_row(request.headers, header_index, "the header row exists");
 }
 
 FormField& form_field(Request& request, int field_index)
 {
-    TW_REQUIRE_MSG(field_index >= 0 && static_cast<std::size_t>(field_index) < request.body.structured.size(),
-                   "the form-field row exists");
-    return request.body.structured[static_cast<std::size_t>(field_index)];
+    return checked_row(request.body.structured, field_index, "the form-field row exists");
 }
 
 // The last column of the form table: six columns for a multipart form, four otherwise.
@@ -49,8 +45,7 @@ void announce_form_cells(Request& request, int row, int first, int last, FormFie
 template <class Write>
 void edit_authorization(int row, const char* row_condition, RequestListRoles role, bool affects_effective, Write write)
 {
-    TW_REQUIRE_MSG(row >= 0 && static_cast<std::size_t>(row) < state.tabs.size(), row_condition);
-    TabItem& tab = state.tabs[static_cast<std::size_t>(row)];
+    TabItem& tab = checked_row(state.tabs, row, row_condition);
     Authorization* auth = nullptr;
     if (tab.kind == TabKind::Request && tab.request) auth = &tab.request->auth;
     if (tab.kind == TabKind::Collection && tab.collection) auth = &tab.collection->auth;
@@ -250,7 +245,7 @@ void backend::remove_form_field_file(int request_index, int field_index, int fil
 {
     Request& request = request_of_tab(request_index);
     auto& paths = file_field(request, field_index).file_paths;
-    TW_REQUIRE_MSG(file_index >= 0 && static_cast<std::size_t>(file_index) < paths.size(), "the file row exists");
+    checked_row(paths, file_index, "the file row exists");
     paths.erase(paths.begin() + file_index);
     run_modification_step(request_index, {R::IsModified});
     announce_form_cells(request, field_index, 2, 2, FormFieldRoles::FilePaths);

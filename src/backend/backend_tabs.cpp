@@ -22,16 +22,7 @@ using R = RequestListRoles;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-void require_tab_row(int row)
-{
-    TW_REQUIRE_MSG(row >= 0 && static_cast<std::size_t>(row) < state.tabs.size(), "the tab row lies within the open tabs");
-}
-
-TabItem& tab_at(int row)
-{
-    require_tab_row(row);
-    return state.tabs[static_cast<std::size_t>(row)];
-}
+TabItem& tab_at(int row) { return checked_row(state.tabs, row, "the tab row lies within the open tabs"); }
 
 int last_row() { return static_cast<int>(state.tabs.size()) - 1; }
 int next_row() { return static_cast<int>(state.tabs.size()); }
@@ -79,9 +70,7 @@ QModelIndex collection_tree_index(QAbstractItemModel& tree, const Collection* co
 
 Request& request_of_tab(int row)
 {
-    TW_REQUIRE_MSG(row >= 0 && static_cast<std::size_t>(row) < state.tabs.size(),
-                   "the request row lies within the open tabs");
-    TabItem& tab = state.tabs[static_cast<std::size_t>(row)];
+    TabItem& tab = checked_row(state.tabs, row, "the request row lies within the open tabs");
     TW_REQUIRE_MSG(tab.kind == TabKind::Request && tab.request, "the tab is a request tab");
     return *tab.request;
 }
@@ -272,7 +261,7 @@ int backend::open_collection_tab(QModelIndex collection_index)
 
 void backend::close_request_tab(int index)
 {
-    require_tab_row(index);
+    tab_at(index);  // the row must exist
     remove_tabs(static_cast<std::size_t>(index), static_cast<std::size_t>(index));
 }
 
@@ -284,7 +273,7 @@ void backend::close_all_request_tabs()
 
 void backend::close_other_request_tabs(int request_index)
 {
-    require_tab_row(request_index);
+    tab_at(request_index);  // the row must exist
     const auto kept = static_cast<std::size_t>(request_index);
     if (kept + 1 < state.tabs.size()) remove_tabs(kept + 1, state.tabs.size() - 1);
     if (kept > 0) remove_tabs(0, kept - 1);
