@@ -13,6 +13,14 @@ Workspace& active_workspace()
     return checked_row(state.workspaces, state.active_workspace_index, "the active workspace index lies within the workspaces");
 }
 
+Environment* find_environment_by_id(std::int64_t id)
+{
+    for (auto& workspace : state.workspaces)
+        for (auto& environment : workspace.environments)
+            if (environment.id == id) return &environment;
+    return nullptr;
+}
+
 void ensure_workspace()
 {
     if (!state.workspaces.empty()) {
