@@ -301,6 +301,14 @@ private:
         if (found == Kind::Object) return true;
         return r.fail_at(r.position(), std::string(list) + ": each element must be an object");
     }
+    // Reads each element of the array at the reader with `read`; every element must be an object.
+    template <class Read>
+    static bool each_object(Reader& r, const char* list, Read read)
+    {
+        while (r.next_element())
+            if (!element(r, list) || !read()) return false;
+        return true;
+    }
     static bool is(Reader& r, Kind kind)
     {
         Kind found;
@@ -370,11 +378,7 @@ bool RecordReader::read_workspaces_file(Reader& r, WorkspacesFile& out)
             if (!integer(r, out.active_workspace_id, "file", key)) return false;
         } else if (key == "workspaces") {
             if (!want(r, Kind::Array, "file", key) || !r.begin_array()) return false;
-            while (r.next_element()) {
-                if (!element(r, "workspaces")) return false;
-                out.workspaces.emplace_back();
-                if (!get_workspace(r, out.workspaces.back())) return false;
-            }
+            if (!each_object(r, "workspaces", [&] { return get_workspace(r, out.workspaces.emplace_back()); })) return false;
         } else if (!r.skip_value()) {
             return false;
         }
@@ -392,12 +396,13 @@ bool RecordReader::read_collections_file(Reader& r, CollectionsFile& out)
             if (!integer(r, out.schema_version, "file", key)) return false;
         } else if (key == "collections") {
             if (!want(r, Kind::Array, "file", key) || !r.begin_array()) return false;
-            while (r.next_element()) {
-                if (!element(r, "collections")) return false;
-                Collection* node = nullptr;
-                if (!get_collection(r, node)) return false;
-                out.collections.push_back(node);
-            }
+            if (!each_object(r, "collections", [&] {
+                    Collection* node = nullptr;
+                    if (!get_collection(r, node)) return false;
+                    out.collections.push_back(node);
+                    return true;
+                }))
+                return false;
         } else if (!r.skip_value()) {
             return false;
         }
@@ -420,20 +425,17 @@ bool RecordReader::get_workspace(Reader& r, Workspace& out)
             seen |= 2;
         } else if (key == "collections") {
             if (!want(r, Kind::Array, "workspace", key) || !r.begin_array()) return false;
-            while (r.next_element()) {
-                if (!element(r, "collections")) return false;
-                Collection* node = nullptr;
-                if (!get_collection(r, node)) return false;
-                out.collections.push_back(node);
-            }
+            if (!each_object(r, "collections", [&] {
+                    Collection* node = nullptr;
+                    if (!get_collection(r, node)) return false;
+                    out.collections.push_back(node);
+                    return true;
+                }))
+                return false;
             seen |= 4;
         } else if (key == "environments" && is(r, Kind::Array)) {
             r.begin_array();
-            while (r.next_element()) {
-                if (!element(r, "environments")) return false;
-                out.environments.emplace_back();
-                if (!get_environment(r, out.environments.back())) return false;
-            }
+            if (!each_object(r, "environments", [&] { return get_environment(r, out.environments.emplace_back()); })) return false;
         } else if (key == "selected_environment_id" && is(r, Kind::Integer)) {
             r.read_integer(out.selected_environment_id);
         } else if (!r.skip_value()) {
@@ -458,11 +460,7 @@ bool RecordReader::get_environment(Reader& r, Environment& out)
             seen |= 2;
         } else if (key == "variables") {
             if (!want(r, Kind::Array, "environment", key) || !r.begin_array()) return false;
-            while (r.next_element()) {
-                if (!element(r, "variables")) return false;
-                out.variables.emplace_back();
-                if (!get_variable(r, out.variables.back())) return false;
-            }
+            if (!each_object(r, "variables", [&] { return get_variable(r, out.variables.emplace_back()); })) return false;
             seen |= 4;
         } else if (!r.skip_value()) {
             return false;
@@ -512,21 +510,19 @@ bool RecordReader::get_collection(Reader& r, Collection*& out)
         } else if (key == "requests") {
             order.to(1);
             if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
-            while (r.next_element()) {
-                if (!element(r, "requests")) return false;
-                node->requests.emplace_back();
-                if (!get_request(r, node->requests.back(), node)) return false;
-            }
+            if (!each_object(r, "requests", [&] { return get_request(r, node->requests.emplace_back(), node); }))
+                return false;
             seen |= 4;
         } else if (key == "children") {
             order.to(2);
             if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
-            while (r.next_element()) {
-                if (!element(r, "children")) return false;
-                Collection* child = nullptr;
-                if (!get_collection(r, child)) return false;
-                append_child(node, child);
-            }
+            if (!each_object(r, "children", [&] {
+                    Collection* child = nullptr;
+                    if (!get_collection(r, child)) return false;
+                    append_child(node, child);
+                    return true;
+                }))
+                return false;
             seen |= 8;
         } else if (key == "auth" && is(r, Kind::Object)) {
             order.to(0);
@@ -639,12 +635,9 @@ bool RecordReader::get_body(Reader& r, RequestBody& out)
                     at(file_at, [&](Reader& s) { return string(s, body.binary_path, "body", "file"); }) &&
                     at(structured_at, [&](Reader& s) {
                         if (!want(s, Kind::Array, "body", "structured") || !s.begin_array()) return false;
-                        while (s.next_element()) {
-                            if (!element(s, "structured")) return false;
-                            body.structured.emplace_back();
-                            if (!get_form_field(s, body.structured.back())) return false;
-                        }
-                        return s.ok();
+                        return each_object(s, "structured",
+                                           [&] { return get_form_field(s, body.structured.emplace_back()); }) &&
+                               s.ok();
                     });
     if (!ok) return false;
     out = std::move(body);
