@@ -74,11 +74,7 @@ void backend::set_request_url(int request_index, QString url)
 void backend::add_query_param(int request_index)
 {
     Request& request = request_of_tab(request_index);
-    auto* model = models_of(request).query_params;
-    const int row = static_cast<int>(request.query_params.size());
-    model->begin_insert_rows(row, row);
-    request.query_params.push_back(QueryParam{});
-    model->end_insert_rows();
+    append_row(*models_of(request).query_params, request.query_params, QueryParam{});
     update_url_from_query_params(request);
     run_modification_step(request_index, {R::IsModified, R::Url});
 }
@@ -87,10 +83,7 @@ void backend::remove_query_param(int request_index, int query_index)
 {
     Request& request = request_of_tab(request_index);
     query_row(request, query_index);
-    auto* model = models_of(request).query_params;
-    model->begin_remove_rows(query_index, query_index);
-    request.query_params.erase(request.query_params.begin() + query_index);
-    model->end_remove_rows();
+    remove_row(*models_of(request).query_params, request.query_params, query_index);
     update_url_from_query_params(request);
     run_modification_step(request_index, {R::IsModified, R::Url});
 }

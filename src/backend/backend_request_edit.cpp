@@ -80,11 +80,7 @@ constexpr const char* request_row = "the request row lies within the open tabs";
 void backend::add_header(int request_index)
 {
     Request& request = request_of_tab(request_index);
-    auto* model = models_of(request).headers;
-    const int row = static_cast<int>(request.headers.size());
-    model->begin_insert_rows(row, row);
-    request.headers.push_back(RequestHeader{});
-    model->end_insert_rows();
+    append_row(*models_of(request).headers, request.headers, RequestHeader{});
     run_modification_step(request_index, {R::IsModified});
 }
 
@@ -92,10 +88,7 @@ void backend::remove_header(int request_index, int header_index)
 {
     Request& request = request_of_tab(request_index);
     header_row(request, header_index);
-    auto* model = models_of(request).headers;
-    model->begin_remove_rows(header_index, header_index);
-    request.headers.erase(request.headers.begin() + header_index);
-    model->end_remove_rows();
+    remove_row(*models_of(request).headers, request.headers, header_index);
     run_modification_step(request_index, {R::IsModified});
 }
 
@@ -171,13 +164,9 @@ void backend::set_request_body_file(int request_index, QString path)
 void backend::add_form_field(int request_index)
 {
     Request& request = request_of_tab(request_index);
-    auto* model = models_of(request).body_form;
-    const int row = static_cast<int>(request.body.structured.size());
     FormField field;
     field.id = generate_id();
-    model->begin_insert_rows(row, row);
-    request.body.structured.push_back(std::move(field));
-    model->end_insert_rows();
+    append_row(*models_of(request).body_form, request.body.structured, std::move(field));
     run_modification_step(request_index, {R::IsModified});
 }
 
@@ -185,10 +174,7 @@ void backend::remove_form_field(int request_index, int field_index)
 {
     Request& request = request_of_tab(request_index);
     form_field(request, field_index);
-    auto* model = models_of(request).body_form;
-    model->begin_remove_rows(field_index, field_index);
-    request.body.structured.erase(request.body.structured.begin() + field_index);
-    model->end_remove_rows();
+    remove_row(*models_of(request).body_form, request.body.structured, field_index);
     run_modification_step(request_index, {R::IsModified});
 }
 

@@ -52,6 +52,25 @@ Hash128 request_digest(const Request& request);
 // baseline and announce `roles` (which include IsModified) on the row.
 void run_modification_step(int row, std::initializer_list<RequestListRoles> roles);
 
+// Appends `row` to a request's table rows, announced on the model that shows them.
+template <class Model, class Row>
+void append_row(Model& model, std::vector<Row>& rows, Row row)
+{
+    const int at = static_cast<int>(rows.size());
+    model.begin_insert_rows(at, at);
+    rows.push_back(std::move(row));
+    model.end_insert_rows();
+}
+
+// Removes row `index` (an existing row) of a request's table rows, announced likewise.
+template <class Model, class Row>
+void remove_row(Model& model, std::vector<Row>& rows, int index)
+{
+    model.begin_remove_rows(index, index);
+    rows.erase(rows.begin() + index);
+    model.end_remove_rows();
+}
+
 // Announcements to the tabs model; nothing happens before the model exists.
 void announce_tab(int row, std::initializer_list<RequestListRoles> roles);
 void begin_insert_tabs(int first, int last);
