@@ -115,9 +115,8 @@ int run_program(int argc, char** argv)
         engine->load(QUrl(QStringLiteral("qrc:///main.qml"), QUrl::StrictMode));
         QGuiApplication::exec();
 
-        stop_worker();
         engine.reset();  // QML objects go before the backend they bind to
-        shut_down_backend();
+        shut_down_backend();  // stops the worker first
     }
     shut_down_core();
     return 0;

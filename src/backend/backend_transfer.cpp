@@ -34,6 +34,23 @@ void reset_response_headers_model(Request& request)
     }
 }
 
+// Everything of the last response but its decoded text and pretty form: code, time, size,
+// escape flags, the undecoded texts, the display and the headers (with their model reset).
+void clear_response_results(Request& request)
+{
+    Response& response = request.response;
+    response.status_code = 0;
+    response.time.total = 0;
+    response.size = 0;
+    response.has_escaped_unicode = false;
+    response.show_escaped_unicode = false;
+    response.raw_data.clear();
+    response.raw_pretty_data.clear();
+    response.display.reset();
+    response.headers.clear();
+    reset_response_headers_model(request);
+}
+
 // On the UI thread: a finished transfer reaches its tab, unless the tab was closed, or the
 // transfer was cancelled or replaced by a newer send in the meantime.
 void dispatch_request_completion_to_ui(Completion& completion)
@@ -117,19 +134,10 @@ void backend::send_request(int request_index)
 
     request.status = RequestStatus::Running;
     Response& response = request.response;
-    response.status_code = 0;
-    response.time.total = 0;
-    response.size = 0;
-    response.headers.clear();
-    reset_response_headers_model(request);
+    clear_response_results(request);
     announce_tab(request_index, {R::Status});
     response.pretty_data.clear();
-    response.raw_data.clear();
-    response.raw_pretty_data.clear();
-    response.has_escaped_unicode = false;
-    response.show_escaped_unicode = false;
     response.data.clear();
-    response.display.reset();
 
     const Environment* environment = environment_for_substitution(&active_workspace());
     TransferOptions options;
@@ -151,16 +159,6 @@ void backend::cancel_request(int request_index)
     if (request.status != RequestStatus::Running || request.transfer_serial == 0) return;
     cancel_transfer(request);
     request.status = RequestStatus::Initial;
-    Response& response = request.response;
-    response.status_code = 0;
-    response.time.total = 0;
-    response.size = 0;
-    response.has_escaped_unicode = false;
-    response.show_escaped_unicode = false;
-    response.raw_data.clear();
-    response.raw_pretty_data.clear();
-    response.headers.clear();
-    response.display.reset();
-    reset_response_headers_model(request);
+    clear_response_results(request);  // the texts shown keep what they hold
     announce_response(request_index);
 }
