@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,40 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+// The file that a write to `path` replaces: `path` itself, or the last target of the chain of
+// symbolic links it names (also when that target does not exist yet), so that a link kept in
+// the configuration folder stays a link and the file it points to gets the new content.
+bool resolve_links(const std::string& path, std::string& target, std::string* error)
+{
+    constexpr int max_links = 40;
+    target = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno == ENOENT) return true;
+            if (error) *error = describe("cannot examine", target, errno);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
+        char link[PATH_MAX];
+        ssize_t n = -1;
+        errno = ELOOP;
+        if (links < max_links) {
+            n = ::readlink(target.c_str(), link, sizeof link);
+            if (n == 0 || static_cast<std::size_t>(n) >= sizeof link) {
+                n = -1;
+                errno = ENAMETOOLONG;
+            }
+        }
+        if (n < 0) {
+            if (error) *error = describe("cannot follow the link", target, errno);
+            return false;
+        }
+        const std::string_view next(link, static_cast<std::size_t>(n));
+        target = next.front() == '/' ? std::string(next) : parent_folder(target) + "/" + std::string(next);
+    }
+}
+
 }  // namespace
 
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
@@ -70,8 +105,10 @@ ReadStatus read_whole_file(const std::string& path, std::string& out, std::strin
     return ReadStatus::Ok;
 }
 
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error)
+bool write_file_atomically(const std::string& link_or_path, std::string_view bytes, std::string* error)
 {
+    std::string path;
+    if (!resolve_links(link_or_path, path, error)) return false;
     std::string temp = path + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
