@@ -1,13 +1,18 @@
 #include "store/file_io.h"
 
+#include "base/log.h"
+
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -75,7 +80,56 @@ bool resolve_links(const std::string& path, std::string& target, std::string* er
     }
 }
 
+// Whether `name` is a temporary file of write_file_atomically for `base` (a file name), its
+// backup or a kept unreadable copy: base, ".bak" or ".unreadable-<stamp>[-N]", ".tmp-" and the
+// six letters or digits that mkstemp puts in place of "XXXXXX".
+bool is_leftover_name(std::string_view name, std::string_view base)
+{
+    constexpr std::string_view tmp = ".tmp-";
+    constexpr std::size_t random = 6;
+    if (name.size() < base.size() + tmp.size() + random || name.substr(0, base.size()) != base) return false;
+    const std::string_view tail = name.substr(name.size() - tmp.size() - random);
+    if (tail.substr(0, tmp.size()) != tmp) return false;
+    for (const char c : tail.substr(tmp.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    const std::string_view middle = name.substr(base.size(), name.size() - base.size() - tail.size());
+    constexpr std::string_view unreadable = ".unreadable-";
+    if (middle.empty() || middle == ".bak") return true;
+    if (middle.substr(0, unreadable.size()) != unreadable || middle.size() == unreadable.size()) return false;
+    for (const char c : middle.substr(unreadable.size()))
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != 'T' && c != 'Z' && c != '-') return false;
+    return true;
+}
+
+void remove_leftovers_in(const std::string& folder, std::string_view base)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(dir))
+        if (is_leftover_name(entry->d_name, base)) found.push_back(folder + "/" + entry->d_name);
+    ::closedir(dir);
+    for (const auto& path : found) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::unlink(path.c_str()) != 0) continue;
+        LOGF_INFO("Removed leftover temporary file \"%s\"", path.c_str());
+    }
+}
+
+std::string_view file_name(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
 }  // namespace
+
+void remove_leftover_temporaries(const std::string& path)
+{
+    remove_leftovers_in(parent_folder(path), file_name(path));
+    std::string target;
+    if (resolve_links(path, target, nullptr) && target != path) remove_leftovers_in(parent_folder(target), file_name(target));
+}
 
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
 {

@@ -22,6 +22,12 @@ ReadStatus read_whole_file(const std::string& path, std::string& out, std::strin
 // the link is kept.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
 
+// Removes what writes of `path` that were cut short (the program killed mid-save) left behind:
+// the regular files "<name>.tmp-XXXXXX", "<name>.bak.tmp-XXXXXX" and
+// "<name>.unreadable-<stamp>[-N].tmp-XXXXXX" beside `path`, and beside the file it links to.
+// Logs an Info line for each file removed. Call before the first save.
+void remove_leftover_temporaries(const std::string& path);
+
 // Everything before the last "/" ("." when there is none).
 std::string parent_folder(const std::string& path);
 
