@@ -143,8 +143,10 @@ Item {
             verify(overlay.visible)
             const box = findChild(overlay, "variableBox0")
             verify(box)
+            // Text positions are measured from the end of the left padding.
             const start = field.positionToRectangle(8).x
-            compare(box.x + overlay.x, start - 2)
+            compare(overlay.x, field.leftPadding)
+            compare(box.x, start - 2)
             verify(box.width >= 12)
             compare(String(box.color), String(Theme.colors.background.brand._default))
             compare(box.opacity, 0.35)
@@ -153,8 +155,8 @@ Item {
             field.cursorPosition = field.text.length
             waitForRendering(field)
             const end = findChild(findChild(field, "variableOverlay"), "variableBox0")
-            compare(end.x + overlay.x, field.positionToRectangle(field.text.length - 8).x - 2)
-            verify(end.x + overlay.x < field.width)
+            compare(end.x, field.positionToRectangle(field.text.length - 8).x - 2)
+            verify(end.x > 0 && end.x + end.width < overlay.width + 4, "in view after scrolling")
             compare(String(end.color), String(Theme.colors.background.error._default))
             // The text area's boxes sit at the placeholder's line.
             area.text = "line one\n  {{host}}"
