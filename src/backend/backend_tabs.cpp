@@ -186,10 +186,11 @@ int open_stored_request_tab(const Request& stored)
     Request& request = *state.tabs.back().request;
     copy_request_data(request, stored);
     request.id = stored.id;
-    // Stored URLs normally hold no query; one that does (kept by an import) shows it as rows.
+    // The stored rows are the query: the URL's query is rebuilt from them. A URL that still
+    // holds a query while there are no rows (imported as plain text) gives its query as rows.
     bool has_query = false;
     url_query_text(request.url.view(), &has_query);
-    if (has_query) update_query_params_from_url(request);
+    if (has_query && request.query_params.empty()) update_query_params_from_url(request);
     update_url_from_query_params(request);
     RequestModels& models = models_of(request);
     models.path_params->begin_reset();
@@ -353,9 +354,10 @@ void backend::set_request_active_response_tab(int request_index, int tab_index)
 
 void backend::set_request_show_escaped_unicode(int request_index, bool show_escaped_unicode)
 {
-    Response& response = request_of_tab(request_index).response;
-    if (!response.has_escaped_unicode || response.show_escaped_unicode == show_escaped_unicode) return;
-    if (show_escaped_unicode) prepare_undecoded_display(response);
+    Request& request = request_of_tab(request_index);
+    Response& response = request.response;
+    if (!response.has_escaped_unicode || !escaped_view_ready(request, show_escaped_unicode)) return;
+    if (response.show_escaped_unicode == show_escaped_unicode) return;
     response.show_escaped_unicode = show_escaped_unicode;
     announce_tab(request_index, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
 }
