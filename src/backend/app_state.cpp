@@ -1,5 +1,6 @@
 #include "backend/app_state.h"
 
+#include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -102,6 +103,8 @@ void cleanup()
 {
     saver().finish();
     state.tabs.clear();
+    for (Workspace& workspace : state.workspaces)
+        for (Collection* root : workspace.collections) destroy_collection(root);
     state.workspaces.clear();
     state.collections_arena.reset();
 }

@@ -78,7 +78,7 @@ public:
     explicit TreeRows(const Collection* parent) : model_(collections_model()), parent_(parent)
     {
         if (!model_) return;
-        index_ = parent ? model_->collection_index(parent) : QModelIndex();
+        index_ = parent ? model_->get_collection_model_index(parent) : QModelIndex();
         shown_ = !parent || index_.isValid();
     }
 
@@ -136,7 +136,7 @@ void announce_tree(const QModelIndex& index, std::initializer_list<CollectionTre
 QModelIndex tree_index_of(const Collection* collection)
 {
     CollectionTreeModel* model = collections_model();
-    return model ? model->collection_index(collection) : QModelIndex();
+    return model ? model->get_collection_model_index(collection) : QModelIndex();
 }
 
 QModelIndex tree_index_of(const Request* request)
