@@ -554,3 +554,28 @@ TEST_F(Collections, EnvironmentsTabsAndVariables)
     EXPECT_EQ(environments_model()->data(environments_model()->index(0, 0), 0).toString(), "Staging");
     expect_saved("moved");
 }
+
+TEST_F(Collections, LargeWorkspacesAreWrittenByTheSaverThread)
+{
+    b.create_collection(QModelIndex(), "Big");
+    Collection* node = state.workspaces[0].collections[0];
+    for (int i = 0; i < 400; ++i) {
+        Request& request = node->requests.emplace_back();
+        request.id = generate_id();
+        request.name.set("request " + std::to_string(i));
+        request.body.type = BodyType::Text;
+        request.body.text = std::string(4096, 'b');
+        request.collection = node;
+    }
+    reset_workspace_models();
+    // Several saves in a row: the file ends as the last one left it, whole.
+    for (int i = 0; i < 5; ++i) b.rename_collection_request(at({0, i}), QString("renamed %1").arg(i));
+    b.create_collection(at({0}), "Child");
+    expect_saved("saver thread");
+    EXPECT_GT(read_file(file()).size(), written_at_once_limit);
+    // The backup is a whole earlier file (intermediate texts may have been skipped).
+    const std::string backup = read_file(home / "tarnwick" / "collections.json.bak");
+    EXPECT_EQ(backup.rfind(R"({"schema_version":2,)", 0), 0u);
+    EXPECT_EQ(backup.back(), '}');
+    EXPECT_TRUE(problems.empty());
+}
