@@ -303,7 +303,6 @@ public:
     NoteOrder(const NoteOrder&) = delete;
     NoteOrder& operator=(const NoteOrder&) = delete;
 
-    NoteOrder* outer() const { return outer_; }
     // The key of `part` is read from now on.
     void enter(std::size_t part) { current_ = part; }
     // The part entered last has been read whole.
@@ -312,19 +311,17 @@ public:
         done_ |= 1u << current_;
         release();
     }
-    void put(const Note& note)
-    {
-        if (ready(current_))
-            send(outer_, note);
-        else
-            held_[current_].push_back(note);
-    }
+    // Passes a message of the part being read outwards through the orders from `order` on (a
+    // loop, however deep the objects nest), until one holds it or it reaches the log.
     static void send(NoteOrder* order, const Note& note)
     {
-        if (order)
-            order->put(note);
-        else
-            logging::log(note.level, note.where, note.text);
+        for (; order; order = order->outer_) {
+            if (!order->ready(order->current_)) {
+                order->held_[order->current_].push_back(note);
+                return;
+            }
+        }
+        logging::log(note.level, note.where, note.text);
     }
 
 private:

@@ -440,8 +440,15 @@ TEST(WorkspacesJson, DeepestTreeReadsBackAndDeeperNestingFailsCleanly)
         return text;
     };
     const std::string deepest = chain(max_collection_depth);
-    auto loaded = read(deepest);
+    // A message met at the bottom passes out through every level.
+    std::string misspelt = deepest;
+    const auto method = misspelt.find(R"("method":"GET")");
+    ASSERT_NE(method, std::string::npos);
+    misspelt.replace(method, 14, R"("method":"GeT")");
+    LogCapture log;
+    auto loaded = read(misspelt);
     ASSERT_TRUE(loaded->ok) << loaded->error;
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Failed to retrieve request method from config. Defaulting to GET"});
     int depth = 0;
     const Collection* node = loaded->file.workspaces[0].collections[0];
     for (; node->first; node = node->first) ++depth;
