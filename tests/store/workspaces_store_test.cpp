@@ -379,6 +379,18 @@ TEST(WorkspacesStore, LinkedFilesStayLinks)
     EXPECT_TRUE(is_link(dir.file("tarnwick/config.json")));
     EXPECT_EQ(read_file(dir.file("dotfiles/config.json")), config_to_json(config));
 
+    // A linked file that failed to load is kept beside the file it points to; the link stays.
+    write_file(dir.file("dotfiles/collections.json"), "{broken");
+    Session broken(dir.file("tarnwick/collections.json"));
+    EXPECT_EQ(broken.load().status, WorkspacesLoadStatus::Failed);
+    broken.workspaces.emplace_back().id = 4;
+    ASSERT_TRUE(broken.save());
+    EXPECT_TRUE(is_link(dir.file("tarnwick/collections.json")));
+    const auto aside = names_starting(dir.file("dotfiles"), "collections.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(dir.file("dotfiles/" + aside[0])), "{broken");
+    EXPECT_NE(read_file(dir.file("dotfiles/collections.json")).find("\"id\":4"), std::string::npos);
+
     // Links in a loop fail the save; nothing is written.
     ASSERT_EQ(::unlink(dir.file("dotfiles/config-link").c_str()), 0);
     ASSERT_EQ(::symlink(dir.file("tarnwick/config.json").c_str(), dir.file("dotfiles/config-link").c_str()), 0);
