@@ -46,19 +46,6 @@ TestCase {
         Theme.isDark = true
     }
 
-    function findByText(item, text) {
-        if (!item) return null
-        if (item.text === text) return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByText(kids[i], text)
-            if (found) return found
-        }
-        if (item.contentItem && item.contentItem !== item && kids.indexOf(item.contentItem) < 0)
-            return findByText(item.contentItem, text)
-        return null
-    }
-
     // The distance from the colour to the nearest pixel of the item's area (0 to 1 per channel).
     function nearestDistance(item, color) {
         const p = item.mapToItem(window.contentItem, 0, 0)
@@ -130,8 +117,8 @@ TestCase {
     }
 
     function test_e_settings_dialog_switches_theme() {
-        const dialog = window.topBar.settingsDialog
         mouseClick(window.topBar.settingsButton)
+        const dialog = window.topBar.settingsDialog
         tryCompare(dialog, "opened", true)
         compare(dialog.themeButton.text, "Switch to Dark Mode")
         mouseClick(dialog.themeButton)
@@ -154,8 +141,8 @@ TestCase {
     function test_f_settings_dialog_stores_timeout_and_redirects() {
         backend.set_timeout_ms(250)
         backend.set_follow_redirects(true)
-        const dialog = window.topBar.settingsDialog
         mouseClick(window.topBar.settingsButton)
+        const dialog = window.topBar.settingsDialog
         tryCompare(dialog, "opened", true)
         compare(dialog.timeoutField.text, "250")
         compare(dialog.redirectsCheckBox.checked, true)
@@ -183,12 +170,15 @@ TestCase {
 
     function test_g_workspace_actions_with_one_workspace() {
         const bar = window.topBar
+        verify(!bar.actionsMenu && !bar.renameDialog && !bar.settingsDialog, "made on first use")
         mouseClick(bar.workspaceActionsButton)
         tryCompare(bar.actionsMenu, "opened", true)
-        verify(bar.renameMenuItem.visible)
-        verify(bar.renameMenuItem.enabled)
-        verify(!bar.deleteMenuItem.visible, "the first workspace is never deleted")
-        mouseClick(bar.renameMenuItem)
+        const renameItem = findChild(bar.actionsMenu.contentItem, "renameMenuItem")
+        const deleteItem = findChild(bar.actionsMenu.contentItem, "deleteMenuItem")
+        verify(renameItem.visible)
+        verify(renameItem.enabled)
+        verify(!deleteItem.visible, "the first workspace is never deleted")
+        mouseClick(renameItem)
         tryCompare(bar.renameDialog, "opened", true)
         tryCompare(bar.actionsMenu, "visible", false)
         const field = findChild(bar.renameDialog.contentItem, "renameField")
@@ -210,9 +200,15 @@ TestCase {
 
     function test_h_create_workspace_dialog() {
         const bar = window.topBar
+        mouseClick(bar.workspaceSelector)
+        tryCompare(bar.workspaceSelector.popup, "opened", true)
+        const create = findChild(bar.workspaceSelector.popup.contentItem, "createWorkspaceButton")
+        verify(create)
+        waitForRendering(create)
+        mouseClick(create)
         const dialog = bar.createWorkspaceDialog
-        dialog.open()
         tryCompare(dialog, "opened", true)
+        verify(!bar.workspaceSelector.popup.visible)
         verify(dialog.nameField.activeFocus)
         compare(dialog.nameField.maximumLength, 128)
         keyClick(Qt.Key_Space)

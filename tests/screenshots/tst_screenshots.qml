@@ -125,7 +125,7 @@ Item {
                 compare(Theme.isDark, dark)
                 const suffix = dark ? "dark" : "light"
                 shoot(w, "window-" + suffix + ".png")
-                w.topBar.settingsDialog.open()
+                mouseClick(w.topBar.settingsButton)
                 shoot(w, "settings-" + suffix + ".png")
                 w.topBar.settingsDialog.close()
                 w.toast.show("Collection imported successfully")
@@ -139,7 +139,7 @@ Item {
                 mouseClick(w.topBar.workspaceActionsButton)
                 shoot(w, "workspace-actions-" + suffix + ".png")
                 w.topBar.actionsMenu.close()
-                w.topBar.renameDialog.open()
+                w.topBar.openRenameDialog()
                 shoot(w, "rename-workspace-" + suffix + ".png")
                 w.topBar.renameDialog.close()
                 w.destroy()
