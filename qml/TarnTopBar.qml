@@ -246,6 +246,7 @@ Rectangle {
             contentItem: ColumnLayout {
                 spacing: 16
                 DialogTitle {
+                    objectName: "deleteTitle"
                     Layout.fillWidth: true
                     text: "Delete \"" + deleteDialog.workspaceName + "\"?"
                     elide: Text.ElideRight

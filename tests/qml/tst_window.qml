@@ -86,8 +86,15 @@ TestCase {
     }
 
     function test_c_split_and_side_bar_page_persist() {
+        // The handle takes a press 3 px to either side of its 1 px line, not 6 px away.
         const handleX = window.sideBar.width
-        mouseDrag(window.contentItem, handleX, 400, 80, 0)
+        mouseDrag(window.contentItem, handleX + 6, 400, 80, 0)
+        compare(window.sideBar.width, 350)
+        mouseDrag(window.contentItem, handleX + 3, 400, 80, 0)
+        compare(window.sideBar.width, 430)
+        mouseDrag(window.contentItem, 430 - 3, 400, -80, 0)
+        compare(window.sideBar.width, 350)
+        mouseDrag(window.contentItem, 350, 400, 80, 0)
         compare(window.sideBar.width, 430)
         // The narrowest and widest the side bar gets.
         mouseDrag(window.contentItem, 430, 400, -300, 0)
@@ -218,5 +225,71 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "opened", false)
         compare(dialog.nameField.text, "")
+    }
+
+    function workspaceNames() {
+        const model = backend.workspaces
+        const names = []
+        for (let r = 0; r < model.rowCount(); ++r) names.push(model.data(model.index(r, 0), 0))
+        return names
+    }
+
+    function test_i_create_pick_rename_and_delete_workspaces() {
+        const bar = window.topBar
+        const selector = bar.workspaceSelector
+        const firstName = workspaceNames()[0]
+        // Create through the selector's footer.
+        mouseClick(selector)
+        tryCompare(selector.popup, "opened", true)
+        const create = findChild(selector.popup.contentItem, "createWorkspaceButton")
+        waitForRendering(create)
+        mouseClick(create)
+        tryCompare(bar.createWorkspaceDialog, "opened", true)
+        for (const ch of "  Team ") keyClick(ch)
+        keyClick(Qt.Key_Return)
+        tryCompare(bar.createWorkspaceDialog, "opened", false)
+        compare(workspaceNames(), [firstName, "Team"])
+        compare(backend.current_workspace_index, 0, "creating does not switch")
+        compare(selector.currentIndex, 0)
+        // Pick it from the list.
+        mouseClick(selector)
+        tryCompare(selector.popup, "opened", true)
+        const list = findChild(selector.popup.contentItem, "comboList")
+        waitForRendering(list)
+        mouseClick(list.itemAtIndex(1))
+        compare(backend.current_workspace_index, 1)
+        compare(selector.displayText, "Team")
+        // Rename it: the field starts with the name, the new one is trimmed.
+        mouseClick(bar.workspaceActionsButton)
+        tryCompare(bar.actionsMenu, "opened", true)
+        const deleteItem = findChild(bar.actionsMenu.contentItem, "deleteMenuItem")
+        verify(deleteItem.visible && deleteItem.enabled)
+        mouseClick(findChild(bar.actionsMenu.contentItem, "renameMenuItem"))
+        tryCompare(bar.renameDialog, "opened", true)
+        const field = findChild(bar.renameDialog.contentItem, "renameField")
+        compare(field.text, "Team")
+        for (const ch of " Ops  ") keyClick(ch)
+        mouseClick(findChild(bar.renameDialog.contentItem, "renameSaveButton"))
+        tryCompare(bar.renameDialog, "opened", false)
+        compare(workspaceNames(), [firstName, "Ops"])
+        compare(selector.displayText, "Ops")
+        // Delete it: the title names it, and the selector follows the backend's choice.
+        mouseClick(bar.workspaceActionsButton)
+        tryCompare(bar.actionsMenu, "opened", true)
+        mouseClick(findChild(bar.actionsMenu.contentItem, "deleteMenuItem"))
+        tryCompare(bar.deleteDialog, "opened", true)
+        compare(bar.deleteDialog.workspaceName, "Ops")
+        verify(findChild(bar.deleteDialog.contentItem, "deleteTitle").text === 'Delete "Ops"?')
+        mouseClick(findChild(bar.deleteDialog.contentItem, "deleteConfirmButton"))
+        tryCompare(bar.deleteDialog, "opened", false)
+        compare(workspaceNames(), [firstName])
+        compare(backend.current_workspace_index, 0)
+        compare(selector.currentIndex, 0)
+        compare(bar.deleteDialog.workspaceName, "")
+        // Row 0's new name reaches the pinned header.
+        backend.rename_workspace("Renamed First")
+        compare(selector.firstText, "Renamed First")
+        compare(selector.displayText, "Renamed First")
+        backend.rename_workspace(firstName)
     }
 }

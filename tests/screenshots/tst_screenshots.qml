@@ -119,6 +119,7 @@ Item {
         }
 
         function test_main_window() {
+            backend.create_workspace("Team API")
             for (const dark of [false, true]) {
                 backend.set_theme(dark ? 1 : 0)
                 const w = openMain()
@@ -145,6 +146,8 @@ Item {
                 w.destroy()
                 wait(0)
             }
+            backend.set_current_workspace_index(1)
+            backend.delete_workspace()
         }
 
         function test_z_kit() {
