@@ -5,6 +5,7 @@
 //   bench_startup --bare        one bare window: print "frame" at its first frame, then quit
 //   bench_startup --app         the program's own start-up: print "frame", settle, print the
 //                               peak resident size, then quit
+//   bench_startup --data HOME   write the 1,000-request collections.json into HOME (for profiling)
 //
 // Without a display, the children use the offscreen platform; under xvfb-run they use X11.
 #include "app/startup.h"
@@ -186,9 +187,11 @@ int run_parent(int argc, char** argv)
     // One untimed round of each warms the file cache.
     run_child(QStringLiteral("--bare"), empty_home.path());
     run_child(QStringLiteral("--app"), empty_home.path());
-    std::vector<double> bare, app_empty, app_data, peak_data, peak_empty;
+    std::vector<double> bare, app_empty, app_data, peak_bare, peak_data, peak_empty;
     for (int i = 0; i < rounds; ++i) {
-        bare.push_back(run_child(QStringLiteral("--bare"), empty_home.path()).frame_ms);
+        const ChildRun window = run_child(QStringLiteral("--bare"), empty_home.path());
+        bare.push_back(window.frame_ms);
+        peak_bare.push_back(window.peak_mib);
         const ChildRun empty = run_child(QStringLiteral("--app"), empty_home.path());
         app_empty.push_back(empty.frame_ms);
         peak_empty.push_back(empty.peak_mib);
@@ -202,6 +205,7 @@ int run_parent(int argc, char** argv)
     std::printf("bare window first frame          %.1f ms\n", b);
     std::printf("main window first frame          %.1f ms  (%.2f x bare, goal <= 1.5)\n", e, e / b);
     std::printf("  with 1,000 stored requests     %.1f ms  (%.2f x bare)\n", d, d / b);
+    std::printf("peak memory, bare window         %.1f MiB\n", *std::max_element(peak_bare.begin(), peak_bare.end()));
     std::printf("peak memory, no stored data      %.1f MiB\n", *std::max_element(peak_empty.begin(), peak_empty.end()));
     std::printf("peak memory, 1,000 requests      %.1f MiB  (goal <= 100)\n",
                 *std::max_element(peak_data.begin(), peak_data.end()));
@@ -217,5 +221,6 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--bare") return run_bare(argc, argv);
     if (mode == "--app") return run_app(argc, argv);
+    if (mode == "--data" && argc > 2) return write_requests_file(QString::fromLocal8Bit(argv[2]), 1000) ? 0 : 1;
     return run_parent(argc, argv);
 }
