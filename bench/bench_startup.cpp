@@ -200,11 +200,13 @@ int run_parent(int argc, char** argv)
         peak_data.push_back(data.peak_mib);
     }
     const double b = median(bare), e = median(app_empty), d = median(app_data);
+    const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const double bm = least(bare), em = least(app_empty), dm = least(app_data);
     std::printf("platform                         %s\n", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
-    std::printf("rounds                           %d (medians)\n", rounds);
-    std::printf("bare window first frame          %.1f ms\n", b);
-    std::printf("main window first frame          %.1f ms  (%.2f x bare, goal <= 1.5)\n", e, e / b);
-    std::printf("  with 1,000 stored requests     %.1f ms  (%.2f x bare)\n", d, d / b);
+    std::printf("rounds                           %d (median, and best in brackets)\n", rounds);
+    std::printf("bare window first frame          %.1f ms  [%.1f]\n", b, bm);
+    std::printf("main window first frame          %.1f ms  [%.1f]  (%.2f x bare [%.2f], goal <= 1.5)\n", e, em, e / b, em / bm);
+    std::printf("  with 1,000 stored requests     %.1f ms  [%.1f]  (%.2f x bare [%.2f])\n", d, dm, d / b, dm / bm);
     std::printf("peak memory, bare window         %.1f MiB\n", *std::max_element(peak_bare.begin(), peak_bare.end()));
     std::printf("peak memory, no stored data      %.1f MiB\n", *std::max_element(peak_empty.begin(), peak_empty.end()));
     std::printf("peak memory, 1,000 requests      %.1f MiB  (goal <= 100)\n",
