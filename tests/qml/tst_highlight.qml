@@ -168,5 +168,38 @@ Item {
             compare(areaBox.y, rect.y)
             compare(areaBox.opacity, 0.3)
         }
+    
+        // The real selected-environment table: choosing "No Environment" turns every box to
+        // the error colour at once.
+        function test_selected_environment_switch() {
+            const model = backend.selected_environment_variables_model
+            field.environmentVariablesModel = model
+            area.environmentVariablesModel = model
+            field.text = "https://{{host}}/"
+            area.text = "{{host}}"
+            compare(field.variableRanges[0].hasValue, false)
+            const environments = backend.environments.rowCount()
+            backend.create_environment("Dev")
+            const tab = backend.open_environment_tab(environments)
+            backend.set_active_environment(tab)
+            backend.add_env_variable()
+            backend.update_env_variable_key(0, "host")
+            backend.update_env_variable_value(0, "api.example.com")
+            backend.set_current_environment_index(environments)
+            compare(field.variableRanges[0].hasValue, true)
+            compare(field.variableRanges[0].value, "api.example.com")
+            compare(area.variableRanges[0].hasValue, true)
+            backend.toggle_env_variable(0)
+            compare(field.variableRanges[0].hasValue, false, "a disabled variable")
+            backend.toggle_env_variable(0)
+            compare(field.variableRanges[0].hasValue, true)
+            backend.set_current_environment_index(-1)
+            compare(field.variableRanges[0].hasValue, false)
+            compare(area.variableRanges[0].hasValue, false)
+            backend.close_request_tab(tab)
+            backend.delete_environment(environments)
+            field.environmentVariablesModel = variables
+            area.environmentVariablesModel = variables
+        }
     }
 }

@@ -119,13 +119,14 @@ Item {
         }
 
         function test_main_window() {
+            backend.create_workspace("Team API")
             for (const dark of [false, true]) {
                 backend.set_theme(dark ? 1 : 0)
                 const w = openMain()
                 compare(Theme.isDark, dark)
                 const suffix = dark ? "dark" : "light"
                 shoot(w, "window-" + suffix + ".png")
-                w.topBar.settingsDialog.open()
+                mouseClick(w.topBar.settingsButton)
                 shoot(w, "settings-" + suffix + ".png")
                 w.topBar.settingsDialog.close()
                 w.toast.show("Collection imported successfully")
@@ -139,12 +140,14 @@ Item {
                 mouseClick(w.topBar.workspaceActionsButton)
                 shoot(w, "workspace-actions-" + suffix + ".png")
                 w.topBar.actionsMenu.close()
-                w.topBar.renameDialog.open()
+                w.topBar.openRenameDialog()
                 shoot(w, "rename-workspace-" + suffix + ".png")
                 w.topBar.renameDialog.close()
                 w.destroy()
                 wait(0)
             }
+            backend.set_current_workspace_index(1)
+            backend.delete_workspace()
         }
 
         function test_z_kit() {
