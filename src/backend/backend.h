@@ -81,6 +81,12 @@ public slots:
     void update_header_value(int request_index, int header_index, QString value);
     void bulk_edit_headers(int request_index, QString url);
 
+    // Import and export (backend_import_export.cpp).
+    void import_collection(QString file_url);
+    void import_environment(QString file_url);
+    void export_environment(int environment_index, QString file_url);
+    void export_collection(QModelIndex collection_qindex, QString file_url);
+
     // Sending and cancelling (backend_transfer.cpp).
     void send_request(int request_index);
     void cancel_request(int request_index);
