@@ -3,14 +3,36 @@
 #include "app/startup.h"
 #include "base/build_info.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QtQuickTest>
+
+// What a test prepares the way a user would have it: files to import.
+class TestFiles : public QObject {
+    Q_OBJECT
+public:
+    // Writes `text` (UTF-8) to the local file a "file://" URL names; false when it cannot.
+    Q_INVOKABLE bool write(const QString& url, const QString& text)
+    {
+        QFile file(QUrl(url).toLocalFile());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+    }
+};
 
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) { tarnwick::publish_backend(*engine); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        tarnwick::publish_backend(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
+    }
+
+private:
+    TestFiles files;
 };
 
 int main(int argc, char** argv)
