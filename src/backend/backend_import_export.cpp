@@ -2,8 +2,8 @@
 // writing export files.
 #include "backend/app_state.h"
 #include "backend/backend.h"
-#include "backend/global_models.h"
 #include "backend/import_export.h"
+#include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "io/exporter.h"
@@ -23,17 +23,6 @@ HashState& hash_state()
 {
     if (!state.request_hash_state) state.request_hash_state = std::make_unique<HashState>();
     return *state.request_hash_state;
-}
-
-// Adds an imported collection as the last top-level collection of the active workspace.
-// TODO(io): announce the row to the collections tree once that model exists.
-void append_imported_collection(Collection* collection) { active_workspace().collections.push_back(collection); }
-
-// Adds an imported environment as the last environment of the active workspace.
-// TODO(io): announce the row to the environments list once that model exists.
-void append_imported_environment(Environment environment)
-{
-    active_workspace().environments.push_back(std::move(environment));
 }
 
 // Reads and parses an import file; on failure the error is logged at `where` (the import
@@ -124,7 +113,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path)
             return message;
         }
     }
-    append_imported_collection(collection);
+    append_root_collection(collection);
     save_workspaces();
     return std::nullopt;
 }
@@ -145,7 +134,7 @@ std::optional<std::string> import_environment_from_file(const std::string& path)
         LOG_ERROR(message);
         return message;
     }
-    append_imported_environment(import_postman_environment(typed));
+    append_environment(import_postman_environment(typed));
     save_workspaces();
     return std::nullopt;
 }

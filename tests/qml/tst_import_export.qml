@@ -66,6 +66,29 @@ TestCase {
         const saved = readFile(collectionsUrl())
         verify(saved.indexOf('"name":"Imported"') > 0, saved)
         verify(saved.indexOf('"url":"http://h/u/:id"') > 0)
+
+        // The tree shows the three imports, each with its folder before its request.
+        const tree = backend.collections
+        compare(tree.rowCount(), 3)
+        const root = tree.index(0, 0)
+        compare(tree.data(root, 0), "Imported")
+        compare(tree.rowCount(root), 2)
+        compare(tree.data(tree.index(0, 0, root), 0), "Folder")
+        compare(tree.data(tree.index(0, 0, root), 1), false)
+        const request = tree.index(1, 0, root)
+        compare(tree.data(request, 0), "Get")
+        compare(tree.data(request, 1), true)
+        compare(tree.data(request, 2), "GET")
+
+        // The request opens with what the file gave it.
+        const row = backend.open_collection_request_tab(request)
+        const tabs = backend.tabs
+        compare(tabs.data(tabs.index(row, 0), 0), "Get")
+        compare(tabs.data(tabs.index(row, 0), 1), "GET")
+        compare(tabs.data(tabs.index(row, 0), 2), "http://h/u/:id?q=1")
+        const pathParams = tabs.data(tabs.index(row, 0), 6)
+        compare(pathParams.rowCount(), 1)
+        backend.close_request_tab(row)
     }
 
     function test_b_collection_import_failures() {
@@ -106,6 +129,23 @@ TestCase {
         compare(readFile(home() + "/out%231%20b.json"),
                 '{"name":"Env","values":[{"key":"k","value":"5","type":"default","enabled":true}],' +
                 '"_postman_variable_scope":"environment","_postman_exported_using":"tarnwick-v0.4.0"}')
+    }
+
+    SignalSpy { id: collectionExported; target: backend; signalName: "collectionExportFinished" }
+
+    function test_c_a_collection_export_through_the_tree() {
+        collectionExported.clear()
+        backend.export_collection(backend.collections.index(0, 0), home() + "/exported%23.json")
+        compare(collectionExported.count, 1)
+        compare(collectionExported.signalArguments[0][0], true)
+        compare(collectionExported.signalArguments[0][1], "Collection exported successfully")
+        compare(readFile(home() + "/exported%23.json"),
+                '{"info":{"name":"Imported","schema":"' + schema + '"},"item":[' +
+                '{"name":"Get","request":{"url":{"raw":"http://h/u/:id","protocol":"http","host":"h","path":"u/:id",' +
+                '"query":[{"key":"q","value":"1","disabled":false}],"variable":[{"id":"id","key":"id","value":"7",' +
+                '"type":"string","name":"id","system":false,"disabled":false}]},"method":"GET"}},' +
+                '{"name":"Folder","item":[{"name":"Inner","request":{"url":{"raw":"http://h","protocol":"http",' +
+                '"host":"h","path":""},"method":"GET"}}]}]}')
     }
 
     function test_d_log_lines_reach_the_log_file() {
