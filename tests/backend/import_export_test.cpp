@@ -154,6 +154,10 @@ TEST_F(ImportExport, FailedImportsChangeNothing)
         {url("typed.json"),
          "Failed to import Postman collection \"" + folder + "/typed.json\": item[0].request.header[0].value: expected text, found a number",
          logging::Level::Error},
+        {std::string("file://") + TARNWICK_TESTDATA + "/io/postman_v200_newman_bom.postman_collection.json",
+         std::string("Failed to import collection \"") + TARNWICK_TESTDATA +
+             "/io/postman_v200_newman_bom.postman_collection.json\": Unknown schema",
+         logging::Level::Info},
         {url("noworkspace.json"), "Failed to import Insomnia (v4) collection \"" + folder + "/noworkspace.json\": No workspace was found",
          logging::Level::Error},
         {"file://" + folder + "/insomnia typed.json",
