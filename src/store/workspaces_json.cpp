@@ -137,17 +137,24 @@ bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::st
     return true;
 }
 
+bool workspaces_file_marshaller(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                                std::string& error)
+{
+    out.begin_object().key("schema_version").integer(2).key("active_workspace_id").integer(active_workspace_id);
+    out.key("workspaces").begin_array();
+    for (const auto& workspace : workspaces)
+        if (!workspace_marshaller(out, workspace, error)) return false;
+    out.end_array().end_object();
+    return true;
+}
+
 bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
                            std::string& out, std::string& error, std::size_t size_hint)
 {
     std::string text;
     if (size_hint) text.reserve(size_hint + size_hint / 16 + 4096);
     json::Writer writer(text);
-    writer.begin_object().key("schema_version").integer(2).key("active_workspace_id").integer(active_workspace_id);
-    writer.key("workspaces").begin_array();
-    for (const auto& workspace : workspaces)
-        if (!workspace_marshaller(writer, workspace, error)) return false;
-    writer.end_array().end_object();
+    if (!workspaces_file_marshaller(writer, active_workspace_id, workspaces, error)) return false;
     out = std::move(text);
     return true;
 }

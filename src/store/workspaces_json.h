@@ -25,6 +25,9 @@ void environment_variable_field_marshaller(json::Writer& out, const EnvironmentV
 void environment_marshaller(json::Writer& out, const Environment& environment);
 bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::string& error);
 
+// The root object of a version-2 file.
+bool workspaces_file_marshaller(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                                std::string& error);
 // The whole version-2 text of collections.json: compact, keys in declaration order.
 // `size_hint` (for example the size of the previous file) saves regrowing the text.
 bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,

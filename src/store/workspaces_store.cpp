@@ -158,7 +158,10 @@ bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t
         active_id = workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
     }
     std::string error;
-    if (!write_workspaces_text(active_id, workspaces, text, error, size_hint)) {
+    text.clear();
+    if (size_hint > text.capacity()) text.reserve(size_hint + size_hint / 16 + 4096);
+    json::Writer writer(text);
+    if (!workspaces_file_marshaller(writer, active_id, workspaces, error)) {
         LOG_ERROR("Failed to save collections:", error);
         return false;
     }

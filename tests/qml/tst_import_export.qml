@@ -10,6 +10,7 @@ TestCase {
     name: "ImportExport"
 
     property var handled: []  // "signal success message" as the handlers received them
+    property int importedRow: -1  // the tree row of the first import
 
     readonly property string schema: "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"
     readonly property string collectionText: '{"info":{"name":"Imported","schema":"' + schema + '"},"item":[' +
@@ -54,6 +55,7 @@ TestCase {
         writeFile(home() + "/x%231.json", collectionText)
         writeFile(home() + "/a%20b.json", collectionText)
         writeFile(home() + "/50%25.json", collectionText)
+        const before = backend.collections.rowCount()  // other test files may have left collections
         backend.import_collection(home() + "/x%231.json")
         compare(collectionImported.count, 1)  // before the slot returned
         compare(collectionImported.signalArguments[0][0], true)
@@ -69,8 +71,9 @@ TestCase {
 
         // The tree shows the three imports, each with its folder before its request.
         const tree = backend.collections
-        compare(tree.rowCount(), 3)
-        const root = tree.index(0, 0)
+        compare(tree.rowCount(), before + 3)
+        importedRow = before
+        const root = tree.index(before, 0)
         compare(tree.data(root, 0), "Imported")
         compare(tree.rowCount(root), 2)
         compare(tree.data(tree.index(0, 0, root), 0), "Folder")
@@ -115,10 +118,11 @@ TestCase {
         compare(handled, ["environmentImport true Environment imported successfully"])
         verify(readFile(collectionsUrl()).indexOf('{"variable":"k","value":"5","enabled":true}') > 0)
 
+        const count = backend.environments.rowCount()  // ours is the last
         backend.export_environment(-1, "not a location")
-        backend.export_environment(1, home() + "/out.json")
-        backend.export_environment(0, "http://example.com/out.json")
-        backend.export_environment(0, home() + "/out%231 b.json")
+        backend.export_environment(count, home() + "/out.json")
+        backend.export_environment(count - 1, "http://example.com/out.json")
+        backend.export_environment(count - 1, home() + "/out%231 b.json")
         compare(environmentExported.count, 4)
         compare(handled.slice(1), [
             "environmentExport false Invalid environment index",
@@ -135,7 +139,7 @@ TestCase {
 
     function test_c_a_collection_export_through_the_tree() {
         collectionExported.clear()
-        backend.export_collection(backend.collections.index(0, 0), home() + "/exported%23.json")
+        backend.export_collection(backend.collections.index(importedRow, 0), home() + "/exported%23.json")
         compare(collectionExported.count, 1)
         compare(collectionExported.signalArguments[0][0], true)
         compare(collectionExported.signalArguments[0][1], "Collection exported successfully")
