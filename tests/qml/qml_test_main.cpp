@@ -7,16 +7,30 @@
 #include "support/model_watch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QUrl>
 #include <QtQuickTest>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+// What a test prepares the way a user would have it: files to import.
+class TestFiles : public QObject {
+    Q_OBJECT
+public:
+    // Writes `text` (UTF-8) to the local file a "file://" URL names; false when it cannot.
+    Q_INVOKABLE bool write(const QString& url, const QString& text)
+    {
+        QFile file(QUrl(url).toLocalFile());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+    }
+};
 
 // Saves what a window shows, pop-ups included, into the folder named by
 // TARNWICK_SCREENSHOT_DIR (nothing is saved when it is unset).
@@ -45,10 +59,12 @@ public slots:
     {
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
     }
 
 private:
     Screenshots screenshots;
+    TestFiles files;
 };
 
 int main(int argc, char** argv)
