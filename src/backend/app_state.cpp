@@ -1,8 +1,11 @@
 #include "backend/app_state.h"
 
+#include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "models/workspace_models.h"
+#include "store/workspaces_saver.h"
 
 namespace tarnwick {
 
@@ -15,10 +18,7 @@ Workspace& active_workspace()
 
 Environment* find_environment_by_id(std::int64_t id)
 {
-    for (auto& workspace : state.workspaces)
-        for (auto& environment : workspace.environments)
-            if (environment.id == id) return &environment;
-    return nullptr;
+    return const_cast<Environment*>(find_environment(state.workspaces, id));
 }
 
 void ensure_workspace()
@@ -45,6 +45,10 @@ void load_config_and_initialize_state()
     if (load_workspace_file)
         load_workspaces(state.collections_arena, *state.request_hash_state, state.workspaces,
                         state.active_workspace_index, state.workspaces_guard);
+    // Every stored request's text is made once now, so that no save in the session has to
+    // write more than what changed.
+    std::string text;
+    if (make_workspaces_text(state.workspaces, state.active_workspace_index, text)) state.workspaces_last_size = text.size();
 }
 
 void save_config()
@@ -57,15 +61,50 @@ void save_config()
     save_config(path, state.config, state.config_guard);
 }
 
-bool save_workspaces()
+namespace {
+
+WorkspacesSaver& saver()
 {
-    return save_workspaces(state.workspaces, state.active_workspace_index, state.config.active_instance.has_value(),
-                           state.workspaces_guard);
+    static WorkspacesSaver instance(state.workspaces_guard);
+    return instance;
 }
+
+bool save_workspaces(bool wait_for_disk)
+{
+    if (state.config.active_instance.has_value()) return true;
+    std::string path;
+    if (!get_config_path("collections.json", path)) {
+        LOG_ERROR("Failed to retrieve local collections path");
+        return false;
+    }
+    // Requests unchanged since the last save are not written afresh (their text is kept), so
+    // making the text costs little more than copying it.
+    std::string text = saver().take_spare();  // memory already touched: no page faults
+    if (!make_workspaces_text(state.workspaces, state.active_workspace_index, text, state.workspaces_last_size))
+        return false;
+    state.workspaces_last_size = text.size();
+    if (text.size() > written_at_once_limit && !wait_for_disk) {
+        saver().write_later(std::move(path), std::move(text));
+        return true;
+    }
+    saver().wait();  // an earlier text goes first
+    return write_workspaces_file(path, text, state.workspaces_guard);
+}
+
+}  // namespace
+
+bool save_workspaces() { return save_workspaces(false); }
+
+bool save_workspaces_now() { return save_workspaces(true); }
+
+void wait_for_saves() { saver().wait(); }
 
 void cleanup()
 {
+    saver().finish();
     state.tabs.clear();
+    for (Workspace& workspace : state.workspaces)
+        for (Collection* root : workspace.collections) destroy_collection(root);
     state.workspaces.clear();
     state.collections_arena.reset();
 }

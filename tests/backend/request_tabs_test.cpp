@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "models/collection_tree_nodes.h"
 #include "models/request_models.h"
+#include "support/model_watch.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -32,17 +33,6 @@ using R = RequestListRoles;
 
 namespace {
 
-// The model tester reads roles 1 to 13 as Qt's decoration, tooltip, font, colour... roles; the
-// models give those numbers other meanings. It sees only role 0 through this proxy and checks
-// the structure: rows, columns, parents, inserts, removes and resets.
-class StructureOnly : public QIdentityProxyModel {
-public:
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        return role == 0 ? QIdentityProxyModel::data(index, role) : QVariant();
-    }
-};
-
 // Indexes as the collections tree hands them to the backend: the node's address tagged with
 // its kind.
 class TreeIndexes : public QAbstractItemModel {
@@ -53,35 +43,6 @@ public:
     int rowCount(const QModelIndex&) const override { return 0; }
     int columnCount(const QModelIndex&) const override { return 1; }
     QVariant data(const QModelIndex&, int) const override { return {}; }
-};
-
-QStringList model_test_failures;
-
-void collect_model_test_failures(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (context.category && std::string_view(context.category) == "qt.modeltest") model_test_failures.append(message);
-}
-
-// A model under the tester, through the structure-only proxy. The tester checks the
-// announcements that come; the row count kept from them shows one that never came.
-struct Watched {
-    explicit Watched(QAbstractItemModel* watched) : model(watched), rows(watched->rowCount())
-    {
-        proxy.setSourceModel(watched);
-        tester = std::make_unique<QAbstractItemModelTester>(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QObject::connect(watched, &QAbstractItemModel::rowsInserted, &context,
-                         [this](const QModelIndex&, int first, int last) { rows += last - first + 1; });
-        QObject::connect(watched, &QAbstractItemModel::rowsRemoved, &context,
-                         [this](const QModelIndex&, int first, int last) { rows -= last - first + 1; });
-        QObject::connect(watched, &QAbstractItemModel::modelReset, &context, [this] { rows = model->rowCount(); });
-    }
-    bool announced_every_row() const { return model.isNull() || rows == model->rowCount(); }
-
-    QPointer<QAbstractItemModel> model;
-    int rows;
-    QObject context;
-    StructureOnly proxy;
-    std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 struct LogLine {
@@ -100,13 +61,12 @@ protected:
         ensure_workspace();
         b.close_all_request_tabs();
         sink = logging::add_sink([this](logging::Level level, std::string_view text) { logs.push_back({level, std::string(text)}); });
-        model_test_failures.clear();
-        previous_handler = qInstallMessageHandler(collect_model_test_failures);
+        failures = std::make_unique<test::ModelTestFailures>();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previous_handler);
-        EXPECT_TRUE(model_test_failures.isEmpty()) << model_test_failures.join('\n').toStdString();
+        EXPECT_TRUE(test::ModelTestFailures::messages().isEmpty()) << test::ModelTestFailures::text();
+        failures.reset();
         logging::remove_sink(sink);
         b.close_all_request_tabs();
         state.workspaces.clear();
@@ -148,24 +108,24 @@ protected:
     std::filesystem::path home;
     int sink = 0;
     std::vector<LogLine> logs;
-    QtMessageHandler previous_handler = nullptr;
+    std::unique_ptr<test::ModelTestFailures> failures;
 };
 
 }  // namespace
 
 TEST_F(RequestTabs, ModelsKeepTheirStructureThroughEverySlot)
 {
-    Watched tabs_watch(&tabs());
+    test::Watched tabs_watch(&tabs());
     b.open_request_tab();
     b.open_request_tab();
     RequestModels& m = models(0);
-    Watched query(m.query_params), headers(m.headers), path(m.path_params), response(m.response_headers), form(m.body_form);
-    const std::vector<Watched*> all = {&tabs_watch, &query, &headers, &path, &response, &form};
+    test::Watched query(m.query_params), headers(m.headers), path(m.path_params), response(m.response_headers), form(m.body_form);
+    const std::vector<test::Watched*> all = {&tabs_watch, &query, &headers, &path, &response, &form};
     int step = 0;
     const auto after = [&](auto&& call) {
         call();
         ++step;
-        for (const Watched* w : all) EXPECT_TRUE(w->announced_every_row()) << "step " << step;
+        for (const test::Watched* w : all) EXPECT_TRUE(w->announced_every_row()) << "step " << step;
     };
 
     after([&] { b.set_request_url(0, "http://h/:id/x/:other?a=1&b=2"); });
@@ -532,17 +492,29 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     stored.query_params.push_back(q);
     stored.collection = node;
     stored.modification_hash = Hash128{1, 2};
-    // An imported request that still holds its query in the URL keeps it as rows.
+    // A request imported with its query in the URL and no rows gets its rows from the URL.
     Request imported;
     imported.id = 77;
     imported.url.set("http://h/p?a=1&b=2");
-    QueryParam off;
-    off.key.set("c");
-    off.disabled = true;
-    imported.query_params = {off};
     imported.collection = node;
+    // One with rows keeps them, ids and all, whatever its URL holds: the URL's query is
+    // rebuilt from them.
+    Request with_rows;
+    with_rows.id = 78;
+    with_rows.url.set("http://h/p?a=1");
+    const auto row = [](std::int64_t id, const char* key, const char* value, bool disabled) {
+        QueryParam param;
+        param.id = id;
+        param.key.set(key);
+        param.value.set(value);
+        param.disabled = disabled;
+        return param;
+    };
+    with_rows.query_params = {row(11, "a", "1", false), row(12, "x", "2", false), row(13, "c", "3", true)};
+    with_rows.collection = node;
     node->requests.push_back(std::move(stored));
     node->requests.push_back(std::move(imported));
+    node->requests.push_back(std::move(with_rows));
     const QModelIndex stored_index = tree.of(&node->requests[0], TreeNodeKind::Request);
 
     QSignalSpy inserted(&tabs(), &QAbstractItemModel::rowsInserted);
@@ -563,20 +535,31 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     const int second = b.open_collection_request_tab(tree.of(&node->requests[1], TreeNodeKind::Request));
     const Request& opened = request(second);
     EXPECT_EQ(opened.url.str(), "http://h/p?a=1&b=2");
-    ASSERT_EQ(opened.query_params.size(), 3u);
-    EXPECT_EQ(opened.query_params[0].disabled, true);
-    EXPECT_EQ(opened.query_params[1].key.str(), "a");
-    EXPECT_EQ(opened.query_params[2].value.str(), "2");
+    ASSERT_EQ(opened.query_params.size(), 2u);
+    EXPECT_EQ(opened.query_params[0].key.str(), "a");
+    EXPECT_EQ(opened.query_params[1].value.str(), "2");
     EXPECT_FALSE(opened.is_modified);
+
+    const int third = b.open_collection_request_tab(tree.of(&node->requests[2], TreeNodeKind::Request));
+    const Request& kept = request(third);
+    EXPECT_EQ(kept.url.str(), "http://h/p?a=1&x=2");
+    ASSERT_EQ(kept.query_params.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(kept.query_params[i].id, node->requests[2].query_params[i].id);
+        EXPECT_EQ(kept.query_params[i].key.str(), node->requests[2].query_params[i].key.str());
+        EXPECT_EQ(kept.query_params[i].disabled, node->requests[2].query_params[i].disabled);
+    }
+    EXPECT_FALSE(kept.is_modified);
+    EXPECT_EQ(models(third).query_params->rowCount(), 3);
 
     // A collection tab matches its node, not its id.
     Collection* twin = add_collection("C");
     twin->id = node->id;
-    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 3);
-    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 3);
-    EXPECT_EQ(b.open_collection_tab(tree.of(twin, TreeNodeKind::Collection)), 4);
-    EXPECT_EQ(role(3, R::TabTypeRole).toInt(), 1);
-    EXPECT_EQ(inserted.count(), 5);
+    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 4);
+    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 4);
+    EXPECT_EQ(b.open_collection_tab(tree.of(twin, TreeNodeKind::Collection)), 5);
+    EXPECT_EQ(role(4, R::TabTypeRole).toInt(), 1);
+    EXPECT_EQ(inserted.count(), 6);
 }
 
 TEST_F(RequestTabs, CollectionTabAuthorizationIsSavedAtOnce)
