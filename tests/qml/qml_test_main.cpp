@@ -2,6 +2,7 @@
 // started the way the program starts it, in the working folder and HOME it is given.
 #include "app/startup.h"
 #include "base/build_info.h"
+#include "qml_loopback.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -38,10 +39,12 @@ public slots:
     {
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+        engine->rootContext()->setContextProperty(QStringLiteral("loopback"), &loopback);
     }
 
 private:
     Screenshots screenshots;
+    QmlLoopback loopback;
 };
 
 int main(int argc, char** argv)
