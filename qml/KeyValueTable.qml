@@ -44,6 +44,12 @@ ColumnLayout {
         bulkArea.text = bulkText()
     }
 
+    // Another request's table: its own bulk text.
+    onModelChanged: {
+        if (isBulkEdit)
+            updateBulkEdit()
+    }
+
     Text {
         text: page.title
         textFormat: Text.PlainText

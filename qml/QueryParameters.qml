@@ -31,6 +31,7 @@ ColumnLayout {
                 + " parameter due to the current authorization settings"
     }
 
+    // Another tab shown while in bulk mode: its own table's text.
     onIndexChanged: {
         if (queries.isBulkEdit)
             queries.updateBulkEdit()

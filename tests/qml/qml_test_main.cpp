@@ -50,6 +50,7 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    qputenv("QML_XHR_ALLOW_FILE_WRITE", "1");
     int status = 0;
     if (!tarnwick::start_core(status)) return status;
     int result = 0;

@@ -1,71 +1,13 @@
 import QtQuick
-import QtQuick.Window
 import QtTest
 import "qrc:/"
 
 // The tab strip and the life of tabs, driven through the real window: new tabs, the selection
 // after closing, the tab menu, renaming, the unsaved-changes prompt and the environment menu.
-TestCase {
+WindowTestCase {
     id: test
     name: "MainArea"
 
-    property var window: null
-    property var area: null
-    property var bar: null
-
-    function initTestCase() {
-        const component = Qt.createComponent("qrc:///main.qml")
-        verify(component.status === Component.Ready, component.errorString())
-        window = component.createObject(null)
-        window.visibility = Window.Windowed
-        window.width = 1280
-        window.height = 800
-        window.visible = true
-        window.requestActivate()
-        tryVerify(() => window.active)
-        area = window.mainArea
-        bar = area.tabbar
-    }
-
-    function cleanupTestCase() {
-        window.destroy()
-    }
-
-    function init() {
-        for (const name of ["renameDialog", "unsavedDialog", "saveToCollectionDialog", "tabMenu", "environmentMenu"]) {
-            const popup = child(name)
-            if (popup.opened)
-                popup.close()
-        }
-        backend.close_all_request_tabs()
-        bar.currentIndex = -1
-        waitForRendering(window.contentItem)
-    }
-
-    function child(name, parent) {
-        const found = findChild(parent ? parent : area, name)
-        verify(found, "no item named " + name)
-        return found
-    }
-    function click(item, button, x, y) {
-        mouseClick(item, x === undefined ? item.width / 2 : x, y === undefined ? item.height / 2 : y,
-                   button === undefined ? Qt.LeftButton : button)
-        wait(20)
-    }
-    function tab(row) { return bar.itemAtIndex(row) }
-    function role(row, number) { return backend.tabs.data(backend.tabs.index(row, 0), number) }
-    function names() {
-        const all = []
-        for (let row = 0; row < backend.tabs.rowCount(); ++row)
-            all.push(role(row, 0))
-        return all
-    }
-    function letters() {
-        const all = []
-        for (let row = 0; row < backend.tabs.rowCount(); ++row)
-            all.push(letter(row))
-        return all
-    }
     // Request tabs opened with the plus button; the last one is current. Their page numbers
     // (not an edit) tell them apart: A is on page 0, B on page 1, ...
     function openTabs(count) {
@@ -82,28 +24,11 @@ TestCase {
         backend.set_request_url(row, "http://example.invalid/" + row)
         verify(role(row, 3))
     }
-    function menuItem(menu, text) {
-        const items = findAll(menu.contentItem, (o) => o.text === text && o.visible !== undefined && o.hasOwnProperty("triggered"))
-        return items.length > 0 ? items[0] : null
-    }
-    function findAll(root, predicate) {
-        const result = []
-        const walk = (o) => {
-            if (!o)
-                return
-            if (predicate(o))
-                result.push(o)
-            const kids = o.children || []
-            let hasContent = false
-            for (let i = 0; i < kids.length; ++i) {
-                hasContent = hasContent || kids[i] === o.contentItem
-                walk(kids[i])
-            }
-            if (o.contentItem && o.contentItem !== o && !hasContent)
-                walk(o.contentItem)
-        }
-        walk(root)
-        return result
+    function letters() {
+        const all = []
+        for (let row = 0; row < backend.tabs.rowCount(); ++row)
+            all.push(letter(row))
+        return all
     }
     function openTabMenu(row) {
         click(tab(row), Qt.RightButton)
