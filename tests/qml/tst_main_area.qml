@@ -249,4 +249,177 @@ WindowTestCase {
         tryVerify(() => !menu.visible)
         compare(backend.current_environment_index, -1)
     }
+
+    // A new top-level collection with a unique name; its tree index.
+    property int collectionsMade: 0
+    function newCollection() {
+        const name = "Coll " + (++collectionsMade)
+        backend.create_collection(backend.collections.index(-1, 0), name)
+        for (let r = 0; r < backend.collections.rowCount(); ++r) {
+            const index = backend.collections.index(r, 0)
+            if (backend.collections.data(index, 0) === name)
+                return index
+        }
+        fail("collection not created")
+    }
+    // A modified request tab stored in a new collection, made current; its row.
+    function storedModifiedTab() {
+        backend.create_collection_request(newCollection())
+        const row = backend.tabs.rowCount() - 1
+        bar.currentIndex = row
+        modify(row)
+        return row
+    }
+    function treeRow(dialog, name) {
+        const rows = findAll(dialog.contentItem, (o) => o.name === name && o.hasOwnProperty("isRequest"))
+        verify(rows.length > 0, "no tree row " + name)
+        return rows[0]
+    }
+
+    function test_k_collection_and_environment_tabs() {
+        const collection = newCollection()
+        const name = backend.collections.data(collection, 0)
+        bar.currentIndex = backend.open_collection_tab(collection)
+        backend.create_environment("Env <i>k</i>")
+        const environmentRow = backend.environments.rowCount() - 1
+        bar.currentIndex = backend.open_environment_tab(environmentRow)
+        compare(bar.count, 2)
+        compare(tab(0).tabType, 1)
+        verify(tab(0).isCollection)
+        compare(tab(0).text, name)
+        compare(tab(0).method, "")
+        compare(tab(1).tabType, 2)
+        verify(tab(1).isEnvironment)
+        compare(tab(1).text, "Env <i>k</i>")
+        verify(!tab(0).modified && !tab(1).modified)
+
+        // The loaded content follows the kind.
+        waitForRendering(window.contentItem)
+        compare(child("tabContentLoader").item.tabIndex, 1)
+        click(tab(0))
+        tryVerify(() => child("tabContentLoader").item.tabIndex === 0)
+        compare(child("tabContentLoader").item.modelData.name, name)
+
+        // No "Duplicate" on either; renaming reads the kind.
+        for (const row of [0, 1]) {
+            const menu = openTabMenu(row)
+            verify(!menuItem(menu, "Duplicate").visible)
+            click(menuItem(menu, "Rename"))
+            const dialog = child("renameDialog")
+            tryVerify(() => dialog.opened)
+            const kind = row === 0 ? "Collection" : "Environment"
+            compare(findAll(dialog.contentItem, (o) => o.text === "Rename " + kind).length, 1)
+            compare(child("renameField").placeholderText, kind + " Name")
+            child("renameField").text = kind + " renamed"
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !dialog.visible)
+            compare(role(row, 0), kind + " renamed")
+        }
+
+        // Closing them never asks.
+        keySequence(StandardKey.Close)
+        waitForRendering(window.contentItem)
+        keySequence(StandardKey.Close)
+        compare(bar.count, 0)
+        verify(!child("unsavedDialog").opened)
+        backend.delete_environment(environmentRow)
+    }
+
+    function test_l_environment_menu() {
+        backend.create_environment("Staging")
+        backend.create_environment("<img src=x>")
+        const last = backend.environments.rowCount() - 1
+        click(child("environmentButton"))
+        const menu = child("environmentMenu")
+        tryVerify(() => menu.opened)
+        const item = (text) => menuItem(menu, text)
+        verify(item("No Environment (Current)"))
+        verify(item("<img src=x>"))
+        click(item("Staging"))
+        tryVerify(() => !menu.visible)
+        compare(backend.current_environment_index, last - 1)
+        compare(child("environmentButton").text, "Staging")
+
+        click(child("environmentButton"))
+        tryVerify(() => menu.opened)
+        verify(item("No Environment"))
+        verify(item("Staging (Current)"))
+        const separators = findAll(menu.contentItem, (o) => o.visible === true && o.implicitHeight === 1 && o.color !== undefined)
+        compare(separators.length, 1)
+        click(item("No Environment"))
+        tryVerify(() => !menu.visible)
+        compare(backend.current_environment_index, -1)
+        backend.delete_environment(last)
+        backend.delete_environment(last - 1)
+    }
+
+    function test_m_save_changes_batch_data() {
+        return [ { tag: "added to a collection", add: true }, { tag: "save to collection cancelled", add: false } ]
+    }
+    // Two modified tabs, the higher without a collection: the stored one is saved only after
+    // "Save to Collection" for the other has closed.
+    function test_m_save_changes_batch(data) {
+        const stored = storedModifiedTab()
+        click(child("newTabButton"))
+        const loose = stored + 1
+        modify(loose)
+        const target = newCollection()
+        chooseFromTabMenu(0, "Close all tabs")
+        const unsaved = child("unsavedDialog")
+        tryVerify(() => unsaved.opened)
+        click(child("unsavedSaveButton"))
+        const save = child("saveToCollectionDialog")
+        tryVerify(() => save.opened)
+        compare(save.requestIndex, loose)
+        compare(child("saveToCollectionName").text, "Untitled")
+        compare(bar.count, 2)
+        verify(role(stored, 3))
+        const saveButton = child("saveToCollectionSave")
+        verify(saveButton.disabled)
+
+        if (data.add) {
+            click(treeRow(save, backend.collections.data(target, 0)))
+            verify(!saveButton.disabled)
+            child("saveToCollectionName").text = "Kept"
+            click(saveButton)
+            tryVerify(() => !save.visible)
+            compare(bar.count, 0)
+            const requests = backend.collections.rowCount(target)
+            compare(backend.collections.data(backend.collections.index(requests - 1, 0, target), 0), "Kept")
+        } else {
+            click(child("saveToCollectionCancel"))
+            tryVerify(() => !save.visible)
+            compare(bar.count, 1)
+            verify(role(0, 3))
+            compare(role(0, 0), "Untitled")
+        }
+        compare(unsaved.indices, [])
+    }
+
+    function test_n_save_shortcut() {
+        // A stored request saves in place.
+        const row = storedModifiedTab()
+        keySequence(StandardKey.Save)
+        verify(!role(row, 3))
+        verify(!child("saveToCollectionDialog").opened)
+
+        // A request of no collection asks for one; an empty name is refused.
+        click(child("newTabButton"))
+        modify(row + 1)
+        keySequence(StandardKey.Save)
+        const save = child("saveToCollectionDialog")
+        tryVerify(() => save.opened)
+        const name = child("saveToCollectionName")
+        tryVerify(() => name.activeFocus)
+        click(treeRow(save, backend.collections.data(backend.collections.index(0, 0), 0)))
+        name.text = ""
+        verify(child("saveToCollectionSave").disabled)
+        name.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        verify(save.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !save.visible)
+        verify(role(row + 1, 3))
+        compare(bar.count, 2)
+    }
 }
