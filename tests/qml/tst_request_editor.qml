@@ -391,4 +391,31 @@ WindowTestCase {
         compare(role(0, 29), Authorization.QueryParam)
         compare(role(0, 31), Authorization.ApiKey)
     }
+
+    // A header key is edited in place: the field keeps the focus while typing, and the common
+    // header names are offered.
+    function test_l_header_key_cell() {
+        showPage(3)
+        const headers = page("headers")
+        const before = role(0, 5).rowCount()
+        click(child("addNewButton", headers))
+        compare(role(0, 5).rowCount(), before + 1)
+        waitForRendering(window.contentItem)
+        const keys = findAll(child("table", headers), (o) => o.hasOwnProperty("warning") && o.placeholderText === "Key" && o.text === "")
+        verify(keys.length > 0)
+        click(keys[0])
+        verify(keys[0].field && keys[0].field.activeFocus)
+        typeText("x-req")
+        compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "x-req")
+        verify(keys[0].field.activeFocus)
+        tryVerify(() => keys[0].field.filteredSuggestions.length === 1)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "X-Requested-With")
+
+        // Leaving the cell puts its plain drawing back.
+        child("urlField").forceActiveFocus()
+        tryVerify(() => !keys[0].field)
+        compare(keys[0].text, "X-Requested-With")
+    }
 }
