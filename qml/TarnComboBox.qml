@@ -145,6 +145,7 @@ ComboBox {
                 height: visible ? implicitHeight : 0
                 ItemDelegate {
                     id: headerRow
+                    objectName: "stickyHeaderRow"
                     width: parent.width
                     leftPadding: 8
                     rightPadding: 8
@@ -181,6 +182,7 @@ ComboBox {
 
             ListView {
                 id: list
+                objectName: "comboList"
                 width: parent.width
                 clip: true
                 spacing: 8

@@ -19,10 +19,10 @@ Button {
     required property string tooltipText
     property color iconColor: "#FFFFFF"
 
+    property alias toolTip: tip
     readonly property var palette_: TarnButtonColors.map(variant, Theme)
 
     padding: size === TarnIconButton.Small ? 10 : size === TarnIconButton.Medium ? 12 : 14
-    focusPolicy: Qt.NoFocus
 
     contentItem: Item {
         implicitWidth: icon_.width
@@ -45,6 +45,7 @@ Button {
     }
 
     TarnToolTip {
+        id: tip
         text: control.tooltipText
         delay: 500
         visible: control.hovered && control.tooltipText !== ""

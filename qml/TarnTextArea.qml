@@ -24,6 +24,8 @@ Item {
     readonly property real digitAdvance: monoMetrics.advanceWidth("9")
     readonly property real lineHeight: Math.max(monoMetrics.height, 16)
     readonly property int lineCount: Math.max(1, textArea.lineCount)
+    // The height of one laid-out line (lines do not wrap, so all are alike).
+    readonly property real layoutLineHeight: textArea.lineCount > 0 ? textArea.contentHeight / textArea.lineCount : lineHeight
 
     function rebuildVariableRanges() {
         if (!environmentVariablesModel)
@@ -53,6 +55,7 @@ Item {
         // Line numbers: only the lines in view get a label.
         Rectangle {
             id: gutter
+            objectName: "gutter"
             Layout.fillHeight: true
             Layout.preferredWidth: Math.max(32, Math.ceil(String(root.lineCount).length * root.digitAdvance + 12))
             color: "transparent"
@@ -71,18 +74,19 @@ Item {
 
             Repeater {
                 model: {
-                    const first = Math.max(0, Math.floor((flickable.contentY + root.contentInset) / root.lineHeight) - 1)
-                    const last = Math.min(root.lineCount, Math.ceil((flickable.contentY + gutter.height) / root.lineHeight) + 1)
+                    const first = Math.max(0, Math.floor(flickable.contentY / root.layoutLineHeight) - 1)
+                    const last = Math.min(root.lineCount, Math.ceil((flickable.contentY + gutter.height) / root.layoutLineHeight) + 1)
                     const rows = []
                     for (let i = first; i < last; ++i) rows.push(i)
                     return rows
                 }
                 delegate: Text {
                     required property int modelData
+                    objectName: "gutterLabel" + modelData
                     x: 6
                     width: gutter.width - 10
-                    y: modelData * root.lineHeight - flickable.contentY
-                    height: root.lineHeight
+                    y: modelData * root.layoutLineHeight - flickable.contentY
+                    height: root.layoutLineHeight
                     text: String(modelData + 1)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignRight
@@ -172,8 +176,13 @@ Item {
                         model: areaOverlay.visible ? root.variableRanges : []
                         delegate: Rectangle {
                             required property var modelData
+                            required property int index
+                            objectName: "variableBox" + index
                             readonly property rect startRect: {
-                                textArea.contentWidth; textArea.contentHeight; textArea.text
+                                textArea.contentWidth; textArea.contentHeight
+                                // A range of the previous text may be read once before the
+                                // ranges of the new one replace it.
+                                if (modelData.end > textArea.length) return Qt.rect(0, 0, 0, 0)
                                 return textArea.positionToRectangle(modelData.start)
                             }
                             x: startRect.x - 2

@@ -104,6 +104,7 @@ QHash<int, QByteArray> CollectionTreeModel::roleNames() const
 
 Qt::ItemFlags CollectionTreeModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid()) return Qt::NoItemFlags;  // the root, as Qt's views expect
     if (tree_node_kind(index) == TreeNodeKind::Collection) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }

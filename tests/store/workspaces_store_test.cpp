@@ -5,6 +5,7 @@
 #include "store_test_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -330,4 +331,59 @@ TEST(WorkspacesStore, UnknownConfigurationFolder)
 
     for (const auto& s : saved)
         if (s.set) ::setenv(s.name, s.value.c_str(), 1);
+}
+
+TEST(WorkspacesStore, LinkedFilesStayLinks)
+{
+    // Both files kept in a dotfiles folder and linked into the configuration folder, one by
+    // a relative link, one through a chain of two links.
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("dotfiles").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("tarnwick").c_str(), 0700), 0);
+    const std::string rich = testdata("rich.json");
+    write_file(dir.file("dotfiles/collections.json"), rich);
+    write_file(dir.file("dotfiles/config.json"), "{}");
+    ASSERT_EQ(::symlink("../dotfiles/collections.json", dir.file("tarnwick/collections.json").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("dotfiles/config.json").c_str(), dir.file("dotfiles/config-link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("dotfiles/config-link").c_str(), dir.file("tarnwick/config.json").c_str()), 0);
+    const auto is_link = [](const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    };
+
+    Session s(dir.file("tarnwick/collections.json"));
+    ASSERT_EQ(s.load().status, WorkspacesLoadStatus::Loaded);
+    s.workspaces[0].name.set("Renamed");
+    ASSERT_TRUE(s.save());
+    Config config;
+    config.theme = Theme::Dark;
+    ConfigFileGuard guard;
+    ASSERT_TRUE(save_config(dir.file("tarnwick/config.json"), config, guard));
+
+    EXPECT_TRUE(is_link(dir.file("tarnwick/collections.json")));
+    EXPECT_TRUE(is_link(dir.file("tarnwick/config.json")));
+    EXPECT_TRUE(is_link(dir.file("dotfiles/config-link")));
+    EXPECT_NE(read_file(dir.file("dotfiles/collections.json")).find("\"name\":\"Renamed\""), std::string::npos);
+    EXPECT_EQ(read_file(dir.file("dotfiles/config.json")), config_to_json(config));
+    EXPECT_EQ(file_mode(dir.file("dotfiles/collections.json")), 0600u);
+    EXPECT_EQ(file_mode(dir.file("dotfiles/config.json")), 0600u);
+    // The backup is a file of its own beside the link; no temporary file is left anywhere.
+    EXPECT_FALSE(is_link(dir.file("tarnwick/collections.json.bak")));
+    EXPECT_EQ(read_file(dir.file("tarnwick/collections.json.bak")), rich);
+    EXPECT_EQ(list_dir(dir.file("tarnwick")), (std::vector<std::string>{"collections.json", "collections.json.bak", "config.json"}));
+    EXPECT_EQ(list_dir(dir.file("dotfiles")), (std::vector<std::string>{"collections.json", "config-link", "config.json"}));
+
+    // A link to a file not made yet: the file is made where the link points.
+    ASSERT_EQ(::unlink(dir.file("dotfiles/config.json").c_str()), 0);
+    ASSERT_TRUE(save_config(dir.file("tarnwick/config.json"), config, guard));
+    EXPECT_TRUE(is_link(dir.file("tarnwick/config.json")));
+    EXPECT_EQ(read_file(dir.file("dotfiles/config.json")), config_to_json(config));
+
+    // Links in a loop fail the save; nothing is written.
+    ASSERT_EQ(::unlink(dir.file("dotfiles/config-link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("tarnwick/config.json").c_str(), dir.file("dotfiles/config-link").c_str()), 0);
+    LogCapture log;
+    EXPECT_FALSE(save_config(dir.file("tarnwick/config.json"), config, guard));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].second.rfind("Failed to save config: cannot follow the link ", 0), 0u) << log.lines()[0].second;
 }
