@@ -151,14 +151,14 @@ bool CollectionTreeModel::hasChildren(const QModelIndex& parent) const
     return tree_node_kind(parent) == TreeNodeKind::Collection;
 }
 
-QModelIndex CollectionTreeModel::collection_index(const Collection* collection) const
+QModelIndex CollectionTreeModel::get_collection_model_index(const Collection* collection) const
 {
     if (!collection) return {};
     if (!collection->parent) {
         const int row = root_row(collection);
         return row < 0 ? QModelIndex() : createIndex(row, 0, tree_node_reference(collection, TreeNodeKind::Collection));
     }
-    if (!collection_index(collection->parent).isValid()) return {};
+    if (!get_collection_model_index(collection->parent).isValid()) return {};
     return createIndex(child_collection_position(*collection), 0, tree_node_reference(collection, TreeNodeKind::Collection));
 }
 

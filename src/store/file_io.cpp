@@ -215,8 +215,11 @@ std::string utc_stamp(std::time_t when)
     return stamp;
 }
 
-bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error)
+bool set_aside_unreadable(const std::string& link_or_path, bool keep_original, std::string& aside, std::string& error)
 {
+    // A linked file is set aside beside the file it points to, and the link stays for the saves.
+    std::string path;
+    if (!resolve_links(link_or_path, path, &error)) return false;
     if (!exists(path)) {  // nothing left to protect
         aside.clear();
         return true;

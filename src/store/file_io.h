@@ -37,7 +37,8 @@ std::string utc_stamp(std::time_t when);
 // Puts a file that failed to load out of the way of later saves, under
 // "<path>.unreadable-<UTC stamp>" (with "-2", "-3", ... when that name is taken): renamed,
 // or copied when `keep_original` is set. `aside` receives the new name (empty when the file
-// no longer exists).
+// no longer exists). A symbolic link is followed: the file it points to is set aside beside
+// itself, and the link is kept.
 bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error);
 
 }  // namespace tarnwick

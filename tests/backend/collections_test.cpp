@@ -554,3 +554,53 @@ TEST_F(Collections, EnvironmentsTabsAndVariables)
     EXPECT_EQ(environments_model()->data(environments_model()->index(0, 0), 0).toString(), "Staging");
     expect_saved("moved");
 }
+
+TEST_F(Collections, LargeWorkspacesAreWrittenByTheSaverThread)
+{
+    b.create_collection(QModelIndex(), "Big");
+    Collection* node = state.workspaces[0].collections[0];
+    for (int i = 0; i < 400; ++i) {
+        Request& request = node->requests.emplace_back();
+        request.id = generate_id();
+        request.name.set("request " + std::to_string(i));
+        request.body.type = BodyType::Text;
+        request.body.text = std::string(4096, 'b');
+        request.collection = node;
+    }
+    reset_workspace_models();
+    // Several saves in a row: the file ends as the last one left it, whole.
+    for (int i = 0; i < 5; ++i) b.rename_collection_request(at({0, i}), QString("renamed %1").arg(i));
+    b.create_collection(at({0}), "Child");
+    expect_saved("saver thread");
+    EXPECT_GT(read_file(file()).size(), written_at_once_limit);
+    // The backup is a whole earlier file (intermediate texts may have been skipped).
+    const std::string backup = read_file(home / "tarnwick" / "collections.json.bak");
+    EXPECT_EQ(backup.rfind(R"({"schema_version":2,)", 0), 0u);
+    EXPECT_EQ(backup.back(), '}');
+    EXPECT_TRUE(problems.empty());
+}
+
+using CollectionsDeathTest = Collections;
+
+TEST_F(CollectionsDeathTest, BrokenPreconditionsStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    b.create_collection(QModelIndex(), "C");
+    b.create_collection_request(at({0}));
+    b.create_collection(QModelIndex(), "Empty");
+    EXPECT_DEATH(b.rename_collection_request(at({0}), "x"), "the tree index denotes a stored request");
+    EXPECT_DEATH(b.add_request_to_collection(0, at({0, 0}), "x"), "the tree index does not denote a stored request");
+    EXPECT_DEATH(b.create_collection(at({0, 0}), "x"), "the tree index does not denote a stored request");
+    EXPECT_DEATH(b.duplicate_collection(at({1, 0})), "neither a stored request nor an empty placeholder");
+    EXPECT_DEATH(b.move_collection_to_workspace(QModelIndex(), 0), "the tree index is valid");
+    EXPECT_DEATH(b.move_collection_to_workspace(at({0}), 3), "the workspace index lies within the workspaces");
+    EXPECT_DEATH(b.set_current_workspace_index(1), "the workspace index lies within the workspaces");
+    EXPECT_DEATH(b.delete_workspace(), "the active workspace is not the first one");
+    EXPECT_DEATH(b.rename_workspace(""), "the workspace name is not empty");
+    EXPECT_DEATH(b.rename_environment(0, "x"), "the environment index lies within the active workspace's environments");
+    EXPECT_DEATH(b.move_environment_to_workspace(0, 4), "the target workspace exists");
+    b.create_environment("E");
+    b.set_active_environment(b.open_environment_tab(0));
+    EXPECT_DEATH(b.remove_env_variable(0), "the variable row exists");
+    EXPECT_DEATH(b.save_request_tab(1), "the tab is a request tab");
+}

@@ -123,13 +123,13 @@ TEST_F(Models, TreeRowsFlagsAndParents)
     EXPECT_EQ(tree.rowCount(placeholder), 0);
     EXPECT_FALSE(tree.hasChildren(placeholder));
     EXPECT_FALSE(tree.index(0, 0, placeholder).isValid());
-    EXPECT_EQ(tree.collection_index(empty), empty_index);
+    EXPECT_EQ(tree.get_collection_model_index(empty), empty_index);
 
     // A nested request's parent is its collection at its place among its siblings; an index made
     // for a deep collection leads up the chain to its root row.
     const QModelIndex users_request = tree.index(0, 0, tree.index(0, 0, api_index));
     EXPECT_EQ(tree.parent(users_request).row(), 0);
-    const QModelIndex deeper_index = tree.collection_index(deeper);
+    const QModelIndex deeper_index = tree.get_collection_model_index(deeper);
     ASSERT_TRUE(deeper_index.isValid());
     EXPECT_EQ(role(tree, deeper_index, Roles::Name).toString(), "Deeper");
     const QModelIndex up = tree.parent(tree.parent(deeper_index));
@@ -139,7 +139,7 @@ TEST_F(Models, TreeRowsFlagsAndParents)
     const QModelIndex odd_index = tree.request_index(&odd);
     EXPECT_EQ(tree.parent(odd_index), deeper_index);
     EXPECT_EQ(role(tree, odd_index, Roles::RequestMethod).toString(), "");
-    EXPECT_EQ(tree.collection_index(deep), tree.parent(deeper_index));
+    EXPECT_EQ(tree.get_collection_model_index(deep), tree.parent(deeper_index));
 
     // Roles outside the table and invalid indexes.
     LogLines log;
@@ -154,7 +154,7 @@ TEST_F(Models, TreeRowsFlagsAndParents)
 
     // Collections of another workspace are not shown by this tree.
     Collection* elsewhere = add("Elsewhere", nullptr, 1);
-    EXPECT_FALSE(tree.collection_index(elsewhere).isValid());
+    EXPECT_FALSE(tree.get_collection_model_index(elsewhere).isValid());
     EXPECT_FALSE(tree.shows(add("Child", elsewhere)));
 
     // The tree follows the active workspace; without one it is empty.
@@ -162,7 +162,7 @@ TEST_F(Models, TreeRowsFlagsAndParents)
     active = 1;
     tree.end_reset();
     EXPECT_EQ(tree.rowCount(), 1);
-    EXPECT_TRUE(tree.collection_index(elsewhere).isValid());
+    EXPECT_TRUE(tree.get_collection_model_index(elsewhere).isValid());
     tree.begin_reset();
     active = 5;
     tree.end_reset();

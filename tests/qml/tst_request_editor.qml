@@ -48,16 +48,7 @@ WindowTestCase {
     // Creates a file in the home folder and gives its URL, percent-encoded as a dialog gives it.
     function homeFile(name) {
         const url = StandardPaths.writableLocation(StandardPaths.HomeLocation) + "/" + encodeURIComponent(name)
-        const request = new XMLHttpRequest()
-        request.open("PUT", url, false)
-        request.send("content")
-        // The write completes on its own time.
-        tryVerify(() => {
-            const check = new XMLHttpRequest()
-            check.open("GET", url, false)
-            check.send()
-            return check.responseText === "content"
-        })
+        verify(testFiles.write(url, "content"))
         return url
     }
     function homePath(name) {

@@ -379,6 +379,18 @@ TEST(WorkspacesStore, LinkedFilesStayLinks)
     EXPECT_TRUE(is_link(dir.file("tarnwick/config.json")));
     EXPECT_EQ(read_file(dir.file("dotfiles/config.json")), config_to_json(config));
 
+    // A linked file that failed to load is kept beside the file it points to; the link stays.
+    write_file(dir.file("dotfiles/collections.json"), "{broken");
+    Session broken(dir.file("tarnwick/collections.json"));
+    EXPECT_EQ(broken.load().status, WorkspacesLoadStatus::Failed);
+    broken.workspaces.emplace_back().id = 4;
+    ASSERT_TRUE(broken.save());
+    EXPECT_TRUE(is_link(dir.file("tarnwick/collections.json")));
+    const auto aside = names_starting(dir.file("dotfiles"), "collections.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(dir.file("dotfiles/" + aside[0])), "{broken");
+    EXPECT_NE(read_file(dir.file("dotfiles/collections.json")).find("\"id\":4"), std::string::npos);
+
     // Links in a loop fail the save; nothing is written.
     ASSERT_EQ(::unlink(dir.file("dotfiles/config-link").c_str()), 0);
     ASSERT_EQ(::symlink(dir.file("tarnwick/config.json").c_str(), dir.file("dotfiles/config-link").c_str()), 0);
@@ -386,4 +398,50 @@ TEST(WorkspacesStore, LinkedFilesStayLinks)
     EXPECT_FALSE(save_config(dir.file("tarnwick/config.json"), config, guard));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].second.rfind("Failed to save config: cannot follow the link ", 0), 0u) << log.lines()[0].second;
+}
+
+TEST(WorkspacesStore, DeepTreeSavedIsLoadedBack)
+{
+    // A tree 4,096 collections deep, as users can build by nesting, saved and read on the
+    // next start; a version-1 file of that depth migrates.
+    TempDir dir;
+    Session s(dir.file("collections.json"));
+    Workspace& workspace = s.workspaces.emplace_back();
+    workspace.id = 9;
+    Collection* parent = nullptr;
+    for (int i = 0; i < 4096; ++i) {
+        Collection* node = s.arena.make();
+        node->id = i + 1;
+        node->requests.emplace_back().id = 1000 + i;
+        if (parent)
+            append_child(parent, node);
+        else
+            workspace.collections.push_back(node);
+        parent = node;
+    }
+    ASSERT_TRUE(s.save());
+    std::string v1;
+    std::string error;
+    ASSERT_TRUE(write_collections_text(workspace.collections, v1, error)) << error;
+
+    const auto depth_of = [](const Session& session) {
+        int depth = 0;
+        for (const Collection* node = session.workspaces.at(0).collections.at(0); node; node = node->first) {
+            EXPECT_EQ(node->requests.size(), 1u);
+            ++depth;
+        }
+        return depth;
+    };
+    Session again(s.path);
+    LogCapture log;
+    ASSERT_EQ(again.load().status, WorkspacesLoadStatus::Loaded);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{loaded_line(s.path)});
+    EXPECT_EQ(depth_of(again), 4096);
+
+    Session migrated(dir.file("v1.json"));
+    write_file(migrated.path, v1);
+    const auto result = migrated.load();
+    ASSERT_EQ(result.status, WorkspacesLoadStatus::Loaded);
+    EXPECT_TRUE(result.migrated);
+    EXPECT_EQ(depth_of(migrated), 4096);
 }

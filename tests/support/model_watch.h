@@ -27,12 +27,14 @@ public:
 // What the model tester reported while installed (Warning mode reports through Qt's log).
 class ModelTestFailures {
 public:
-    ModelTestFailures()
+    // With `forward_others` set, every other message goes on to the handler installed before.
+    explicit ModelTestFailures(bool forward_others = false)
     {
         messages().clear();
-        previous_ = qInstallMessageHandler(collect);
+        previous() = qInstallMessageHandler(collect);
+        forwarding() = forward_others;
     }
-    ~ModelTestFailures() { qInstallMessageHandler(previous_); }
+    ~ModelTestFailures() { qInstallMessageHandler(previous()); }
     ModelTestFailures(const ModelTestFailures&) = delete;
     ModelTestFailures& operator=(const ModelTestFailures&) = delete;
 
@@ -44,20 +46,36 @@ public:
     static std::string text() { return messages().join('\n').toStdString(); }
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
+    static QtMessageHandler& previous()
     {
-        if (context.category && std::string_view(context.category) == "qt.modeltest") messages().append(message);
+        static QtMessageHandler handler = nullptr;
+        return handler;
     }
-    QtMessageHandler previous_ = nullptr;
+    static bool& forwarding()
+    {
+        static bool forward = false;
+        return forward;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && std::string_view(context.category) == "qt.modeltest")
+            messages().append(message);
+        else if (forwarding() && previous())
+            previous()(type, context, message);
+    }
 };
 
 // A model under the tester, through the structure-only proxy. The tester checks the
 // announcements that come; the top-level row count kept from them shows one that never came.
 struct Watched {
-    explicit Watched(QAbstractItemModel* watched) : model(watched), rows(watched->rowCount())
+    // Warning mode reports through Qt's log (see ModelTestFailures); QtTest mode fails the test
+    // function that runs (as in a Qt Quick test, whose runner owns Qt's log).
+    explicit Watched(QAbstractItemModel* watched,
+                     QAbstractItemModelTester::FailureReportingMode mode = QAbstractItemModelTester::FailureReportingMode::Warning)
+        : model(watched), rows(watched->rowCount())
     {
         proxy.setSourceModel(watched);
-        tester = std::make_unique<QAbstractItemModelTester>(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        tester = std::make_unique<QAbstractItemModelTester>(&proxy, mode);
         QObject::connect(watched, &QAbstractItemModel::rowsInserted, &context, [this](const QModelIndex& parent, int first, int last) {
             if (!parent.isValid()) rows += last - first + 1;
         });
