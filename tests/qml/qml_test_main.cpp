@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "backend/global_models.h"
 #include "base/build_info.h"
+#include "qml_loopback.h"
 #include "support/model_watch.h"
 
 #include <QDir>
@@ -59,11 +60,13 @@ public slots:
     {
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+        engine->rootContext()->setContextProperty(QStringLiteral("loopback"), &loopback);
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
     }
 
 private:
     Screenshots screenshots;
+    QmlLoopback loopback;
     TestFiles files;
 };
 
