@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "base/build_info.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,6 +32,14 @@ public:
     }
 };
 
+// The system clipboard's text, exactly as it was put there.
+class TestClipboard : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -38,10 +47,12 @@ public slots:
     {
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+        engine->rootContext()->setContextProperty(QStringLiteral("testClipboard"), &clipboard);
     }
 
 private:
     Screenshots screenshots;
+    TestClipboard clipboard;
 };
 
 int main(int argc, char** argv)
