@@ -469,13 +469,13 @@ bool decode_escaped_unicode(Response& response, bool json)
     return true;
 }
 
-bool prettify_json(std::string_view text, bool json, std::string& out)
+bool prettify_json(std::string_view text, bool json, std::string& out, std::size_t most)
 {
     if (!json) return false;
     const std::string_view trimmed = trim_white_space(text);
     if (trimmed.empty()) return false;
     // Room for twice the text is seldom exceeded; memory that is never written costs nothing.
-    const std::size_t cap = 8 * text.size() + pretty_slack;
+    const std::size_t cap = std::min(8 * text.size() + pretty_slack, most);
     reserve_output(out, std::min(cap, 2 * trimmed.size() + 4096));
     Appender write(out, cap);
     if (!pretty_pass(trimmed, write)) {
@@ -486,19 +486,36 @@ bool prettify_json(std::string_view text, bool json, std::string& out)
     return true;
 }
 
+ProcessedBody process_body(std::string_view body, const std::vector<ResponseHeader>& headers, std::size_t budget)
+{
+    ProcessedBody result;
+    const ResponseMediaType media = get_response_media_type(headers);
+    result.json = is_json_media_type(media);
+    // Shown, the body takes two bytes a character, and its pretty form at least as much again.
+    if (body.size() > budget / 4) {
+        result.skipped = true;
+        return result;
+    }
+    if (body.size() > 1 && response_body_is_textual(media, body))
+        result.decoded = decode_escaped_unicode_text(body, result.json, result.text);
+    const std::string_view text = result.decoded ? std::string_view(result.text) : body;
+    prettify_json(text, result.json, result.pretty, (budget - 2 * text.size()) / 2);
+    return result;
+}
+
 void process_response_body(Response& response)
 {
     response.has_escaped_unicode = false;
     response.show_escaped_unicode = false;
-    response.pretty_data.clear();
     response.raw_data.clear();
     response.raw_pretty_data.clear();
-
-    const ResponseMediaType media = get_response_media_type(response.headers);
-    const bool json = is_json_media_type(media);
-    if (response.data.size() > 1 && response_body_is_textual(media, response.data))
-        decode_escaped_unicode(response, json);
-    prettify_json(response.data, json, response.pretty_data);
+    ProcessedBody processed = process_body(response.data, response.headers);
+    if (processed.decoded) {
+        response.has_escaped_unicode = true;
+        response.raw_data = std::move(response.data);
+        response.data = std::move(processed.text);
+    }
+    response.pretty_data = std::move(processed.pretty);
 }
 
 void ensure_raw_pretty_data(Response& response)

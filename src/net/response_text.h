@@ -3,6 +3,7 @@
 // worker runs them once per successful transfer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,24 @@ bool decode_escaped_unicode(Response& response, bool json);
 // Pretty-prints `text` as JSON (two spaces a level) into `out`. When `json` is false or the
 // text is only white space, `out` is left alone and the result is false. Otherwise `out` is
 // replaced: by the pretty text (result true), or by nothing when the text ends inside a string,
-// leaves a bracket open, or its pretty form would pass 8 times its size plus 1 MiB.
-bool prettify_json(std::string_view text, bool json, std::string& out);
+// leaves a bracket open, or its pretty form would pass 8 times its size plus 1 MiB, or `most`.
+bool prettify_json(std::string_view text, bool json, std::string& out, std::size_t most = SIZE_MAX);
+
+// What processing a successful body gives, in UTF-8.
+struct ProcessedBody {
+    bool json = false;      // the media type is one of the JSON types
+    bool decoded = false;   // escapes were decoded; `text` holds the decoded body
+    bool skipped = false;   // too large for the budget: neither decoded nor pretty-printed
+    std::string text;       // the decoded body, when decoded
+    std::string pretty;     // the pretty form of the (decoded) body; empty when there is none
+};
+
+// Classification, decoding of a textual body longer than 1 byte, and pretty-printing for a JSON
+// media type. `budget` bounds the bytes the texts prepared for display may take (two a
+// character): a body whose texts could not fit is left as it is, and a pretty form is dropped
+// when it would not.
+ProcessedBody process_body(std::string_view body, const std::vector<ResponseHeader>& headers,
+                           std::size_t budget = SIZE_MAX);
 
 // The processing of a successful response: clears both escaped-Unicode flags, decodes a
 // textual body longer than 1 byte, and pretty-prints `data` for a JSON media type. Texts that
