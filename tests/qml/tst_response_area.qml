@@ -78,6 +78,7 @@ TestCase {
     function sendAndWait(path, status) {
         send(path)
         tryCompare(area(), "status", status === undefined ? 2 : status, 10000)
+        waitForRendering(window.contentItem)
     }
 
     function underlined() {
@@ -315,6 +316,8 @@ TestCase {
         // Responses carry at least Content-Length here; an empty table shows the note.
         sendAndWait("/json")
         mouseClick(find("responseTabHeaders"))
+        compare(find("responseBodyPages").currentIndex, 2)
+        tryVerify(() => find("responseHeadersTable").rows > 0)
         verify(!find("noHeadersText").visible)
         find("responseHeadersTable").model = null
         tryVerify(() => find("noHeadersText").visible)
