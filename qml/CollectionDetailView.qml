@@ -58,25 +58,18 @@ Pane {
             contentWidth: availableWidth
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
-            ColumnLayout {
+            Authorization {
+                objectName: "collectionAuthorization"
                 width: scroll.availableWidth
-                spacing: 24
-
-                Authorization {
-                    objectName: "collectionAuthorization"
-                    Layout.fillWidth: true
-                    requestIndex: view.tabIndex
-                    authType: view.modelData ? (view.modelData.auth_type ?? 0) : 0
-                    basicUsername: view.modelData ? (view.modelData.auth_basic_username ?? "") : ""
-                    basicPassword: view.modelData ? (view.modelData.auth_basic_password ?? "") : ""
-                    bearerToken: view.modelData ? (view.modelData.auth_bearer_token ?? "") : ""
-                    bearerPrefix: view.modelData ? (view.modelData.auth_bearer_prefix ?? "") : ""
-                    apiKeyKey: view.modelData ? (view.modelData.auth_api_key_key ?? "") : ""
-                    apiKeyValue: view.modelData ? (view.modelData.auth_api_key_value ?? "") : ""
-                    apiKeyAddTo: view.modelData ? (view.modelData.auth_api_key_add_to ?? 0) : 0
-                }
-
-                Item { Layout.fillHeight: true }
+                requestIndex: view.tabIndex
+                authType: view.modelData ? (view.modelData.auth_type ?? 0) : 0
+                basicUsername: view.modelData ? (view.modelData.auth_basic_username ?? "") : ""
+                basicPassword: view.modelData ? (view.modelData.auth_basic_password ?? "") : ""
+                bearerToken: view.modelData ? (view.modelData.auth_bearer_token ?? "") : ""
+                bearerPrefix: view.modelData ? (view.modelData.auth_bearer_prefix ?? "") : ""
+                apiKeyKey: view.modelData ? (view.modelData.auth_api_key_key ?? "") : ""
+                apiKeyValue: view.modelData ? (view.modelData.auth_api_key_value ?? "") : ""
+                apiKeyAddTo: view.modelData ? (view.modelData.auth_api_key_add_to ?? 0) : 0
             }
         }
     }

@@ -36,7 +36,8 @@ Rectangle {
     property int _rowsVersion: 0
 
     // Metrics.
-    readonly property real _charWidth: Math.max(1, monoMetrics.advanceWidth("M"))
+    // Reading the font makes the width follow it (the advance is a function, not a property).
+    readonly property real _charWidth: monoMetrics.font.family, Math.max(1, monoMetrics.advanceWidth("M"))
     readonly property real _lineHeight: Math.max(monoMetrics.height, Theme.font.size.body_sm + 2)
     readonly property real _displayRowCount: wrapLines ? _visualRowCount : _lineCount
     property real _renderViewportWidth: 1

@@ -1100,13 +1100,17 @@ Item {
                                                     objectName: "headerValue"
                                                     x: 12
                                                     width: parent.width - 24
-                                                    y: valueCell.multiLine ? 4 : (parent.height - height) / 2
+                                                    // Collapsed, only the first line shows, centred.
+                                                    readonly property real lineHeight: lineCount > 0 ? contentHeight / lineCount : contentHeight
+                                                    y: valueCell.multiLine ? 4 : (parent.height - (valueCell.expanded ? height : lineHeight)) / 2
                                                     text: valueCell.value
                                                     textFormat: TextEdit.PlainText
                                                     readOnly: true
                                                     selectByMouse: true
                                                     selectByKeyboard: true
-                                                    wrapMode: valueCell.expanded ? TextEdit.WrapAnywhere : TextEdit.NoWrap
+                                                    // Always wrapped: a TextEdit whose wrap mode changes keeps drawing
+                                                    // its old lines on this Qt.
+                                                    wrapMode: TextEdit.WrapAnywhere
                                                     font.family: Theme.font.family
                                                     font.pixelSize: Theme.font.size.body_sm
                                                     font.weight: Theme.font.weight.body
@@ -1204,18 +1208,26 @@ Item {
                                 border.color: Theme.colors.border.primary._default
                                 clip: true
 
-                                Text {
-                                    objectName: "errorText"
+                                // Scrolls when a partial body fills more than the box.
+                                ScrollView {
+                                    id: errorScroll
                                     anchors.fill: parent
                                     anchors.margins: 16
-                                    text: responseArea.errorTail(responseArea.responseData)
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    horizontalAlignment: Text.AlignHCenter
-                                    font.family: Theme.font.family
-                                    font.pixelSize: Theme.font.size.body_md
-                                    font.weight: 700
-                                    color: Theme.colors.text.primary._default
+                                    contentWidth: availableWidth
+                                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                                    Text {
+                                        objectName: "errorText"
+                                        width: errorScroll.availableWidth
+                                        text: responseArea.errorTail(responseArea.responseData)
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        horizontalAlignment: Text.AlignHCenter
+                                        font.family: Theme.font.family
+                                        font.pixelSize: Theme.font.size.body_md
+                                        font.weight: 700
+                                        color: Theme.colors.text.primary._default
+                                    }
                                 }
                             }
                         }

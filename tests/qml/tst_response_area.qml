@@ -335,6 +335,8 @@ TestCase {
         compare(text[0], "…")
         verify(text.indexOf("x") > 0)
         verify(!/x{30000}/.test(text))
+        verify(/ENDx*[^x]+$/.test(text) || /[^x]+$/.test(text), "the failure text closes it")
+        verify(!/x$/.test(text), text.slice(-80))
         verify(/^Time: /.test(find("errorTimeText").text))
         verify(area().responseData.length > 30000)
     }
@@ -350,5 +352,51 @@ TestCase {
         compare(tail.charCodeAt(1), 0xD83D)
         compare(tail.length, 10000)
         compare(tail.slice(-1), "!")
+    }
+
+    function shoot(name) {
+        wait(200)
+        waitForRendering(window.contentItem, 500)
+        screenshots.save(window, name)
+    }
+
+    // Pictures of each page in both themes, saved when TARNWICK_SCREENSHOT_DIR is set.
+    function test_screenshots() {
+        testServer.route("/big", 200, [["Content-Type", "application/json"]],
+                         JSON.stringify({ items: Array.from({ length: 400 }, (_, i) => ({ id: i, name: "item " + i, tags: ["a", "b"], note: "x".repeat(i % 7 * 20) })) }))
+        window.visibility = Window.Windowed
+        window.width = 1400
+        window.height = 1000
+        for (const dark of [false, true]) {
+            const theme = dark ? "dark" : "light"
+            Theme.isDark = dark
+            sendAndWait("/big")
+            const pretty = find("prettyView")
+            tryVerify(() => pretty._lineCount > 100)
+            pretty.selAnchorLine = 2; pretty.selAnchorChar = 4; pretty.selActiveLine = 5; pretty.selActiveChar = 10
+            shoot("response-pretty-" + theme + ".png")
+            mouseClick(find("responseTabRaw"))
+            mouseClick(find("wrapLinesCheckBox"))
+            tryCompare(find("rawView"), "_wrapLayoutBusy", false)
+            wait(100)
+            shoot("response-raw-wrapped-" + theme + ".png")
+            wait(500)
+            mouseClick(find("wrapLinesCheckBox"))
+            mouseClick(find("responseTabHeaders"))
+            sendAndWait("/json")
+            const table = find("responseHeadersTable")
+            tryVerify(() => table.rows > 1)
+            mouseClick(table.itemAtCell(Qt.point(1, 1)), 20, 10)
+            wait(100)
+            shoot("response-headers-" + theme + ".png")
+            mouseClick(find("responseTabPretty"))
+            backend.set_timeout_ms(1000)
+            sendAndWait("/partial", 3)
+            backend.set_timeout_ms(0)
+            shoot("response-error-" + theme + ".png")
+            keySequence(StandardKey.AddTab)
+            shoot("response-initial-" + theme + ".png")
+        }
+        Theme.isDark = false
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "qrc:///"
 
 // The response viewer on its own: rows, line numbers, wrapping, selection, copy and scrolling
 // of texts from empty to larger than a QML worker can take.
@@ -7,6 +8,8 @@ Item {
     id: root
     width: 600
     height: 400
+
+    FontLoader { id: monoFont; source: "qrc:/fonts/red-hat-mono-latin-400-normal.woff2" }
 
 TestCase {
     id: test
@@ -117,6 +120,18 @@ TestCase {
         view.wrapLines = false
         tryCompare(view, "_visualRowCount", 2)
         compare(rows(), ["abcdefghij", "k"])
+    }
+
+    // Selection and hit tests place characters at multiples of the character width: it must be
+    // the width the rows are drawn with.
+    function test_character_width_matches_the_rows() {
+        show("MMMMMMMMMMMMMMMMMMMM\n0123456789{}[]\":,.x")
+        const rowText = view._rowRepeater.itemAt(0).children[1]
+        compare(rowText.font.family, Theme.font.monospaceFamily)
+        fuzzyCompare(rowText.contentWidth, 20 * view._charWidth, 0.5)
+        if (monoFont.status !== FontLoader.Ready)
+            skip("the monospace font is not in this build")
+        fuzzyCompare(view._rowRepeater.itemAt(1).children[1].contentWidth, 19 * view._charWidth, 0.5)
     }
 
     function test_gutter_width_data() {
