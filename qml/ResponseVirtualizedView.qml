@@ -166,8 +166,10 @@ Rectangle {
 
     // The text the row shows: its segment while wrapping, else the visible slice of its line.
     function displayRowText(row) {
+        // Until its layout lands a wrapped row is a whole line: never more than a row's worth.
         if (wrapLines)
-            return lineIndex.lineSlice(lineIndex.rowLine(row), lineIndex.rowStart(row), lineIndex.rowLength(row))
+            return lineIndex.lineSlice(lineIndex.rowLine(row), lineIndex.rowStart(row),
+                                       Math.min(lineIndex.rowLength(row), _visibleChars))
         return lineIndex.lineSlice(row, _startChar, _visibleChars)
     }
 
