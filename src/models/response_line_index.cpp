@@ -8,12 +8,41 @@
 #include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarnwick {
 namespace {
 
 // How often the builders ask whether their work was replaced (in lines).
 constexpr std::int64_t cancel_check_lines = 1 << 16;
+
+// Calls `found(offset)` for each line feed of text[from, size) in order, eight units at a time
+// where the processor allows; stops when `found` returns false.
+template <class Found>
+void scan_line_feeds(const QString& text, std::int64_t from, Found&& found)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const std::int64_t size = text.size();
+    std::int64_t i = from;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(static_cast<short>(u'\n'));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed)));
+        while (mask != 0) {
+            const int bit = std::countr_zero(mask);
+            if (!found(i + bit / 2)) return;
+            mask &= ~(3u << bit);  // a matching unit sets two bits
+        }
+    }
+#endif
+    for (; i < size; ++i)
+        if (units[i] == u'\n' && !found(i)) return;
+}
 
 // Walks the lines of a table from one of its checkpoints.
 class LineCursor {
@@ -87,23 +116,25 @@ std::shared_ptr<const LineTable> build_line_table(const QString& text, const std
 {
     auto table = std::make_shared<LineTable>();
     table->text = text;
-    const QStringView view(text);
-    const std::int64_t size = view.size();
     std::int64_t start = 0;
     std::int64_t line = 0;
-    for (;;) {
-        const std::int64_t found = view.indexOf(u'\n', start);
-        const std::int64_t length = (found < 0 ? size : found) - start;
+    bool stopped = false;
+    const auto end_line = [&](std::int64_t end) {
+        const std::int64_t length = end - start;
         table->max_line_length = std::max(table->max_line_length, length);
         if (length > LineTable::long_line) table->long_lines.emplace_back(line, length);
-        if (found < 0) break;
+    };
+    scan_line_feeds(text, 0, [&](std::int64_t feed) {
+        end_line(feed);
         ++line;
-        start = found + 1;
+        start = feed + 1;
         if (line % LineTable::stride == 0) table->checkpoints.push_back(start);
-        if (line % cancel_check_lines == 0 && cancelled && cancelled()) return nullptr;
-    }
+        if (line % cancel_check_lines == 0 && cancelled && cancelled()) stopped = true;
+        return !stopped;
+    });
+    if (stopped || (cancelled && cancelled())) return nullptr;
+    end_line(text.size());
     table->line_count = line + 1;
-    if (cancelled && cancelled()) return nullptr;
     return table;
 }
 
@@ -113,15 +144,20 @@ std::shared_ptr<const WrapLayout> build_wrap_layout(std::shared_ptr<const LineTa
     auto layout = std::make_shared<WrapLayout>();
     layout->columns = std::max<std::int64_t>(columns, 1);
     layout->checkpoints.reserve(table->checkpoints.size());
-    LineCursor cursor(*table, 0);
     std::int64_t rows = 0;
-    for (std::int64_t line = 0; line < table->line_count; ++line) {
-        if (line % LineTable::stride == 0 && line > 0) layout->checkpoints.push_back(rows);
-        if (line % cancel_check_lines == 0 && cancelled && cancelled()) return nullptr;
-        const std::int64_t length = cursor.length();
-        rows += rows_of(length, layout->columns);
-        cursor.advance(length);
-    }
+    std::int64_t start = 0;
+    std::int64_t line = 0;
+    bool stopped = false;
+    scan_line_feeds(table->text, 0, [&](std::int64_t feed) {
+        rows += rows_of(feed - start, layout->columns);
+        start = feed + 1;
+        ++line;
+        if (line % LineTable::stride == 0) layout->checkpoints.push_back(rows);
+        if (line % cancel_check_lines == 0 && cancelled && cancelled()) stopped = true;
+        return !stopped;
+    });
+    if (stopped || (cancelled && cancelled())) return nullptr;
+    rows += rows_of(table->text.size() - start, layout->columns);
     layout->row_count = std::max<std::int64_t>(rows, 1);
     layout->table = std::move(table);
     return layout;

@@ -134,6 +134,20 @@ TestCase {
         fuzzyCompare(view._rowRepeater.itemAt(1).children[1].contentWidth, 19 * view._charWidth, 0.5)
     }
 
+    // Until the wrap layout lands a wrapped row is its whole line: only a row's worth is laid out.
+    function test_wrapping_a_long_line() {
+        show("y".repeat(300000))
+        view.wrapLines = true
+        view.rebuildWrapLayout()
+        verify(view._wrapLayoutBusy)
+        verify(rows()[0].length <= view._visibleChars, "laid out " + rows()[0].length)
+        settle()
+        const columns = view._lineIndex.columns
+        verify(columns > 10)
+        compare(view._visualRowCount, Math.ceil(300000 / columns))
+        compare(rows()[0].length, columns)
+    }
+
     function test_gutter_width_data() {
         return [
             { tag: "9 lines", lines: 9, width: 32 },
