@@ -138,12 +138,25 @@ TestCase {
         compare(area()[data.f](data.arg), expected)
     }
 
+    // The texts shown on a page (those of its visible Text items, in order).
+    function textsOf(item) {
+        let out = []
+        if (!item.visible) return out
+        if (item.text !== undefined && typeof item.text === "string" && item.text !== "") out.push(item.text)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            out = out.concat(textsOf(kids[i]))
+        return out
+    }
+
     function test_pages_initial_running_success() {
         compare(area().status, 0)
         verify(find("responsePages").children[0].visible)
+        compare(textsOf(find("responsePages").children[0]), ["{}", "Response", "Send a request to get a response"])
         send("/slow")
         tryCompare(area(), "status", 1)
         verify(find("responsePages").children[1].visible)
+        compare(textsOf(find("responsePages").children[1]), ["Sending request...", "Waiting for response"])
         tryCompare(area(), "status", 2, 10000)
         compare(find("statusCode").text, "200")
         compare(find("statusClass").text, "Success")
@@ -260,6 +273,25 @@ TestCase {
         verify(area().responseData.indexOf("café") >= 0)
     }
 
+    // Copy and Select All reach the viewer on the shown page only, and never a focused field.
+    function test_select_all_and_copy() {
+        sendAndWait("/text")
+        const raw = find("rawView")
+        tryCompare(raw, "_lineCount", 2)
+        testClipboard.clear()
+        keySequence(StandardKey.SelectAll)
+        compare([raw.selStartLine, raw.selStartChar, raw.selEndLine, raw.selEndChar], [0, 0, 1, 4])
+        keySequence(StandardKey.Copy)
+        compare(testClipboard.text(), "plain\r\nbody")
+
+        const url = find("urlField")
+        mouseClick(url)
+        raw.selAnchorLine = -1
+        raw.selActiveLine = -1
+        keySequence(StandardKey.SelectAll)
+        compare(raw.selAnchorLine, -1, "the URL field took it")
+    }
+
     function test_headers_page() {
         window.visibility = Window.Windowed
         window.width = 900
@@ -329,6 +361,7 @@ TestCase {
         sendAndWait("/partial", 3)
         const page = find("errorPage")
         verify(page)
+        compare(textsOf(page).slice(0, 2), ["Request Failed", find("errorTimeText").text])
         verify(!find("successPage").visible)
         const text = find("errorText").text
         verify(text.length <= 10001, "length " + text.length)
