@@ -5,6 +5,7 @@
 //
 //   bench_backend_response [runs] [body_megabytes]     (defaults 300 and 50)
 #include "app/startup.h"
+#include "bench_home.h"
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/global_models.h"
@@ -84,13 +85,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     const std::size_t body_mb = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 50;
 
-    // A private HOME and working folder, so nothing of the user's is touched.
-    const auto work = std::filesystem::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
-    ::setenv("HOME", work.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto work = enter_private_home();
 
     int status = 0;
     if (!start_core(status)) return status;

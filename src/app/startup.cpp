@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "models/response_line_index.h"
+#include "store/file_io.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -87,6 +88,9 @@ bool start_core(int& exit_status)
     TW_REQUIRE(crash_reporter_init(crash_options) == 0);
 
     state.request_hash_state = std::make_unique<HashState>();
+
+    // A save cut short (the program killed mid-write) leaves its temporary files behind.
+    for (const char* name : {"config.json", "collections.json"}) remove_leftover_temporaries(config_dir + "/" + name);
 
     load_config_and_initialize_state();
     ensure_workspace();

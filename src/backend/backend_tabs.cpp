@@ -298,7 +298,7 @@ void backend::rename_collection_tab(int tab_index, QString new_name)
     tab.collection->name.set(utf8(new_name));
     announce_tab(tab_index, {R::Name});
     if (CollectionTreeModel* tree = collections_model())
-        tree->announce_roles(tree->collection_index(tab.collection), {CollectionTreeRoles::Name});
+        tree->announce_roles(tree->get_collection_model_index(tab.collection), {CollectionTreeRoles::Name});
     save_workspaces();
 }
 

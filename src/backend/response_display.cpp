@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -30,6 +31,7 @@ std::size_t eager_undecoded_limit = std::size_t{8} << 20;
 
 QString utf16_up_to_nul(std::string_view text, bool release)
 {
+    if (text.empty()) return {};
     if (const void* nul = std::memchr(text.data(), 0, text.size()))
         text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     if (text.empty()) return {};
@@ -52,14 +54,79 @@ QString utf16_up_to_nul(std::string_view text, bool release)
 
 std::size_t display_budget() { return response_size_cap(); }
 
+namespace {
+
+// A QString as the target of the UTF-16 decoder and pretty-printer.
+class QStringSink final : public Utf16Sink {
+public:
+    explicit QStringSink(QString& text) : text_(text) {}
+    void clear() override { text_ = QString(); }
+    void reserve(std::size_t units) override { text_.reserve(static_cast<qsizetype>(units)); }
+    std::size_t size() const override { return static_cast<std::size_t>(text_.size()); }
+    void append(const char16_t* units, std::size_t n) override
+    {
+        text_.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(n));
+    }
+    void append_utf8(std::string_view bytes) override
+    {
+        text_.append(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+
+private:
+    QString& text_;
+};
+
+char16_t* convert_utf8(char16_t* out, std::string_view bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return reinterpret_cast<char16_t*>(
+        decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+}
+
+std::u16string_view view(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+}
+
+// The whole text as UTF-16, zero bytes included.
+QString utf16_of(std::string_view text, bool release)
+{
+    if (text.empty() || !std::memchr(text.data(), 0, text.size())) return utf16_up_to_nul(text, release);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void cut_at_nul(QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+}
+
+// The pretty form of `text` (whole, before any cut at a zero), unless it is the text itself.
+void prettify_into(const QString& text, bool json, QString& pretty)
+{
+    QStringSink sink(pretty);
+    const std::size_t most = display_budget() / 2 - std::min(display_budget() / 2, static_cast<std::size_t>(text.size()));
+    if (!prettify_json_utf16(view(text), json, sink, most)) pretty = QString();
+    if (pretty == text) pretty = text;  // one string for both
+}
+
+// The shown texts end at their first zero character, as every text the UI receives.
+void finish_pair(QString& text, QString& pretty)
+{
+    const bool same = pretty.constData() == text.constData();
+    cut_at_nul(text);
+    if (same) pretty = text;
+    else cut_at_nul(pretty);
+}
+
+}  // namespace
+
 void prepare_undecoded_texts(ResponseDisplay& display, ByteBuffer& raw, bool release)
 {
-    std::string pretty;
-    prettify_json(raw.view(), display.json, pretty, display_budget() / 2);
-    const bool same = pretty == raw.view();
-    display.raw_data = utf16_up_to_nul(raw.view(), release);
+    display.raw_data = utf16_of(raw.view(), release);
     if (release) raw.clear();
-    display.raw_pretty_data = same ? display.raw_data : utf16_up_to_nul(pretty, true);
+    prettify_into(display.raw_data, display.json, display.raw_pretty_data);
+    finish_pair(display.raw_data, display.raw_pretty_data);
 }
 
 std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion)
@@ -75,22 +142,35 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
         return display;
     }
 
-    ProcessedBody processed = process_body(body.view(), response.headers, display_budget());
-    display->json = processed.json;
-    // One text at a time, each given back as it is converted, to keep the peak low.
-    const std::string_view text = processed.decoded ? std::string_view(processed.text) : body.view();
-    const bool same = processed.pretty == text;
-    if (!same) {
-        display->pretty_data = utf16_up_to_nul(processed.pretty, true);
-        std::string().swap(processed.pretty);
+    const ResponseMediaType media = get_response_media_type(response.headers);
+    const bool json = display->json = is_json_media_type(media);
+    // Shown, the body takes two bytes a character, and its pretty form at least as much again:
+    // a body whose texts could not fit is shown as it is.
+    const bool process = body.size() <= display_budget() / 4;
+    const bool has_nul = !body.empty() && std::memchr(body.data(), 0, body.size()) != nullptr;
+    bool decoded = false;
+    if (process && body.size() > 1 && response_body_is_textual(media, body.view())) {
+        // A large body is decoded by a few threads at once.
+        const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
+        const std::size_t size = decode_escaped_unicode_utf16(body.view(), json, reinterpret_cast<char16_t*>(text.data()),
+                                                              &convert_utf8, parts);
+        decoded = size != SIZE_MAX;
+        if (decoded) {
+            text.resize(static_cast<qsizetype>(size));
+            display->data = std::move(text);
+        }
     }
-    display->data = utf16_up_to_nul(text, true);
-    if (same) display->pretty_data = display->data;
-    if (!processed.decoded) {
+    if (!decoded) {
+        display->data = process && json ? utf16_of(body.view(), true) : utf16_up_to_nul(body.view(), true);
         body.clear();
-        return display;
     }
-    std::string().swap(processed.text);
+    if (process) prettify_into(display->data, json, display->pretty_data);
+    // Only a zero byte, or an escape of one, puts a zero character in the text.
+    if (has_nul || (decoded && !json))
+        finish_pair(display->data, display->pretty_data);
+    if (!decoded) return display;
+
     response.has_escaped_unicode = true;
     auto raw = std::make_shared<ByteBuffer>(std::move(body));
     if (raw->size() <= eager_undecoded_limit)

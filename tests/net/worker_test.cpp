@@ -83,8 +83,7 @@ TEST_F(Worker, CancelThenResend)
     EXPECT_TRUE(completion_is_current(request, *completion));
     EXPECT_FALSE(file_is_open(body_path)) << "closed before the completion is handed over";
     // The cancel was taken before the new start: what came for the cancelled one says so.
-    for (const test::CompletionSeen& c : harness.completions())
-        if (c.serial == cancelled) EXPECT_TRUE(c.cancelled);
+    for (const test::CompletionSeen& c : harness.completions()) EXPECT_TRUE(c.serial != cancelled || c.cancelled);
 }
 
 TEST_F(Worker, StaleCompletionIsRecognised)
