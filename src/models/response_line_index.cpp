@@ -20,28 +20,36 @@ namespace {
 // How often the builders ask whether their work was replaced (in lines).
 constexpr std::int64_t cancel_check_lines = 1 << 16;
 
-// Calls `found(offset)` for each line feed of text[from, size) in order, eight units at a time
-// where the processor allows; stops when `found` returns false.
+// Calls `found(offset)` for each line feed of the text in order, eight units at a time where
+// the processor allows. Stops when `found` returns false, or when `cancelled` (asked between
+// blocks of a million units, so that one huge line is no exception) answers true; returns
+// false when it stopped.
 template <class Found>
-void scan_line_feeds(const QString& text, std::int64_t from, Found&& found)
+bool scan_line_feeds(const QString& text, Found&& found, const std::function<bool()>& cancelled)
 {
+    constexpr std::int64_t block = 1 << 20;
     const auto* units = reinterpret_cast<const char16_t*>(text.constData());
     const std::int64_t size = text.size();
-    std::int64_t i = from;
+    for (std::int64_t begin = 0; begin < size; begin += block) {
+        if (begin > 0 && cancelled && cancelled()) return false;
+        const std::int64_t end = std::min(size, begin + block);
+        std::int64_t i = begin;
 #if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi16(static_cast<short>(u'\n'));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed)));
-        while (mask != 0) {
-            const int bit = std::countr_zero(mask);
-            if (!found(i + bit / 2)) return;
-            mask &= ~(3u << bit);  // a matching unit sets two bits
+        const __m128i feed = _mm_set1_epi16(static_cast<short>(u'\n'));
+        for (; i + 8 <= end; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed)));
+            while (mask != 0) {
+                const int bit = std::countr_zero(mask);
+                if (!found(i + bit / 2)) return false;
+                mask &= ~(3u << bit);  // a matching unit sets two bits
+            }
         }
-    }
 #endif
-    for (; i < size; ++i)
-        if (units[i] == u'\n' && !found(i)) return;
+        for (; i < end; ++i)
+            if (units[i] == u'\n' && !found(i)) return false;
+    }
+    return !(cancelled && cancelled());
 }
 
 // Walks the lines of a table from one of its checkpoints.
@@ -118,21 +126,19 @@ std::shared_ptr<const LineTable> build_line_table(const QString& text, const std
     table->text = text;
     std::int64_t start = 0;
     std::int64_t line = 0;
-    bool stopped = false;
     const auto end_line = [&](std::int64_t end) {
         const std::int64_t length = end - start;
         table->max_line_length = std::max(table->max_line_length, length);
         if (length > LineTable::long_line) table->long_lines.emplace_back(line, length);
     };
-    scan_line_feeds(text, 0, [&](std::int64_t feed) {
+    const bool complete = scan_line_feeds(text, [&](std::int64_t feed) {
         end_line(feed);
         ++line;
         start = feed + 1;
         if (line % LineTable::stride == 0) table->checkpoints.push_back(start);
-        if (line % cancel_check_lines == 0 && cancelled && cancelled()) stopped = true;
-        return !stopped;
-    });
-    if (stopped || (cancelled && cancelled())) return nullptr;
+        return line % cancel_check_lines != 0 || !cancelled || !cancelled();
+    }, cancelled);
+    if (!complete) return nullptr;
     end_line(text.size());
     table->line_count = line + 1;
     return table;
@@ -147,16 +153,14 @@ std::shared_ptr<const WrapLayout> build_wrap_layout(std::shared_ptr<const LineTa
     std::int64_t rows = 0;
     std::int64_t start = 0;
     std::int64_t line = 0;
-    bool stopped = false;
-    scan_line_feeds(table->text, 0, [&](std::int64_t feed) {
+    const bool complete = scan_line_feeds(table->text, [&](std::int64_t feed) {
         rows += rows_of(feed - start, layout->columns);
         start = feed + 1;
         ++line;
         if (line % LineTable::stride == 0) layout->checkpoints.push_back(rows);
-        if (line % cancel_check_lines == 0 && cancelled && cancelled()) stopped = true;
-        return !stopped;
-    });
-    if (stopped || (cancelled && cancelled())) return nullptr;
+        return line % cancel_check_lines != 0 || !cancelled || !cancelled();
+    }, cancelled);
+    if (!complete) return nullptr;
     rows += rows_of(table->text.size() - start, layout->columns);
     layout->row_count = std::max<std::int64_t>(rows, 1);
     layout->table = std::move(table);

@@ -225,6 +225,12 @@ TEST(LineTable, CancelledWorkStops)
     EXPECT_FALSE(build_line_table(text, [] { return true; }));
     const auto table = build_line_table(text);
     EXPECT_FALSE(build_wrap_layout(table, 10, [] { return true; }));
+
+    // Within one long line too.
+    const QString line(5 * (1 << 20), u'x');
+    int asked = 0;
+    EXPECT_FALSE(build_line_table(line, [&] { return ++asked == 2; }));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(ResponseLineIndex, PublishesOnlyTheLatestRevision)
