@@ -282,6 +282,9 @@ Rectangle {
     }
 
     onResponseTextChanged: rebuildLinesAsync()
+    // A font that arrives later changes the metrics: snap the viewport to them again.
+    on_CharWidthChanged: viewportTimer.restart()
+    on_LineHeightChanged: viewportTimer.restart()
     onWrapLinesChanged: {
         scrollArea.contentX = 0
         wrapTimer.restart()
