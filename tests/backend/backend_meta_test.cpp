@@ -3,7 +3,6 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,14 +80,9 @@ TEST(BackendInterface, PropertiesInOrder)
     }
 }
 
-// Every slot with its parameters and result, in the interface's order. The four import and
-// export slots come with their own change; until then their absence is tolerated, and once
-// present they are checked like every other slot (set `import_export_required` then).
+// Every slot with its parameters and result, in the interface's order; all public.
 TEST(BackendInterface, SlotsInOrder)
 {
-    constexpr bool import_export_required = false;
-    const std::vector<std::string> import_export = {"import_collection", "import_environment", "export_environment",
-                                                    "export_collection"};
     const std::vector<std::string> expected = {
         "get_sidebar_tab(): int",
         "get_theme(): int",
@@ -197,22 +191,11 @@ TEST(BackendInterface, SlotsInOrder)
 
     const QMetaObject& meta = backend::staticMetaObject;
     std::vector<std::string> found;
-    std::vector<std::string> found_names;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
         if (method.methodType() != QMetaMethod::Slot && method.methodType() != QMetaMethod::Method) continue;
         EXPECT_EQ(method.access(), QMetaMethod::Public) << method.name().toStdString();
         found.push_back(signature(method) + ": " + QMetaType(method.returnType()).name());
-        found_names.push_back(method.name().toStdString());
     }
-    std::vector<std::string> wanted;
-    for (const std::string& slot : expected) {
-        const std::string name = slot.substr(0, slot.find('('));
-        const bool optional = std::find(import_export.begin(), import_export.end(), name) != import_export.end();
-        if (optional && !import_export_required &&
-            std::find(found_names.begin(), found_names.end(), name) == found_names.end())
-            continue;
-        wanted.push_back(slot);
-    }
-    EXPECT_EQ(found, wanted);
+    EXPECT_EQ(found, expected);
 }
