@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "backend/global_models.h"
 #include "base/build_info.h"
-#include "support/loopback_server.h"
+#include "qml_loopback.h"
 #include "support/model_watch.h"
 
 #include <QClipboard>
@@ -62,39 +62,6 @@ public:
     Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
 };
 
-// A loopback HTTP server for the tests, started on first use and stopped at exit.
-class TestServer : public QObject {
-    Q_OBJECT
-public:
-    // "http://127.0.0.1:PORT" and the path.
-    Q_INVOKABLE QString url(const QString& path)
-    {
-        return QString::fromStdString(server().url(path.toStdString()));
-    }
-    // Requests of `path` get this reply: headers as [[name, value], ...]. With `pauseAfter` at
-    // 0 or more, the body stops after that many bytes for `pauseMs`.
-    Q_INVOKABLE void route(const QString& path, int status, const QVariantList& headers, const QString& body,
-                           int pauseAfter = -1, int pauseMs = 0)
-    {
-        tarnwick::test::HeaderList list;
-        for (const QVariant& header : headers) {
-            const QVariantList pair = header.toList();
-            if (pair.size() == 2) list.emplace_back(pair[0].toString().toStdString(), pair[1].toString().toStdString());
-        }
-        tarnwick::test::CannedReply reply(status, std::move(list), body.toStdString());
-        if (pauseAfter >= 0) reply.paused_after(static_cast<std::size_t>(pauseAfter), pauseMs);
-        server().route(path.toStdString(), std::move(reply));
-    }
-
-private:
-    tarnwick::test::LoopbackServer& server()
-    {
-        if (!server_) server_ = std::make_unique<tarnwick::test::LoopbackServer>(std::chrono::minutes(30));
-        return *server_;
-    }
-    std::unique_ptr<tarnwick::test::LoopbackServer> server_;
-};
-
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -103,14 +70,14 @@ public slots:
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
         engine->rootContext()->setContextProperty(QStringLiteral("testClipboard"), &clipboard);
-        engine->rootContext()->setContextProperty(QStringLiteral("testServer"), &server);
+        engine->rootContext()->setContextProperty(QStringLiteral("loopback"), &loopback);
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
     }
 
 private:
     Screenshots screenshots;
     TestClipboard clipboard;
-    TestServer server;
+    QmlLoopback loopback;
     TestFiles files;
 };
 

@@ -14,15 +14,15 @@ TestCase {
     readonly property string jsonBody: '{"name":"caf\\u00e9 \\u00fc","items":[1,2,3],"nested":{"ok":true}}'
 
     function initTestCase() {
-        testServer.route("/json", 200, [["Content-Type", "application/json"], ["X-Long", "v".repeat(600)]], jsonBody)
-        testServer.route("/text", 200, [["Content-Type", "text/plain"]], "plain\r\nbody")
-        testServer.route("/slow", 200, [["Content-Type", "text/plain"]], "late", 0, 800)
-        testServer.route("/redirect", 302, [["Location", "/json"]], "")
-        testServer.route("/missing", 404, [["Content-Type", "text/plain"]], "not here")
-        testServer.route("/odd", 604, [["Content-Type", "text/plain"]], "odd")
-        testServer.route("/empty", 204, [], "")
+        loopback.route("/json", 200, [["Content-Type", "application/json"], ["X-Long", "v".repeat(600)]], jsonBody)
+        loopback.route("/text", 200, [["Content-Type", "text/plain"]], "plain\r\nbody")
+        loopback.route("/slow", 200, [["Content-Type", "text/plain"]], "late", 0, 800)
+        loopback.route("/redirect", 302, [["Location", "/json"]], "")
+        loopback.route("/missing", 404, [["Content-Type", "text/plain"]], "not here")
+        loopback.route("/odd", 604, [["Content-Type", "text/plain"]], "odd")
+        loopback.route("/empty", 204, [], "")
         // A partial body, then the transfer times out.
-        testServer.route("/partial", 200, [["Content-Type", "text/plain"], ["Content-Length", "9000000"]],
+        loopback.route("/partial", 200, [["Content-Type", "text/plain"], ["Content-Length", "9000000"]],
                          "x".repeat(30000) + "END", 30003, 3000)
     }
 
@@ -71,7 +71,7 @@ TestCase {
     function row() { return window.mainArea.tabbar.currentIndex }
 
     function send(path) {
-        backend.set_request_url(row(), testServer.url(path))
+        backend.set_request_url(row(), loopback.url(path))
         mouseClick(find("sendButton"))
     }
 
@@ -395,7 +395,7 @@ TestCase {
 
     // Pictures of each page in both themes, saved when TARNWICK_SCREENSHOT_DIR is set.
     function test_screenshots() {
-        testServer.route("/big", 200, [["Content-Type", "application/json"]],
+        loopback.route("/big", 200, [["Content-Type", "application/json"]],
                          JSON.stringify({ items: Array.from({ length: 400 }, (_, i) => ({ id: i, name: "item " + i, tags: ["a", "b"], note: "x".repeat(i % 7 * 20) })) }))
         window.visibility = Window.Windowed
         window.width = 1400
