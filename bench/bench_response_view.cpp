@@ -12,6 +12,7 @@
 // the other runs nor the server's copy of the body count in the memory figures.
 #include "app/startup.h"
 #include "backend/backend.h"
+#include "bench_home.h"
 #include "bench_records.h"
 #include "support/loopback_server.h"
 
@@ -247,11 +248,8 @@ struct Figures {
 
 int run_one(int argc, char** argv, std::size_t body_mb, bool escaped)
 {
-    const auto work = std::filesystem::temp_directory_path() / ("tarnwick-bench-view-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(work / "home");
-    std::filesystem::current_path(work);
-    ::setenv("HOME", (work / "home").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
+    const auto work = enter_private_home();
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);  // the window is drawn on the (virtual) display
 
     const ServerProcess server = start_server(body_mb * 1000 * 1000, escaped);
     if (server.port == 0) {
@@ -440,8 +438,6 @@ int main(int argc, char** argv)
         std::perror("xvfb-run");
         return 1;
     }
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-
     if (argc > 1) {
         const auto mb = static_cast<std::size_t>(std::max(1, std::atoi(argv[1])));
         const bool plain = argc > 2 && std::strcmp(argv[2], "plain") == 0;
