@@ -10,6 +10,7 @@
 #include "backend/backend.h"
 #include "backend/global_models.h"
 #include "backend/tabs_model.h"
+#include "bench_records.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
@@ -62,19 +63,6 @@ bool wait_done(int row)
     return false;
 }
 
-// A JSON document of about `bytes` bytes whose strings use escaped Unicode.
-std::string escaped_json(std::size_t bytes)
-{
-    std::string body = "[";
-    for (int i = 0; body.size() < bytes; ++i) {
-        if (i) body += ",";
-        body += R"({"id":)" + std::to_string(i) +
-                R"(,"name":"\u7b2c\u4e00 \u00e9t\u00e9 item","tags":["a","\u00fc\u00f1\u00ee"],"ok":true,"n":1.5})";
-    }
-    body += "]";
-    return body;
-}
-
 double curl_median_ms(const std::string& url, int runs)
 {
     std::vector<double> times;
@@ -109,7 +97,7 @@ int main(int argc, char** argv)
 
         test::LoopbackServer server(std::chrono::minutes(10));
         server.route("/small", test::CannedReply(200, {{"Content-Type", "application/json"}}, R"({"ok":true})"));
-        const std::string big = escaped_json(body_mb * 1000 * 1000);
+        const std::string big = bench::json_records(body_mb * 1000 * 1000);
         server.route("/big", test::CannedReply(200, {{"Content-Type", "application/json"}}, big));
 
         b.open_request_tab();
