@@ -1,10 +1,100 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Qt.labs.settings
 
-Window {
-    id: window
+ApplicationWindow {
+    id: tarnwick
+
     width: 1280
-    height: 800
-    visible: true
+    height: 720
+    visible: false
     title: "Tarnwick " + backend.version
+    color: Theme.colors.background.primary._default
+    font.family: displayRegular.name
+
+    // Static files, one per weight in use; they all register the same two families.
+    FontLoader { id: displayRegular; source: "qrc:/fonts/RedHatDisplay_400Regular.ttf" }
+    FontLoader { id: displayMedium; source: "qrc:/fonts/RedHatDisplay_500Medium.ttf" }
+    FontLoader { id: displayBold; source: "qrc:/fonts/RedHatDisplay_700Bold.ttf" }
+    FontLoader { id: monoRegular; source: "qrc:/fonts/red-hat-mono-latin-400-normal.woff2" }
+    FontLoader { id: monoMedium; source: "qrc:/fonts/red-hat-mono-latin-500-normal.woff2" }
+    readonly property var fontLoaders: [displayRegular, displayMedium, displayBold, monoRegular, monoMedium]
+
+    Settings {
+        id: settings
+        property alias window_x: tarnwick.x
+        property alias window_y: tarnwick.y
+        property alias window_width: tarnwick.width
+        property alias window_height: tarnwick.height
+    }
+
+    property alias topBar: topBar
+    property alias splitView: splitView
+    property alias sideBar: sideBar
+    property alias mainArea: mainArea
+    property alias globalDragOverlay: globalDragOverlay
+    property alias toast: toast
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TarnTopBar {
+            id: topBar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 65
+        }
+
+        SplitView {
+            id: splitView
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: Qt.Horizontal
+
+            handle: Rectangle {
+                implicitWidth: Theme.border.xs
+                color: T.SplitHandle.hovered ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
+                // The grab area reaches 8 px, centred on the line.
+                containmentMask: Item {
+                    x: -4 + Theme.border.xs / 2
+                    width: 8
+                    height: splitView.height
+                }
+            }
+
+            TarnSideBar {
+                id: sideBar
+                SplitView.preferredWidth: 350
+                SplitView.minimumWidth: 350
+                SplitView.maximumWidth: 600
+                tabbar: mainArea.tabbar
+                dragLayer: globalDragOverlay
+            }
+
+            TarnMainArea {
+                id: mainArea
+                SplitView.fillWidth: true
+            }
+        }
+    }
+
+    Item {
+        id: globalDragOverlay
+        anchors.fill: parent
+        z: 10
+    }
+
+    TarnToast { id: toast }
+
+    Component.onCompleted: {
+        Theme.isDark = backend.get_theme() === SettingsDialog.Dark
+        const split = settings.value("ui/sidebar_split")
+        if (split) splitView.restoreState(split)
+        backend.set_sidebar_tab(Number(settings.value("ui/sidebar_tab", 0)) || 0)
+        tarnwick.visibility = Window.Maximized
+    }
+
+    Component.onDestruction: settings.setValue("ui/sidebar_split", splitView.saveState())
 }

@@ -3,14 +3,45 @@
 #include "app/startup.h"
 #include "base/build_info.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtQuickTest>
+
+// Saves what a window shows, pop-ups included, into the folder named by
+// TARNWICK_SCREENSHOT_DIR (nothing is saved when it is unset).
+class Screenshots : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool save(QQuickWindow* window, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOT_DIR");
+        if (!window || dir.isEmpty()) return false;
+        QDir().mkpath(dir);
+        return window->grabWindow().save(dir + QLatin1Char('/') + name);
+    }
+    // The window's pixels, for tests that check colours across pop-ups.
+    Q_INVOKABLE QColor pixel(QQuickWindow* window, int x, int y)
+    {
+        if (!window) return {};
+        return window->grabWindow().pixelColor(x, y);
+    }
+};
 
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) { tarnwick::publish_backend(*engine); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        tarnwick::publish_backend(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+    }
+
+private:
+    Screenshots screenshots;
 };
 
 int main(int argc, char** argv)

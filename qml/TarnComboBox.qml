@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+
+// The kit's drop-down. With `stickyFirst` row 0 is pinned above the list as a header, and a
+// `footer` component can follow the rows (the workspace selector's "Create Workspace").
+ComboBox {
+    id: control
+
+    property color chevronColor: Theme.colors.icon.secondary._default
+    property color textColor: Theme.colors.text.secondary._default
+    property alias radius: backgroundRect.radius
+    property alias border: backgroundRect.border
+    property color backgroundColor: Theme.colors.background.primary._default
+    property int popupWidth: 120
+    property font _font: Qt.font({ family: Theme.font.family, pixelSize: 14, weight: Theme.font.weight.body })
+    property font itemFont: _font
+    property Component footer: null
+    property bool stickyFirst: false
+
+    // The pinned header's text, read again whenever row 0 changes.
+    property string firstText: ""
+
+    function textAt_(row) {
+        if (!model || row < 0 || row >= count) return ""
+        return textAt(row)
+    }
+    function refreshFirstText() { firstText = stickyFirst ? textAt_(0) : "" }
+
+    // `index(row, column)` of a list or table model, or null for arrays and numbers.
+    function modelIndexOf_(row) {
+        return model && typeof model.index === "function" ? model.index(row, 0) : null
+    }
+
+    implicitWidth: 120
+    implicitHeight: 33
+    topPadding: 4
+    bottomPadding: 4
+    leftPadding: 12
+    rightPadding: 12
+    font: _font
+    indicator: null
+
+    onCountChanged: refreshFirstText()
+    onModelChanged: refreshFirstText()
+    onStickyFirstChanged: refreshFirstText()
+    Component.onCompleted: refreshFirstText()
+
+    Connections {
+        target: control.model && typeof control.model.index === "function" ? control.model : null
+        ignoreUnknownSignals: true
+        function onDataChanged(topLeft, bottomRight) {
+            if (topLeft.row <= 0 && bottomRight.row >= 0) control.refreshFirstText()
+        }
+        function onModelReset() { control.refreshFirstText() }
+        function onRowsInserted() { control.refreshFirstText() }
+        function onRowsRemoved() { control.refreshFirstText() }
+    }
+
+    background: Rectangle {
+        id: backgroundRect
+        implicitWidth: 120
+        implicitHeight: 33
+        radius: Theme.border.radius.md
+        color: control.backgroundColor
+        border.width: 1
+        border.color: Theme.colors.border.primary._default
+    }
+
+    contentItem: Row {
+        spacing: 0
+        Text {
+            id: currentLabel
+            width: Math.min(implicitWidth, control.availableWidth - chevron.width - 8)
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.displayText
+            textFormat: Text.PlainText
+            font: control._font
+            color: control.textColor
+            elide: Text.ElideRight
+        }
+        Item {
+            width: Math.max(0, control.availableWidth - currentLabel.width - chevron.width)
+            height: 1
+        }
+        IconImage {
+            id: chevron
+            anchors.verticalCenter: parent.verticalCenter
+            source: "qrc:/icons/chevron-down.svg"
+            color: control.chevronColor
+        }
+    }
+
+    delegate: ItemDelegate {
+        id: row
+        required property int index
+        required property var model
+        width: ListView.view ? ListView.view.width : implicitWidth
+        visible: !(control.stickyFirst && index === 0)
+        height: visible ? implicitHeight : 0
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 4
+        bottomPadding: 4
+        highlighted: control.highlightedIndex === index
+        focusPolicy: Qt.NoFocus
+        contentItem: Text {
+            text: control.textRole ? (row.model[control.textRole] ?? "") : (row.model.modelData ?? "")
+            textFormat: Text.PlainText
+            font: control.itemFont
+            elide: Text.ElideRight
+            color: row.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 8
+            color: row.hovered ? Theme.colors.background.brand._default : "transparent"
+        }
+    }
+
+    popup: Popup {
+        y: control.height
+        width: Math.max(control.popupWidth, control.width)
+        padding: 8
+        implicitHeight: Math.min(contentItem.implicitHeight, 300) + topPadding + bottomPadding
+
+        background: Rectangle {
+            color: Theme.colors.background.primary.default_alt
+            radius: 8
+            border.width: 1
+            border.color: Theme.colors.border.primary._default
+        }
+
+        contentItem: Item {
+          implicitHeight: stickyHeader.height + list.contentHeight + footerLoader.height
+          Column {
+            anchors.fill: parent
+            spacing: 0
+
+            // Row 0, pinned above the others.
+            Column {
+                id: stickyHeader
+                width: parent.width
+                visible: control.stickyFirst && control.count > 0
+                height: visible ? implicitHeight : 0
+                ItemDelegate {
+                    id: headerRow
+                    width: parent.width
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 4
+                    bottomPadding: 4
+                    focusPolicy: Qt.NoFocus
+                    contentItem: Text {
+                        text: control.firstText
+                        textFormat: Text.PlainText
+                        font: control.itemFont
+                        elide: Text.ElideRight
+                        color: headerRow.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: headerRow.hovered ? Theme.colors.background.brand._default : "transparent"
+                    }
+                    onClicked: {
+                        control.currentIndex = 0
+                        control.activated(0)
+                        control.popup.close()
+                    }
+                }
+                Item { width: 1; height: 4 }
+                Rectangle {
+                    x: 8
+                    width: parent.width - 16
+                    height: 1
+                    color: Theme.colors.border.primary._default
+                }
+                Item { width: 1; height: 4 }
+            }
+
+            ListView {
+                id: list
+                width: parent.width
+                clip: true
+                spacing: 8
+                implicitHeight: contentHeight
+                height: Math.max(0, Math.min(contentHeight, 300 - stickyHeader.height - footerLoader.height))
+                model: control.popup.visible ? control.delegateModel : null
+                currentIndex: control.highlightedIndex
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
+
+            Loader {
+                id: footerLoader
+                width: parent.width
+                active: control.footer !== null
+                sourceComponent: control.footer
+                height: active && item ? item.implicitHeight : 0
+            }
+          }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import "TarnButtonColors.js" as TarnButtonColors
+
+// A button that shows one recoloured icon and a tooltip instead of text. Like TarnButton,
+// `disabled` changes the drawing only.
+Button {
+    id: control
+
+    enum Size { Small, Medium, Large }
+    enum Variant { Primary, SecondaryGrey, SecondaryColored, TertiaryGrey, TertiaryColored, LinkGrey, LinkColored }
+
+    property int size: TarnIconButton.Medium
+    property int variant: TarnIconButton.Primary
+    property bool disabled: false
+    required property string iconSource
+    property size iconSourceSize: Qt.size(-1, -1)
+    required property string tooltipText
+    property color iconColor: "#FFFFFF"
+
+    readonly property var palette_: TarnButtonColors.map(variant, Theme)
+
+    padding: size === TarnIconButton.Small ? 10 : size === TarnIconButton.Medium ? 12 : 14
+    focusPolicy: Qt.NoFocus
+
+    contentItem: Item {
+        implicitWidth: icon_.width
+        implicitHeight: icon_.height
+        IconImage {
+            id: icon_
+            anchors.centerIn: parent
+            source: control.iconSource
+            sourceSize: control.iconSourceSize
+            color: control.iconColor
+        }
+    }
+
+    background: Rectangle {
+        radius: Theme.border.radius.md
+        border.width: Theme.border.xs
+        color: control.disabled ? control.palette_.background_disabled
+             : control.hovered ? control.palette_.background_hover : control.palette_.background
+        border.color: control.disabled ? control.palette_.border_disabled : control.palette_.border
+    }
+
+    TarnToolTip {
+        text: control.tooltipText
+        delay: 500
+        visible: control.hovered && control.tooltipText !== ""
+    }
+
+    HoverHandler {
+        cursorShape: control.disabled ? Qt.ForbiddenCursor : Qt.PointingHandCursor
+    }
+}

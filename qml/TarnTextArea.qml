@@ -1,0 +1,228 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "EnvironmentVariableUtils.js" as EnvironmentVariableUtils
+
+// A monospace multi-line editor with a line-number gutter, wheel scrolling in line steps and
+// tinted boxes over "{{variable}}" placeholders. `textEdited()` reports user edits only.
+Item {
+    id: root
+
+    signal textEdited()
+
+    property alias text: textArea.text
+    property alias placeholderText: textArea.placeholderText
+    property var environmentVariablesModel: null
+    property var variableRanges: []
+    property real wheelVerticalStepMultiplier: 3.0
+    readonly property int contentInset: 16
+
+    // Exposed for the editors that place or read the cursor.
+    property alias textArea: textArea
+    property alias flickable: flickable
+
+    readonly property real digitAdvance: monoMetrics.advanceWidth("9")
+    readonly property real lineHeight: Math.max(monoMetrics.height, 16)
+    readonly property int lineCount: Math.max(1, textArea.lineCount)
+
+    function rebuildVariableRanges() {
+        if (!environmentVariablesModel)
+            variableRanges = []
+        else
+            variableRanges = EnvironmentVariableUtils.computeRanges(text, environmentVariablesModel)
+    }
+
+    function clampScroll(value, contentSize, viewSize) {
+        return Math.max(-contentInset, Math.min(value, Math.max(-contentInset, contentSize - viewSize + contentInset)))
+    }
+
+    implicitWidth: 320
+    implicitHeight: flickable.contentHeight + 2 * contentInset
+    Layout.preferredHeight: textArea.contentHeight + 2 * contentInset
+
+    FontMetrics {
+        id: monoMetrics
+        font.family: Theme.font.monospaceFamily
+        font.pixelSize: 14
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: -1
+
+        // Line numbers: only the lines in view get a label.
+        Rectangle {
+            id: gutter
+            Layout.fillHeight: true
+            Layout.preferredWidth: Math.max(32, Math.ceil(String(root.lineCount).length * root.digitAdvance + 12))
+            color: "transparent"
+            clip: true
+
+            // Left corners rounded, right ones square: the right end of the rounded shape
+            // lies outside the clip, and the text's own border draws the shared line.
+            Rectangle {
+                width: parent.width + 8
+                height: parent.height
+                radius: 8
+                color: Theme.colors.background.secondary._default
+                border.width: 1
+                border.color: Theme.colors.border.primary._default
+            }
+
+            Repeater {
+                model: {
+                    const first = Math.max(0, Math.floor((flickable.contentY + root.contentInset) / root.lineHeight) - 1)
+                    const last = Math.min(root.lineCount, Math.ceil((flickable.contentY + gutter.height) / root.lineHeight) + 1)
+                    const rows = []
+                    for (let i = first; i < last; ++i) rows.push(i)
+                    return rows
+                }
+                delegate: Text {
+                    required property int modelData
+                    x: 6
+                    width: gutter.width - 10
+                    y: modelData * root.lineHeight - flickable.contentY
+                    height: root.lineHeight
+                    text: String(modelData + 1)
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignRight
+                    verticalAlignment: Text.AlignVCenter
+                    font.family: Theme.font.monospaceFamily
+                    font.pixelSize: 14
+                    color: Theme.colors.text.tertiary._default
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            // Right corners rounded, left ones square (see the gutter).
+            Rectangle {
+                x: -8
+                width: parent.width + 8
+                height: parent.height
+                radius: 8
+                color: Theme.colors.background.primary.default_alt
+                border.width: 1
+                border.color: Theme.colors.border.primary._default
+            }
+            Rectangle {
+                width: 1
+                height: parent.height
+                color: Theme.colors.border.primary._default
+            }
+
+            Flickable {
+                id: flickable
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                interactive: false
+                boundsBehavior: Flickable.StopAtBounds
+                topMargin: root.contentInset
+                bottomMargin: root.contentInset
+                leftMargin: root.contentInset
+                rightMargin: root.contentInset
+                contentWidth: textArea.implicitWidth
+                contentHeight: textArea.implicitHeight
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                Component.onCompleted: { contentX = -root.contentInset; contentY = -root.contentInset }
+
+                TextArea.flickable: TextArea {
+                    id: textArea
+                    padding: 0
+                    wrapMode: TextEdit.NoWrap
+                    font.family: Theme.font.monospaceFamily
+                    font.pixelSize: 14
+                    font.weight: Theme.font.weight.body
+                    tabStopDistance: 4 * root.digitAdvance
+                    color: Theme.colors.text.primary._default
+                    selectionColor: Theme.colors.selection._default
+                    selectedTextColor: Theme.colors.selection.text
+                    placeholderTextColor: Theme.colors.text.primary.disabled
+                    background: null
+                    textFormat: TextEdit.PlainText
+                    // A change made while a key is being handled is the user's edit; changes
+                    // made by bindings or code happen outside key handling.
+                    property bool keyEditing: false
+                    Keys.onPressed: (event) => {
+                        keyEditing = true
+                        Qt.callLater(() => { textArea.keyEditing = false })
+                        event.accepted = false
+                    }
+                    onTextChanged: {
+                        root.rebuildVariableRanges()
+                        if (keyEditing || preeditText !== "") root.textEdited()
+                    }
+                }
+
+                // Placeholder boxes over the text, scrolling with it.
+                Item {
+                    id: areaOverlay
+                    parent: flickable.contentItem
+                    width: textArea.width
+                    height: textArea.height
+                    z: 2
+                    visible: root.variableRanges.length > 0
+                    Repeater {
+                        model: areaOverlay.visible ? root.variableRanges : []
+                        delegate: Rectangle {
+                            required property var modelData
+                            readonly property rect startRect: {
+                                textArea.contentWidth; textArea.contentHeight; textArea.text
+                                return textArea.positionToRectangle(modelData.start)
+                            }
+                            x: startRect.x - 2
+                            y: startRect.y
+                            width: Math.max(monoMetrics.advanceWidth(textArea.text.substring(modelData.start, modelData.end)) + 4, 12)
+                            height: Math.max(root.lineHeight + 4, 18)
+                            radius: 4
+                            opacity: 0.3
+                            color: modelData.hasValue ? Theme.colors.background.brand._default
+                                                      : Theme.colors.background.error._default
+                            border.width: 1
+                            border.color: modelData.hasValue ? Theme.colors.border.brand._default
+                                                             : Theme.colors.border.error._default
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    WheelHandler {
+        target: null
+        acceptedModifiers: Qt.NoModifier
+        onWheel: (event) => {
+            const d = event.angleDelta.y
+            if (d === 0) { event.accepted = false; return }
+            flickable.contentY = root.clampScroll(flickable.contentY - d / 120 * root.lineHeight * root.wheelVerticalStepMultiplier,
+                                                  flickable.contentHeight, flickable.height)
+        }
+    }
+    WheelHandler {
+        target: null
+        acceptedModifiers: Qt.ShiftModifier
+        onWheel: (event) => {
+            const d = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y
+            flickable.contentX = root.clampScroll(flickable.contentX - d / 120 * 48,
+                                                  flickable.contentWidth, flickable.width)
+        }
+    }
+
+    onEnvironmentVariablesModelChanged: rebuildVariableRanges()
+    Component.onCompleted: rebuildVariableRanges()
+
+    Connections {
+        target: root.environmentVariablesModel
+        ignoreUnknownSignals: true
+        function onDataChanged() { root.rebuildVariableRanges() }
+        function onModelReset() { root.rebuildVariableRanges() }
+        function onRowsInserted() { root.rebuildVariableRanges() }
+        function onRowsRemoved() { root.rebuildVariableRanges() }
+    }
+}
