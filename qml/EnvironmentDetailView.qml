@@ -24,35 +24,6 @@ Rectangle {
     onTabIndexChanged: backend.set_active_environment(tabIndex)
     Component.onCompleted: backend.set_active_environment(tabIndex)
 
-    component VariableField: TextField {
-        id: field
-        required property bool variableEnabled
-        opacity: !variableEnabled && text.length > 0 ? 0.5 : 1
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 10
-        bottomPadding: 10
-        color: Theme.colors.text.primary._default
-        placeholderTextColor: Theme.colors.text.primary.disabled
-        selectionColor: Theme.colors.selection._default
-        selectedTextColor: Theme.colors.selection.text
-        font.family: Theme.font.family
-        font.pixelSize: Theme.font.size.body_sm
-        font.weight: Theme.font.weight.body
-        background: Rectangle {
-            color: "transparent"
-            border.width: field.activeFocus ? 2 : 0
-            border.color: Theme.colors.border.brand._default
-        }
-    }
-
-    component Cell: Rectangle {
-        implicitHeight: 40
-        color: Theme.colors.background.primary.default_alt
-        border.width: 1
-        border.color: Theme.colors.border.primary._default
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 24
@@ -152,104 +123,40 @@ Rectangle {
                         delegate: DelegateChooser {
                             DelegateChoice {
                                 column: 0
-                                delegate: Cell {
-                                    id: enabledCell
-                                    required property int row
-                                    required property var model
-                                    CheckBox {
-                                        id: box
-                                        objectName: "variableEnabled"
-                                        anchors.fill: parent
-                                        hoverEnabled: true
-                                        padding: 0
-                                        checked: enabledCell.model.display === true
-                                        onToggled: view.setVariableEnabled(enabledCell.row, checked)
-                                        indicator: Rectangle {
-                                            x: 1
-                                            y: 1
-                                            width: 38
-                                            height: 38
-                                            color: box.hovered ? Theme.colors.background.primary.default_hover : "transparent"
-                                            IconImage {
-                                                anchors.centerIn: parent
-                                                visible: box.checked
-                                                source: "icons/check.svg"
-                                                sourceSize: Qt.size(20, 20)
-                                                color: Theme.colors.icon.brand._default
-                                            }
-                                        }
-                                        contentItem: Item {}
-                                        HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                    }
+                                TableCheckCell {
+                                    objectName: "variableEnabled"
+                                    checked: model.display === true
+                                    onToggled: view.setVariableEnabled(row, !checked)
                                 }
                             }
                             DelegateChoice {
                                 column: 1
-                                delegate: Cell {
-                                    id: keyCell
-                                    required property int row
-                                    required property var model
-                                    VariableField {
-                                        objectName: "variableKey"
-                                        anchors.fill: parent
-                                        variableEnabled: keyCell.model.enabled === true
-                                        text: keyCell.model.display !== undefined ? String(keyCell.model.display) : ""
-                                        placeholderText: "Key"
-                                        onTextEdited: view.setVariableKey(keyCell.row, text)
-                                    }
+                                TableTextCell {
+                                    objectName: "variableKey"
+                                    text: model.display ?? ""
+                                    placeholderText: "Key"
+                                    rowDisabled: model.enabled !== true
+                                    field.environmentVariablesModel: null
+                                    onEdited: (text) => view.setVariableKey(row, text)
                                 }
                             }
                             DelegateChoice {
                                 column: 2
-                                delegate: Cell {
-                                    id: valueCell
-                                    required property int row
-                                    required property var model
-                                    VariableField {
-                                        objectName: "variableValue"
-                                        anchors.fill: parent
-                                        variableEnabled: valueCell.model.enabled === true
-                                        text: valueCell.model.display !== undefined ? String(valueCell.model.display) : ""
-                                        placeholderText: "Value"
-                                        onTextEdited: view.setVariableValue(valueCell.row, text)
-                                    }
+                                TableTextCell {
+                                    objectName: "variableValue"
+                                    text: model.display ?? ""
+                                    placeholderText: "Value"
+                                    rowDisabled: model.enabled !== true
+                                    field.environmentVariablesModel: null
+                                    onEdited: (text) => view.setVariableValue(row, text)
                                 }
                             }
                             DelegateChoice {
                                 column: 3
-                                delegate: Cell {
-                                    id: removeCell
-                                    required property int row
-                                    Button {
-                                        id: removeButton
-                                        objectName: "variableRemove"
-                                        x: 1
-                                        y: 1
-                                        width: 38
-                                        height: 38
-                                        padding: 0
-                                        flat: true
-                                        hoverEnabled: true
-                                        background: Rectangle {
-                                            color: removeButton.hovered ? Theme.colors.background.error._default : "transparent"
-                                        }
-                                        contentItem: Item {
-                                            IconImage {
-                                                anchors.centerIn: parent
-                                                source: "icons/close.svg"
-                                                sourceSize: Qt.size(20, 20)
-                                                color: removeButton.hovered ? Theme.colors.icon.error._default
-                                                                            : Theme.colors.icon.tertiary._default
-                                            }
-                                        }
-                                        HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                        TarnToolTip {
-                                            text: "Remove Variable"
-                                            delay: 500
-                                            visible: removeButton.hovered
-                                        }
-                                        onClicked: view.removeVariable(removeCell.row)
-                                    }
+                                TableRemoveCell {
+                                    objectName: "variableRemove"
+                                    tooltipText: "Remove Variable"
+                                    onClicked: view.removeVariable(row)
                                 }
                             }
                         }
