@@ -16,19 +16,50 @@
 #include <QQmlContext>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
 
 bool curl_started = false;
 
+// Holds descriptors 0, 1 and 2 open on /dev/null when the program was started without them, so
+// that no file opened later (the log file first of all) becomes standard input, output or error.
+void reserve_standard_descriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened < 0) return;
+        if (opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+// A console pipe whose reader has gone (a pager that quit, `| head -1`) must not end the
+// program: the write fails, that line is dropped on the console, and the log file goes on.
+void ignore_broken_pipes()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 }  // namespace
 
 bool start_core(int& exit_status)
 {
+    reserve_standard_descriptors();
+    ignore_broken_pipes();
     std::string error;
     if (!logging::open_file("tarnwick.log", &error)) {
         std::printf("[ERROR] Failed to open log file: %s\n", error.c_str());

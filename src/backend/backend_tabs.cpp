@@ -203,10 +203,11 @@ int open_stored_request_tab(const Request& stored)
     Request& request = *state.tabs.back().request;
     copy_request_data(request, stored);
     request.id = stored.id;
-    // Stored URLs normally hold no query; one that does (kept by an import) shows it as rows.
+    // The stored rows are the query: the URL's query is rebuilt from them. A URL that still
+    // holds a query while there are no rows (imported as plain text) gives its query as rows.
     bool has_query = false;
     url_query_text(request.url.view(), &has_query);
-    if (has_query) update_query_params_from_url(request);
+    if (has_query && request.query_params.empty()) update_query_params_from_url(request);
     update_url_from_query_params(request);
     RequestModels& models = models_of(request);
     models.path_params->begin_reset();

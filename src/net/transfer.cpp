@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/check.h"
+#include "base/error_names.h"
 #include "base/log.h"
 #include "curl_codes.h"
 #include "effective_auth.h"
@@ -214,7 +215,7 @@ std::string open_failure_text(int error_number, const std::string& path)
 {
     if (error_number == ENOENT) return "File \"" + path + "\" specified in the body doesn't exist";
     if (error_number == EACCES || error_number == EPERM) return "Tarnwick lacks the permissions to access \"" + path + "\"";
-    LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), strerrorname_np(error_number));
+    LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), error_name(error_number).c_str());
     return "Unknown error";
 }
 
@@ -231,7 +232,7 @@ bool open_body_file(Transfer& transfer, const std::string& path, bool upload, st
     if (::fstat(fd, &info) != 0) {
         const int stat_errno = errno;
         ::close(fd);
-        LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), strerrorname_np(stat_errno));
+        LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), error_name(stat_errno).c_str());
         error.clear();
         return false;
     }

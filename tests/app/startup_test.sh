@@ -54,5 +54,52 @@ printf 'old line\n' >"$work/run3/tarnwick.log"
 (cd "$work/run3" && env -u HOME -u XDG_CONFIG_HOME "$program" >/dev/null 2>&1)
 grep -q 'old line' "$work/run3/tarnwick.log" && fail "log file not truncated"
 
+# A home with settings, so that start-up logs an Info line to standard output.
+mkdir -p "$work/home5/.config/tarnwick" "$work/run5" "$work/run6" "$work/run7"
+printf '{"theme":1}' >"$work/home5/.config/tarnwick/config.json"
+loaded='Successfully loaded configuration from '
+# Runs the program in the background (pid in $pid) from folder $1 with its standard output
+# on a pipe nobody reads any more, as under `tarnwick | head -1` once head has quit.
+start_on_closed_pipe() {
+  (cd "$1" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec python3 -c '
+import os, signal, sys
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 1)
+os.close(w)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$program" 2>/dev/null) &
+  pid=$!
+}
+# Ends the background program after it has had time to start; $1 names the case.
+expect_running() {
+  sleep 2
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+  else
+    wait "$pid"
+    fail "$1: the program ended with status $?"
+  fi
+}
+
+# 5. A closed console pipe ends nothing: the line still reaches the log file.
+start_on_closed_pipe "$work/run5"
+expect_running "closed console pipe"
+grep -q "$loaded" "$work/run5/tarnwick.log" || fail "closed console pipe: the line did not reach the log file"
+
+# 6. Started without standard output (or without all three standard descriptors): the log
+#    file is never taken for the console, so every line is in it once.
+(cd "$work/run6" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >&- 2>/dev/null) &
+pid=$!
+expect_running "standard output closed"
+(cd "$work/run7" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" <&- >&- 2>&-) &
+pid=$!
+expect_running "standard descriptors closed"
+for run in run6 run7; do
+  [ "$(grep -c "$loaded" "$work/$run/tarnwick.log")" -eq 1 ] || fail "$run: the Info line is not in the log exactly once"
+  [ -z "$(sort "$work/$run/tarnwick.log" | uniq -d)" ] || fail "$run: lines written twice to the log"
+done
+
 if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi
 exit 1

@@ -532,17 +532,29 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     stored.query_params.push_back(q);
     stored.collection = node;
     stored.modification_hash = Hash128{1, 2};
-    // An imported request that still holds its query in the URL keeps it as rows.
+    // A request imported with its query in the URL and no rows gets its rows from the URL.
     Request imported;
     imported.id = 77;
     imported.url.set("http://h/p?a=1&b=2");
-    QueryParam off;
-    off.key.set("c");
-    off.disabled = true;
-    imported.query_params = {off};
     imported.collection = node;
+    // One with rows keeps them, ids and all, whatever its URL holds: the URL's query is
+    // rebuilt from them.
+    Request with_rows;
+    with_rows.id = 78;
+    with_rows.url.set("http://h/p?a=1");
+    const auto row = [](std::int64_t id, const char* key, const char* value, bool disabled) {
+        QueryParam param;
+        param.id = id;
+        param.key.set(key);
+        param.value.set(value);
+        param.disabled = disabled;
+        return param;
+    };
+    with_rows.query_params = {row(11, "a", "1", false), row(12, "x", "2", false), row(13, "c", "3", true)};
+    with_rows.collection = node;
     node->requests.push_back(std::move(stored));
     node->requests.push_back(std::move(imported));
+    node->requests.push_back(std::move(with_rows));
     const QModelIndex stored_index = tree.of(&node->requests[0], TreeNodeKind::Request);
 
     QSignalSpy inserted(&tabs(), &QAbstractItemModel::rowsInserted);
@@ -563,20 +575,31 @@ TEST_F(RequestTabs, StoredRequestOpensOnceWithItsQuery)
     const int second = b.open_collection_request_tab(tree.of(&node->requests[1], TreeNodeKind::Request));
     const Request& opened = request(second);
     EXPECT_EQ(opened.url.str(), "http://h/p?a=1&b=2");
-    ASSERT_EQ(opened.query_params.size(), 3u);
-    EXPECT_EQ(opened.query_params[0].disabled, true);
-    EXPECT_EQ(opened.query_params[1].key.str(), "a");
-    EXPECT_EQ(opened.query_params[2].value.str(), "2");
+    ASSERT_EQ(opened.query_params.size(), 2u);
+    EXPECT_EQ(opened.query_params[0].key.str(), "a");
+    EXPECT_EQ(opened.query_params[1].value.str(), "2");
     EXPECT_FALSE(opened.is_modified);
+
+    const int third = b.open_collection_request_tab(tree.of(&node->requests[2], TreeNodeKind::Request));
+    const Request& kept = request(third);
+    EXPECT_EQ(kept.url.str(), "http://h/p?a=1&x=2");
+    ASSERT_EQ(kept.query_params.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(kept.query_params[i].id, node->requests[2].query_params[i].id);
+        EXPECT_EQ(kept.query_params[i].key.str(), node->requests[2].query_params[i].key.str());
+        EXPECT_EQ(kept.query_params[i].disabled, node->requests[2].query_params[i].disabled);
+    }
+    EXPECT_FALSE(kept.is_modified);
+    EXPECT_EQ(models(third).query_params->rowCount(), 3);
 
     // A collection tab matches its node, not its id.
     Collection* twin = add_collection("C");
     twin->id = node->id;
-    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 3);
-    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 3);
-    EXPECT_EQ(b.open_collection_tab(tree.of(twin, TreeNodeKind::Collection)), 4);
-    EXPECT_EQ(role(3, R::TabTypeRole).toInt(), 1);
-    EXPECT_EQ(inserted.count(), 5);
+    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 4);
+    EXPECT_EQ(b.open_collection_tab(tree.of(node, TreeNodeKind::Collection)), 4);
+    EXPECT_EQ(b.open_collection_tab(tree.of(twin, TreeNodeKind::Collection)), 5);
+    EXPECT_EQ(role(4, R::TabTypeRole).toInt(), 1);
+    EXPECT_EQ(inserted.count(), 6);
 }
 
 TEST_F(RequestTabs, CollectionTabAuthorizationIsSavedAtOnce)
