@@ -145,6 +145,7 @@ ComboBox {
                 height: visible ? implicitHeight : 0
                 ItemDelegate {
                     id: headerRow
+                    objectName: "stickyHeaderRow"
                     width: parent.width
                     leftPadding: 8
                     rightPadding: 8

@@ -19,6 +19,7 @@ Button {
     required property string tooltipText
     property color iconColor: "#FFFFFF"
 
+    property alias toolTip: tip
     readonly property var palette_: TarnButtonColors.map(variant, Theme)
 
     padding: size === TarnIconButton.Small ? 10 : size === TarnIconButton.Medium ? 12 : 14
@@ -45,6 +46,7 @@ Button {
     }
 
     TarnToolTip {
+        id: tip
         text: control.tooltipText
         delay: 500
         visible: control.hovered && control.tooltipText !== ""

@@ -10,6 +10,9 @@ TarnTextField {
     property int maxPopupHeight: 300
     property int highlightedSuggestionIndex: -1
     property var filteredSuggestions: []
+    property alias popup: popup
+    // Set while a chosen row's text is written, so the write does not reopen the list.
+    property bool choosing_: false
 
     signal suggestionSelected(string value)
 
@@ -33,7 +36,7 @@ TarnTextField {
             highlightedSuggestionIndex = -1
         else if (highlightedSuggestionIndex < 0 || highlightedSuggestionIndex >= kept.length)
             highlightedSuggestionIndex = 0
-        if (activeFocus && kept.length > 0)
+        if (activeFocus && kept.length > 0 && !choosing_)
             request_open_popup()
         else
             popup.close()
@@ -91,7 +94,9 @@ TarnTextField {
     function choose_suggestion(index) {
         if (index < 0 || index >= filteredSuggestions.length) return
         const value = filteredSuggestions[index]
+        choosing_ = true
         text = value
+        choosing_ = false
         suggestionSelected(value)
         cursorPosition = text.length
         popup.close()

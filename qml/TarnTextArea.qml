@@ -53,6 +53,7 @@ Item {
         // Line numbers: only the lines in view get a label.
         Rectangle {
             id: gutter
+            objectName: "gutter"
             Layout.fillHeight: true
             Layout.preferredWidth: Math.max(32, Math.ceil(String(root.lineCount).length * root.digitAdvance + 12))
             color: "transparent"
@@ -79,6 +80,7 @@ Item {
                 }
                 delegate: Text {
                     required property int modelData
+                    objectName: "gutterLabel" + modelData
                     x: 6
                     width: gutter.width - 10
                     y: modelData * root.lineHeight - flickable.contentY
@@ -172,8 +174,13 @@ Item {
                         model: areaOverlay.visible ? root.variableRanges : []
                         delegate: Rectangle {
                             required property var modelData
+                            required property int index
+                            objectName: "variableBox" + index
                             readonly property rect startRect: {
-                                textArea.contentWidth; textArea.contentHeight; textArea.text
+                                textArea.contentWidth; textArea.contentHeight
+                                // A range of the previous text may be read once before the
+                                // ranges of the new one replace it.
+                                if (modelData.end > textArea.length) return Qt.rect(0, 0, 0, 0)
                                 return textArea.positionToRectangle(modelData.start)
                             }
                             x: startRect.x - 2

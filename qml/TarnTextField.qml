@@ -27,7 +27,11 @@ TextField {
     topPadding: 8
     bottomPadding: 8
     rightPadding: 10
-    leftPadding: leftSlot.width > 0 ? 10 + leftSlot.width + 10 : 10
+    // Width of the left slot, computed directly: a Row lays out only at the next polish.
+    readonly property real leftSlotWidth: (componentLoader.active ? componentLoader.width : 0)
+                                          + (iconLoader.active ? iconLoader.width : 0)
+                                          + (componentLoader.active && iconLoader.active ? leftSlot.spacing : 0)
+    leftPadding: leftSlotWidth > 0 ? 10 + leftSlotWidth + 10 : 10
     verticalAlignment: TextInput.AlignVCenter
 
     font.family: Theme.font.family
@@ -53,12 +57,14 @@ TextField {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         Loader {
+            id: componentLoader
             active: control.component !== null
             visible: active
             sourceComponent: control.component
             anchors.verticalCenter: parent.verticalCenter
         }
         Loader {
+            id: iconLoader
             active: control.icon !== null
             visible: active
             sourceComponent: control.icon
@@ -84,6 +90,7 @@ TextField {
     // displayed, so it follows the text when the field scrolls horizontally.
     Item {
         id: highlightOverlay
+        objectName: "variableOverlay"
         x: control.leftPadding
         width: control.width - control.leftPadding - control.rightPadding
         height: control.height
@@ -97,10 +104,13 @@ TextField {
             model: highlightOverlay.visible ? control.variableRanges : []
             delegate: Rectangle {
                 required property var modelData
+                required property int index
+                objectName: "variableBox" + index
                 // Re-evaluated when the text, its width or the field's width changes.
                 readonly property real startX: {
-                    control.contentWidth; control.width; control.text; control.cursorPosition
-                    return control.positionToRectangle(modelData.start).x - 2
+                    control.contentWidth; control.width; control.cursorPosition
+                    if (modelData.end > control.length) return 0
+                    return control.positionToRectangle(modelData.start).x - control.leftPadding - 2
                 }
                 x: startX
                 anchors.verticalCenter: parent.verticalCenter

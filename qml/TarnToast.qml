@@ -87,6 +87,7 @@ Item {
 
             IconImage {
                 id: toastIcon
+                objectName: "toastIcon"
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
@@ -98,6 +99,7 @@ Item {
 
             Text {
                 id: messageText
+                objectName: "toastMessage"
                 x: toastIcon.x + toastIcon.width + 8
                 y: 10
                 width: parent.width - x - 16

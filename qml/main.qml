@@ -36,6 +36,7 @@ ApplicationWindow {
     property alias mainArea: mainArea
     property alias globalDragOverlay: globalDragOverlay
     property alias toast: toast
+    property alias settings: settings
 
     ColumnLayout {
         anchors.fill: parent

@@ -5,7 +5,11 @@ runner=$(realpath "$1"); dir=$(realpath "$2"); shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
+mkdir -m 700 "$work/run"
 cd "$work"
 export HOME="$work/home"
+export XDG_RUNTIME_DIR="$work/run"
 unset XDG_CONFIG_HOME
+# Controls report hover under the offscreen platform only when asked to.
+export QT_QUICK_CONTROLS_HOVER_ENABLED=1
 "$runner" -platform offscreen -input "$dir" "$@"

@@ -1,0 +1,170 @@
+import QtQuick
+import QtTest
+import "qrc:///"
+import "qrc:///EnvironmentVariableUtils.js" as EnvironmentVariableUtils
+
+// Placeholder ranges: the rules of the script, and the inputs that rebuild and draw them.
+Item {
+    id: root
+    width: 800
+    height: 400
+
+    // A variables table as the highlighting reads it: column 0 role 1 enabled, column 1 the
+    // name, column 2 the value, both role 0.
+    QtObject {
+        id: variables
+        property var rows: []
+        signal dataChanged()
+        signal modelReset()
+        signal rowsInserted()
+        signal rowsRemoved()
+        function rowCount() { return rows.length }
+        function index(row, column) { return { row: row, column: column } }
+        function data(index, role) {
+            const r = rows[index.row]
+            if (index.column === 0) return role === 1 ? r.enabled : undefined
+            if (role !== 0) return undefined
+            return index.column === 1 ? r.name : r.value
+        }
+        function set(newRows) { rows = newRows; modelReset() }
+    }
+
+    TarnTextField { id: field; x: 10; y: 10; width: 300; environmentVariablesModel: variables }
+    TarnTextArea { id: area; x: 10; y: 80; width: 500; height: 200; environmentVariablesModel: variables }
+
+    TestCase {
+        name: "Highlighting"
+        when: windowShown
+
+        function init() {
+            variables.set([{ enabled: true, name: "host", value: "example.com" }])
+            field.text = ""
+            field.echoMode = TextInput.Normal
+            area.text = ""
+        }
+
+        function test_map_rules_data() {
+            return [
+                { tag: "enabled with value", rows: [{ enabled: true, name: " host ", value: "a" }], map: { host: "a" } },
+                { tag: "disabled", rows: [{ enabled: false, name: "host", value: "a" }], map: {} },
+                { tag: "empty name", rows: [{ enabled: true, name: "  ", value: "a" }], map: {} },
+                { tag: "blank value", rows: [{ enabled: true, name: "host", value: "   " }], map: {} },
+                { tag: "value kept as written", rows: [{ enabled: true, name: "host", value: " a " }], map: { host: " a " } },
+                { tag: "later row wins", rows: [{ enabled: true, name: "host", value: "a" },
+                                                { enabled: true, name: "host", value: "b" }], map: { host: "b" } },
+                { tag: "missing fields", rows: [{ enabled: true }], map: {} }
+            ]
+        }
+
+        function test_map_rules(data) {
+            variables.set(data.rows)
+            const map = EnvironmentVariableUtils.enabledVariableMap(variables)
+            compare(JSON.stringify(map), JSON.stringify(data.map))
+            verify(!("toString" in map), "no inherited keys")
+        }
+
+        function test_missing_models_give_empty_maps() {
+            compare(Object.keys(EnvironmentVariableUtils.enabledVariableMap(null)).length, 0)
+            compare(Object.keys(EnvironmentVariableUtils.enabledVariableMap({ rowCount: () => 1 })).length, 0)
+        }
+
+        function test_ranges_data() {
+            return [
+                { tag: "blanks around the name", text: "https://{{ host }}/x",
+                  ranges: [{ start: 8, end: 18, hasValue: true, key: "host", value: "example.com" }] },
+                { tag: "unknown name", text: "{{port}}",
+                  ranges: [{ start: 0, end: 8, hasValue: false, key: "port", value: "" }] },
+                { tag: "no gap between", text: "{{host}}{{port}}",
+                  ranges: [{ start: 0, end: 8, hasValue: true, key: "host", value: "example.com" },
+                           { start: 8, end: 16, hasValue: false, key: "port", value: "" }] },
+                { tag: "empty braces", text: "{{}}", ranges: [] },
+                { tag: "inherited key names", text: "{{toString}}{{__proto__}}",
+                  ranges: [{ start: 0, end: 12, hasValue: false, key: "toString", value: "" },
+                           { start: 12, end: 25, hasValue: false, key: "__proto__", value: "" }] },
+                { tag: "braces inside", text: "{{a{{b}}", ranges: [{ start: 3, end: 8, hasValue: false, key: "b", value: "" }] },
+                { tag: "unclosed", text: "{{host", ranges: [] }
+            ]
+        }
+
+        function test_ranges(data) {
+            compare(JSON.stringify(EnvironmentVariableUtils.computeRanges(data.text, variables)),
+                    JSON.stringify(data.ranges))
+        }
+
+        function test_blank_name_has_no_value() {
+            const ranges = EnvironmentVariableUtils.computeRangesFromMap("{{  }}", { "": "x" })
+            compare(ranges.length, 1)
+            compare(ranges[0].key, "")
+            compare(ranges[0].hasValue, false)
+            compare(EnvironmentVariableUtils.computeRangesFromMap(undefined, {}).length, 0)
+        }
+
+        function test_field_rebuilds_on_text_and_model_changes() {
+            field.text = "{{host}}/{{port}}"
+            compare(field.variableRanges.length, 2)
+            compare(field.variableRanges[1].hasValue, false)
+            variables.rows = variables.rows.concat([{ enabled: true, name: "port", value: "80" }])
+            variables.rowsInserted()
+            compare(field.variableRanges[1].hasValue, true)
+            compare(area.variableRanges.length, 0)
+            area.text = "{{port}}"
+            compare(area.variableRanges[0].hasValue, true)
+            variables.rows = [{ enabled: false, name: "port", value: "80" }]
+            variables.dataChanged()
+            compare(field.variableRanges[1].hasValue, false)
+            compare(area.variableRanges[0].hasValue, false)
+            variables.set([])
+            compare(field.variableRanges[0].hasValue, false)
+            variables.rows = [{ enabled: true, name: "host", value: "h" }]
+            variables.rowsRemoved()
+            compare(field.variableRanges[0].hasValue, true)
+            field.environmentVariablesModel = null
+            compare(field.variableRanges.length, 0)
+            field.environmentVariablesModel = variables
+            compare(field.variableRanges.length, 2)
+        }
+
+        function test_password_field_never_has_ranges() {
+            field.text = "{{host}}"
+            compare(field.variableRanges.length, 1)
+            field.echoMode = TextInput.Password
+            compare(field.variableRanges.length, 0)
+            field.text = "{{host}}{{host}}"
+            compare(field.variableRanges.length, 0)
+            verify(!findChild(field, "variableOverlay").visible)
+            field.echoMode = TextInput.Normal
+            compare(field.variableRanges.length, 2)
+        }
+
+        function test_boxes_sit_on_the_placeholders() {
+            field.text = "https://{{host}}/path"
+            waitForRendering(field)
+            const overlay = findChild(field, "variableOverlay")
+            verify(overlay.visible)
+            const box = findChild(overlay, "variableBox0")
+            verify(box)
+            const start = field.positionToRectangle(8).x
+            compare(box.x + overlay.x, start - 2)
+            verify(box.width >= 12)
+            compare(String(box.color), String(Theme.colors.background.brand._default))
+            compare(box.opacity, 0.35)
+            // Scrolled to its end, the box moves with the text.
+            field.text = "https://" + "a".repeat(80) + "/{{nope}}"
+            field.cursorPosition = field.text.length
+            waitForRendering(field)
+            const end = findChild(findChild(field, "variableOverlay"), "variableBox0")
+            compare(end.x + overlay.x, field.positionToRectangle(field.text.length - 8).x - 2)
+            verify(end.x + overlay.x < field.width)
+            compare(String(end.color), String(Theme.colors.background.error._default))
+            // The text area's boxes sit at the placeholder's line.
+            area.text = "line one\n  {{host}}"
+            waitForRendering(area)
+            const areaBox = findChild(area, "variableBox0")
+            verify(areaBox)
+            const rect = area.textArea.positionToRectangle(11)
+            compare(areaBox.x, rect.x - 2)
+            compare(areaBox.y, rect.y)
+            compare(areaBox.opacity, 0.3)
+        }
+    }
+}
