@@ -136,7 +136,7 @@ ColumnLayout {
 
     TarnContextMenu {
         id: environmentMenu
-        objectName: "environmentMenu"
+        objectName: "environmentRowMenu"
         property int targetRow: -1
         property string targetName
         popupWidth: 176
