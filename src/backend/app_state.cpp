@@ -3,6 +3,8 @@
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "models/workspace_models.h"
+#include "store/workspaces_saver.h"
 
 namespace tarnwick {
 
@@ -15,10 +17,7 @@ Workspace& active_workspace()
 
 Environment* find_environment_by_id(std::int64_t id)
 {
-    for (auto& workspace : state.workspaces)
-        for (auto& environment : workspace.environments)
-            if (environment.id == id) return &environment;
-    return nullptr;
+    return const_cast<Environment*>(find_environment(state.workspaces, id));
 }
 
 void ensure_workspace()
@@ -57,14 +56,47 @@ void save_config()
     save_config(path, state.config, state.config_guard);
 }
 
-bool save_workspaces()
+namespace {
+
+WorkspacesSaver& saver()
 {
-    return save_workspaces(state.workspaces, state.active_workspace_index, state.config.active_instance.has_value(),
-                           state.workspaces_guard);
+    static WorkspacesSaver instance(state.workspaces_guard);
+    return instance;
 }
+
+bool save_workspaces(bool wait_for_disk)
+{
+    if (state.config.active_instance.has_value()) return true;
+    std::string path;
+    if (!get_config_path("collections.json", path)) {
+        LOG_ERROR("Failed to retrieve local collections path");
+        return false;
+    }
+    // Requests unchanged since the last save are not written afresh (their text is kept), so
+    // making the text costs little more than copying it.
+    std::string text;
+    if (!make_workspaces_text(state.workspaces, state.active_workspace_index, text, state.workspaces_last_size))
+        return false;
+    state.workspaces_last_size = text.size();
+    if (text.size() > written_at_once_limit && !wait_for_disk) {
+        saver().write_later(std::move(path), std::move(text));
+        return true;
+    }
+    saver().wait();  // an earlier text goes first
+    return write_workspaces_file(path, text, state.workspaces_guard);
+}
+
+}  // namespace
+
+bool save_workspaces() { return save_workspaces(false); }
+
+bool save_workspaces_now() { return save_workspaces(true); }
+
+void wait_for_saves() { saver().wait(); }
 
 void cleanup()
 {
+    saver().finish();
     state.tabs.clear();
     state.workspaces.clear();
     state.collections_arena.reset();

@@ -5,8 +5,8 @@
 #include "store/records.h"
 #include "store/request_hash.h"
 #include "store/workspaces_store.h"
-#include "store/request_hash.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +38,7 @@ struct AppState {
     // before it would be overwritten).
     ConfigFileGuard config_guard;
     WorkspacesFileGuard workspaces_guard;
+    std::size_t workspaces_last_size = 0;  // the size of the last text saved (a hint for the next)
 };
 
 extern AppState state;
@@ -54,8 +55,15 @@ void load_config_and_initialize_state();
 void ensure_workspace();
 // Writes the settings file; failures are logged.
 void save_config();
-// Writes the workspaces file; false when it was not written.
+// Saves the workspaces file. A text up to `written_at_once_limit` bytes is written before the
+// call returns (false when it was not); a larger one goes to the saver thread, which writes
+// the newest text and logs its failures (true once handed over).
+inline constexpr std::size_t written_at_once_limit = 1 << 20;
 bool save_workspaces();
+// The same, always written before the call returns: for saves whose outcome the user sees.
+bool save_workspaces_now();
+// Returns once every save handed to the saver thread is written.
+void wait_for_saves();
 // The worker thread that runs the transfers: started once at start-up; stopped (flag and
 // wake-up) and joined before anything it touches is freed. Stopping twice is harmless.
 void start_worker();

@@ -81,6 +81,27 @@ public slots:
     void update_header_value(int request_index, int header_index, QString value);
     void bulk_edit_headers(int request_index, QString url);
 
+    // Collections and their requests (backend_collections.cpp).
+    void create_collection(QModelIndex parent, QString name);
+    void delete_collection(QModelIndex collection);
+    void duplicate_collection(QModelIndex collection);
+    void create_collection_request(QModelIndex collection);
+    void rename_collection(QModelIndex index, QString name);
+    void rename_collection_request(QModelIndex index, QString name);
+    void delete_collection_request(QModelIndex request_qindex);
+    void duplicate_collection_request(QModelIndex collection);
+
+    // Import and export (backend_import_export.cpp): import_collection, import_environment,
+    // export_environment and export_collection, in that order, come here.
+
+    // Saving request tabs into collections, and moves in the tree (backend_collections.cpp).
+    bool save_request_tab(int request_index);
+    void add_request_to_collection(int request_index, QModelIndex collection_item_index, QString name);
+    void drop_collection_into_root(QModelIndex collection_qindex);
+    void drop_request_into_collection(QModelIndex source_qindex, QModelIndex dest_qindex);
+    void drop_collection_into_collection(QModelIndex source_qindex, QModelIndex dest_qindex);
+    void move_collection_to_workspace(QModelIndex collection_qindex, int workspace_index);
+
     // Sending and cancelling (backend_transfer.cpp).
     void send_request(int request_index);
     void cancel_request(int request_index);
@@ -106,15 +127,29 @@ public slots:
     void remove_form_field_file(int request_index, int field_index, int file_index);
     void append_form_field_file(int request_index, int field_index, QString path);
 
-    // Workspaces and environments (backend_workspaces.cpp).
+    // Workspaces (backend_workspaces.cpp) and environments (backend_environments.cpp).
+    void create_workspace(QString name);
     void set_current_workspace_index(int workspace_index);
     int get_current_workspace_index();
     void set_current_environment_index(int environment_index);
     int get_current_environment_index();
     QString get_current_environment_name();
+    void rename_workspace(QString name);
+    void delete_workspace();
     QObject* get_environments();
     QObject* get_environment_editor_variables_model();
     QObject* get_selected_environment_variables_model();
+    void create_environment(QString name);
+    void rename_environment(int environment_index, QString name);
+    void delete_environment(int environment_index);
+    void move_environment_to_workspace(int environment_index, int target_workspace_index);
+    int open_environment_tab(int environment_index);
+    void set_active_environment(int tab_index);
+    void add_env_variable();
+    void remove_env_variable(int row);
+    void toggle_env_variable(int row);
+    void update_env_variable_key(int row, QString key);
+    void update_env_variable_value(int row, QString value);
 };
 
 // The published instance; nullptr outside the event loop.

@@ -6,6 +6,7 @@
 #include "backend/response_display.h"
 #include "base/check.h"
 #include "base/log.h"
+#include "models/collection_tree_model.h"
 #include "models/collection_tree_nodes.h"
 #include "net/response_text.h"
 #include "store/request_hash.h"
@@ -44,24 +45,6 @@ void reset_model(Model* model)
     if (!model) return;
     model->begin_reset();
     model->end_reset();
-}
-
-// The tree index of a collection of the active workspace, built through the tree model's own
-// index(): a top-level collection by its place in the workspace's list, a child by its place
-// among its parent's child collections. Invalid when the collection is not in that workspace.
-QModelIndex collection_tree_index(QAbstractItemModel& tree, const Collection* collection)
-{
-    if (!collection->parent) {
-        const auto& roots = active_workspace().collections;
-        for (std::size_t i = 0; i < roots.size(); ++i)
-            if (roots[i] == collection) return tree.index(static_cast<int>(i), 0, {});
-        return {};
-    }
-    const QModelIndex parent = collection_tree_index(tree, collection->parent);
-    if (!parent.isValid()) return {};
-    int row = 0;
-    for (const Collection* child = collection->parent->first; child && child != collection; child = child->next) ++row;
-    return tree.index(row, 0, parent);
 }
 
 }  // namespace
@@ -314,10 +297,8 @@ void backend::rename_collection_tab(int tab_index, QString new_name)
     TW_REQUIRE_MSG(tab.collection != nullptr, "the collection exists");
     tab.collection->name.set(utf8(new_name));
     announce_tab(tab_index, {R::Name});
-    if (QAbstractItemModel* tree = global_models.collections) {
-        const QModelIndex index = collection_tree_index(*tree, tab.collection);
-        if (index.isValid()) emit tree->dataChanged(index, index, {0});
-    }
+    if (CollectionTreeModel* tree = collections_model())
+        tree->announce_roles(tree->collection_index(tab.collection), {CollectionTreeRoles::Name});
     save_workspaces();
 }
 

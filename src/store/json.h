@@ -187,6 +187,8 @@ public:
     Writer& boolean(bool value) { separate(); out_.append(value ? "true" : "false"); comma_ = true; return *this; }
     Writer& null() { separate(); out_.append("null"); comma_ = true; return *this; }
     Writer& value(const Value& value);  // a parsed value, members in their order
+    // A value this writer wrote before, appended as it is.
+    Writer& written(std::string_view json) { separate(); out_.append(json); comma_ = true; return *this; }
 
     std::string& out() { return out_; }
 

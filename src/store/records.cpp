@@ -56,6 +56,26 @@ Request copy_request_content(const Request& source)
     return copy;
 }
 
+std::ptrdiff_t RequestList::position_of(const Request* request) const
+{
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].get() == request) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+std::unique_ptr<Request> RequestList::take(std::size_t position)
+{
+    std::unique_ptr<Request> taken = std::move(slots_.at(position));
+    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(position));
+    taken->holder = nullptr;
+    return taken;
+}
+
+Request& RequestList::insert(std::size_t position, std::unique_ptr<Request> request)
+{
+    return adopt(**slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(position), std::move(request)));
+}
+
 void append_child(Collection* parent, Collection* child)
 {
     child->parent = parent;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,15 +192,123 @@ struct Request {
     RequestModelsPtr models{nullptr, nullptr};
     RequestOptionsTab active_options_tab = RequestOptionsTab::Parameters;
     RequestResponseTab active_response_tab = RequestResponseTab::Pretty;
+
+    // The stored request's JSON as the last save wrote it, and the collection it named (a
+    // collection's id never changes); the next save reuses it. Whoever changes the stored part
+    // of a stored request clears it (`forget_written_form`); empty means "write afresh".
+    mutable std::string written_form;
+    mutable const Collection* written_form_collection = nullptr;
+
+    // The collection whose list holds this stored request (kept by that RequestList; none for
+    // the request of a tab). Unlike `collection`, which a file may leave unset, it is always known.
+    Collection* holder = nullptr;
 };
+
+inline void forget_written_form(const Request& request)
+{
+    request.written_form.clear();
+    request.written_form.shrink_to_fit();
+}
 
 // Copies the stored part of a request; the live part of the copy starts empty.
 Request copy_request_content(const Request& source);
 
+// The stored requests of a collection, in order. Each element keeps its address for as long
+// as it stays in the list, whatever is inserted or removed around it (the collections tree
+// hands out element addresses in its indexes); `take` and `insert` move an element between
+// lists without moving the record itself.
+class RequestList {
+    using Slots = std::vector<std::unique_ptr<Request>>;
+
+public:
+    template <class Value, class Base>
+    class Iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Request;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+
+        Iterator() = default;
+        explicit Iterator(Base at) : at_(at) {}
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return at_->get(); }
+        reference operator[](difference_type n) const { return *at_[n]; }
+        Iterator& operator++() { ++at_; return *this; }
+        Iterator operator++(int) { return Iterator(at_++); }
+        Iterator& operator--() { --at_; return *this; }
+        Iterator operator--(int) { return Iterator(at_--); }
+        Iterator& operator+=(difference_type n) { at_ += n; return *this; }
+        Iterator& operator-=(difference_type n) { at_ -= n; return *this; }
+        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.at_ - b.at_; }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+        friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
+
+    private:
+        Base at_{};
+    };
+    using iterator = Iterator<Request, Slots::iterator>;
+    using const_iterator = Iterator<const Request, Slots::const_iterator>;
+    using value_type = Request;
+
+    // `owner` is the collection whose list this is: every request put in the list gets it as
+    // its `holder`.
+    explicit RequestList(Collection* owner = nullptr) : owner_(owner) {}
+    RequestList(const RequestList&) = delete;
+    RequestList& operator=(const RequestList&) = delete;
+
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    Request& operator[](std::size_t i) { return *slots_[i]; }
+    const Request& operator[](std::size_t i) const { return *slots_[i]; }
+    Request& at(std::size_t i) { return *slots_.at(i); }
+    const Request& at(std::size_t i) const { return *slots_.at(i); }
+    Request& front() { return *slots_.front(); }
+    Request& back() { return *slots_.back(); }
+    const Request& back() const { return *slots_.back(); }
+    iterator begin() { return iterator(slots_.begin()); }
+    iterator end() { return iterator(slots_.end()); }
+    const_iterator begin() const { return const_iterator(slots_.begin()); }
+    const_iterator end() const { return const_iterator(slots_.end()); }
+
+    Request& emplace_back() { return adopt(*slots_.emplace_back(std::make_unique<Request>())); }
+    Request& push_back(Request request)
+    {
+        return adopt(*slots_.emplace_back(std::make_unique<Request>(std::move(request))));
+    }
+    void reserve(std::size_t n) { slots_.reserve(n); }
+    void clear() { slots_.clear(); }
+
+    // The position of the element at `request` (the record itself, not its id), or -1.
+    std::ptrdiff_t position_of(const Request* request) const;
+    // Takes the element at `position` out of the list; the record keeps its address.
+    std::unique_ptr<Request> take(std::size_t position);
+    // Puts a record taken from a list (or made elsewhere) at `position` (at most size()).
+    Request& insert(std::size_t position, std::unique_ptr<Request> request);
+
+private:
+    Request& adopt(Request& request)
+    {
+        request.holder = owner_;
+        return request;
+    }
+
+    Collection* owner_;
+    Slots slots_;
+};
+
 struct Collection {
+    Collection() = default;
+    Collection(const Collection&) = delete;  // nodes stay where they are made; links point at them
+    Collection& operator=(const Collection&) = delete;
+
     std::int64_t id = 0;
     Text128 name;
-    std::vector<Request> requests;
+    RequestList requests{this};
     Authorization auth;
     Collection* parent = nullptr;
     Collection* first = nullptr;

@@ -91,8 +91,17 @@ bool collection_marshaller(json::Writer& out, const Collection& collection, std:
 {
     out.begin_object().key("id").integer(collection.id).key("name").string(collection.name.view());
     out.key("requests").begin_array();
-    for (const auto& request : collection.requests)
-        if (!request_marshaller(out, request, error)) return false;
+    for (const auto& request : collection.requests) {
+        // A request unchanged since the last save is written as it was then.
+        if (request.written_form.empty() || request.written_form_collection != request.collection) {
+            std::string form;
+            json::Writer single(form);
+            if (!request_marshaller(single, request, error)) return false;
+            request.written_form = std::move(form);
+            request.written_form_collection = request.collection;
+        }
+        out.written(request.written_form);
+    }
     out.end_array().key("auth");
     authorization_marshaller(out, collection.auth);
     out.key("children").begin_array();

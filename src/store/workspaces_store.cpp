@@ -147,10 +147,26 @@ WorkspacesLoadResult load_workspaces(const std::string& path, CollectionArena& a
     return result;
 }
 
-bool save_workspaces(const std::string& path, const std::vector<Workspace>& workspaces,
-                     std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard)
+bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
+                          std::string& text, std::size_t size_hint)
 {
-    if (server_instance_active) return true;
+    // The list is never empty once the application has set up its state; an empty list is
+    // written with id 0, an index outside the list names the first workspace.
+    std::int64_t active_id = 0;
+    if (!workspaces.empty()) {
+        const bool in_range = active_workspace_index >= 0 && active_workspace_index < static_cast<std::int64_t>(workspaces.size());
+        active_id = workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
+    }
+    std::string error;
+    if (!write_workspaces_text(active_id, workspaces, text, error, size_hint)) {
+        LOG_ERROR("Failed to save collections:", error);
+        return false;
+    }
+    return true;
+}
+
+bool write_workspaces_file(const std::string& path, std::string_view text, WorkspacesFileGuard& guard)
+{
     std::string error;
     if (!make_private_dirs(parent_folder(path), &error)) {
         LOG_ERROR("Failed to save collections:", error);
@@ -167,7 +183,6 @@ bool save_workspaces(const std::string& path, const std::vector<Workspace>& work
     }
 
     std::string previous;
-    std::size_t previous_size = 0;
     switch (read_whole_file(path, previous, error)) {
     case ReadStatus::Missing: break;
     case ReadStatus::Failed: LOG_ERROR("Failed to save collections backup:", error); return false;
@@ -178,27 +193,23 @@ bool save_workspaces(const std::string& path, const std::vector<Workspace>& work
         }
         break;
     }
-    previous_size = previous.size();
     previous.clear();
     previous.shrink_to_fit();
 
-    // The list is never empty once the application has set up its state; an empty list is
-    // written with id 0, an index outside the list names the first workspace.
-    std::int64_t active_id = 0;
-    if (!workspaces.empty()) {
-        const bool in_range = active_workspace_index >= 0 && active_workspace_index < static_cast<std::int64_t>(workspaces.size());
-        active_id = workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
-    }
-    std::string text;
-    if (!write_workspaces_text(active_id, workspaces, text, error, previous_size)) {
-        LOG_ERROR("Failed to save collections:", error);
-        return false;
-    }
     if (!write_file_atomically(path, text, &error)) {
         LOG_ERROR("Failed to save collections:", error);
         return false;
     }
     return true;
+}
+
+bool save_workspaces(const std::string& path, const std::vector<Workspace>& workspaces,
+                     std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard)
+{
+    if (server_instance_active) return true;
+    std::string text;
+    if (!make_workspaces_text(workspaces, active_workspace_index, text)) return false;
+    return write_workspaces_file(path, text, guard);
 }
 
 WorkspacesLoadResult load_workspaces(CollectionArena& arena, HashState& hash, std::vector<Workspace>& workspaces,

@@ -4,6 +4,7 @@
 #include "store/records.h"
 #include "store/request_hash.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,14 @@ WorkspacesLoadResult load_workspaces(const std::string& path, CollectionArena& a
 // the file now holds the list; every failure is logged.
 bool save_workspaces(const std::string& path, const std::vector<Workspace>& workspaces,
                      std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard);
+
+// The two halves of a save. The whole version-2 text of the list (logs a failure):
+bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
+                          std::string& text, std::size_t size_hint = 0);
+// Puts `text` in place of the file at `path`: the folder is made when missing, a file that
+// failed to load is set aside, the previous file is copied to "<path>.bak", then the text is
+// written atomically. Every failure is logged; false when the file does not hold the text.
+bool write_workspaces_file(const std::string& path, std::string_view text, WorkspacesFileGuard& guard);
 
 // The same with the path of collections.json in the configuration folder.
 WorkspacesLoadResult load_workspaces(CollectionArena& arena, HashState& hash, std::vector<Workspace>& workspaces,

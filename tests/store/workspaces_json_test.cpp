@@ -162,8 +162,31 @@ TEST(WorkspacesJson, WriterEdgeCases)
     EXPECT_NE(out.find("\"children\":[]},{\"id\":21,"), std::string::npos);
     EXPECT_NE(out.find("\"children\":[]},{\"id\":22,"), std::string::npos);
 
+    // A request is written from the form kept at its last writing until that form is
+    // forgotten (as every change of a stored request does), and afresh after.
+    const std::string first_text = out;
+    second.body.text = "changed";
+    std::string again;
+    json::Writer again_writer(again);
+    ASSERT_TRUE(collection_marshaller(again_writer, *root, error));
+    EXPECT_EQ(again, first_text);
+    forget_written_form(second);
+    again.clear();
+    json::Writer fresh_writer(again);
+    ASSERT_TRUE(collection_marshaller(fresh_writer, *root, error));
+    EXPECT_NE(again.find(R"("text":"changed")"), std::string::npos);
+    // A request moved to another collection is written afresh, naming its new collection.
+    Collection* other = arena.make();
+    other->id = 77;
+    second.collection = other;
+    again.clear();
+    json::Writer moved_writer(again);
+    ASSERT_TRUE(collection_marshaller(moved_writer, *root, error));
+    EXPECT_NE(again.find(R"("collection_id":77})"), std::string::npos);
+
     // A method outside Get..Trace cannot be written, and neither can the file holding it.
     second.method = static_cast<HttpMethod>(9);
+    forget_written_form(second);
     Workspace workspace;
     workspace.collections.push_back(root);
     std::vector<Workspace> workspaces;

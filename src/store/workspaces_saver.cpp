@@ -1,0 +1,66 @@
+#include "store/workspaces_saver.h"
+
+namespace tarnwick {
+
+void WorkspacesSaver::write_later(std::string path, std::string text)
+{
+    std::unique_lock lock(mutex_);
+    waiting_.emplace(std::move(path), std::move(text));  // an older waiting text is dropped
+    if (!thread_.joinable()) {
+        stopping_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+    changed_.notify_all();
+}
+
+void WorkspacesSaver::wait()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !waiting_ && !busy_; });
+}
+
+void WorkspacesSaver::finish()
+{
+    {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable()) return;
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    thread_.join();
+    thread_ = std::thread();
+}
+
+std::uint64_t WorkspacesSaver::written() const
+{
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+std::uint64_t WorkspacesSaver::failed() const
+{
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+void WorkspacesSaver::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return waiting_ || stopping_; });
+        if (!waiting_) return;  // stopping, nothing left to write
+        auto [path, text] = std::move(*waiting_);
+        waiting_.reset();
+        busy_ = true;
+        lock.unlock();
+        const bool ok = write_workspaces_file(path, text, guard_);
+        text.clear();
+        text.shrink_to_fit();
+        lock.lock();
+        busy_ = false;
+        ++(ok ? written_ : failed_);
+        changed_.notify_all();
+    }
+}
+
+}  // namespace tarnwick

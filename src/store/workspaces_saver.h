@@ -1,0 +1,53 @@
+// Writes collections.json on a thread of its own, so the UI thread does not wait for the
+// disk. Each save is still a whole, durable replacement (backup, temporary file, fsync,
+// rename; see write_workspaces_file); the saver writes the newest text it was given, in the
+// order given, and a text handed over while another is being written replaces any older one
+// still waiting. Failures are logged as Errors by the writing itself.
+#pragma once
+
+#include "store/workspaces_store.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tarnwick {
+
+class WorkspacesSaver {
+public:
+    // `guard` is used by the writing thread only while a text is being written; the caller
+    // touches it only after `wait`.
+    explicit WorkspacesSaver(WorkspacesFileGuard& guard) : guard_(guard) {}
+    ~WorkspacesSaver() { finish(); }
+    WorkspacesSaver(const WorkspacesSaver&) = delete;
+    WorkspacesSaver& operator=(const WorkspacesSaver&) = delete;
+
+    // Hands over the whole text of the file at `path`; starts the thread on first use.
+    void write_later(std::string path, std::string text);
+    // Returns once every text handed over has been written (or has failed).
+    void wait();
+    // Writes what is waiting, then stops and joins the thread. The saver may be used again.
+    void finish();
+
+    // Texts written and failures since the start (for the tests and the benchmark).
+    std::uint64_t written() const;
+    std::uint64_t failed() const;
+
+private:
+    void run();
+
+    WorkspacesFileGuard& guard_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<std::pair<std::string, std::string>> waiting_;  // path, text
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::uint64_t written_ = 0;
+    std::uint64_t failed_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace tarnwick
