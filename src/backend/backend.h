@@ -91,8 +91,11 @@ public slots:
     void delete_collection_request(QModelIndex request_qindex);
     void duplicate_collection_request(QModelIndex collection);
 
-    // Import and export (backend_import_export.cpp): import_collection, import_environment,
-    // export_environment and export_collection, in that order, come here.
+    // Import and export (backend_import_export.cpp).
+    void import_collection(QString file_url);
+    void import_environment(QString file_url);
+    void export_environment(int environment_index, QString file_url);
+    void export_collection(QModelIndex collection_qindex, QString file_url);
 
     // Saving request tabs into collections, and moves in the tree (backend_collections.cpp).
     bool save_request_tab(int request_index);

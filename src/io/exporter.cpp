@@ -1,0 +1,294 @@
+#include "io/exporter.h"
+
+#include "io/importer.h"
+#include "store/file_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace tarnwick {
+namespace {
+
+using json::Value;
+
+// Builds an object member by member, in writing order.
+class Object {
+public:
+    Object& add(std::string_view key, Value value)
+    {
+        members_.push_back(json::Member{std::string(key), std::move(value)});
+        return *this;
+    }
+    Object& text(std::string_view key, std::string_view value) { return add(key, Value(std::string(value))); }
+    // A text field that is left out when empty.
+    Object& text_unless_empty(std::string_view key, std::string_view value)
+    {
+        return value.empty() ? *this : text(key, value);
+    }
+    Object& boolean(std::string_view key, bool value) { return add(key, Value(value)); }
+    // A list field that is left out when empty.
+    Object& list_unless_empty(std::string_view key, Value::Array items)
+    {
+        return items.empty() ? *this : add(key, Value(std::move(items)));
+    }
+    Value done() { return Value(std::move(members_)); }
+
+private:
+    Value::Object members_;
+};
+
+Value auth_field(std::string_view key, std::string_view value)
+{
+    return Object().text("key", key).text("value", value).text("type", "string").done();
+}
+
+Value export_auth(const Authorization& auth)
+{
+    Object out;
+    switch (auth.type) {
+    case AuthType::Basic:
+        out.text("type", "basic");
+        out.add("basic", Value(Value::Array{auth_field("username", auth.basic_username.view()),
+                                            auth_field("password", auth.basic_password.view())}));
+        break;
+    case AuthType::Token:
+        out.text("type", "bearer");
+        out.add("bearer", Value(Value::Array{auth_field("token", auth.bearer_token.view())}));
+        break;
+    case AuthType::ApiKey:
+        out.text("type", "apikey");
+        out.add("apikey", Value(Value::Array{
+                              auth_field("key", auth.api_key_key.view()),
+                              auth_field("in", auth.api_key_add_to == ApiKeyAddTo::QueryParam ? "query" : "header"),
+                              auth_field("value", auth.api_key_value.view())}));
+        break;
+    case AuthType::InheritFromParent: break;
+    }
+    return out.done();
+}
+
+std::string_view raw_language(BodyType type)
+{
+    switch (type) {
+    case BodyType::Text: return "text";
+    case BodyType::JSON: return "json";
+    case BodyType::HTML: return "html";
+    case BodyType::XML: return "xml";
+    default: return "";
+    }
+}
+
+Value export_form_field(const FormField& field)
+{
+    Object out;
+    out.text("key", field.key.view()).text_unless_empty("contentType", field.content_type.view());
+    out.boolean("disabled", field.disabled);
+    if (!field.is_file) {
+        out.text("type", "text").text_unless_empty("value", field.value.view());
+    } else {
+        out.text("type", "file");
+        if (field.file_paths.size() == 1) {
+            out.text("src", field.file_paths.front());
+        } else if (field.file_paths.size() > 1) {
+            Value::Array paths;
+            for (const auto& path : field.file_paths) paths.emplace_back(path);
+            out.add("src", Value(std::move(paths)));
+        }
+    }
+    return out.done();
+}
+
+Value export_body(const RequestBody& body)
+{
+    Object out;
+    Value::Array urlencoded;
+    Value::Array formdata;
+    switch (body.type) {
+    case BodyType::Text:
+    case BodyType::JSON:
+    case BodyType::HTML:
+    case BodyType::XML: out.text("mode", "raw").text_unless_empty("raw", body.text); break;
+    case BodyType::X_WWW_Form_Urlencoded:
+        out.text("mode", "urlencoded");
+        for (const auto& field : body.structured) {
+            if (field.key.empty() && field.value.empty()) continue;
+            urlencoded.push_back(Object()
+                                     .text("key", field.key.view())
+                                     .text("value", field.value.view())
+                                     .boolean("disabled", field.disabled)
+                                     .done());
+        }
+        break;
+    case BodyType::Form:
+        out.text("mode", "formdata");
+        for (const auto& field : body.structured) {
+            if (field.key.empty() && field.value.empty() && field.content_type.empty()) continue;
+            formdata.push_back(export_form_field(field));
+        }
+        break;
+    case BodyType::File: out.text("mode", "file"); break;
+    case BodyType::None: break;
+    }
+    out.list_unless_empty("urlencoded", std::move(urlencoded)).list_unless_empty("formdata", std::move(formdata));
+    const bool file_path = body.type == BodyType::File && !body.binary_path.empty();
+    out.add("file", Object().add("src", file_path ? Value(body.binary_path) : Value()).text("content", "").done());
+    out.add("options", Object().add("raw", Object().text("language", raw_language(body.type)).done()).done());
+    out.boolean("disabled", false);
+    return out.done();
+}
+
+Value export_url(const Request& request)
+{
+    const PostmanUrlParts parts = split_postman_url(request.url.view());
+    Value::Array query;
+    for (const auto& row : request.query_params) {
+        if (row.key.empty()) continue;
+        query.push_back(
+            Object().text("key", row.key.view()).text("value", row.value.view()).boolean("disabled", row.disabled).done());
+    }
+    Value::Array variables;
+    for (const auto& [name, param] : request.path_params) {
+        variables.push_back(Object()
+                                .text("id", name)
+                                .text("key", name)
+                                .text("value", param.value.view())
+                                .text("type", "string")
+                                .text("name", name)
+                                .boolean("system", false)
+                                .boolean("disabled", false)
+                                .done());
+    }
+    Object out;
+    out.text("raw", parts.raw).text_unless_empty("protocol", parts.protocol).text("host", parts.host);
+    out.text("path", parts.path).text_unless_empty("port", parts.port).list_unless_empty("query", std::move(query));
+    out.text_unless_empty("hash", parts.hash).list_unless_empty("variable", std::move(variables));
+    return out.done();
+}
+
+Value::Array export_items(const Collection& collection)
+{
+    Value::Array items;
+    items.reserve(collection.requests.size());
+    for (const auto& request : collection.requests) items.push_back(export_request(request));
+    for (const Collection* child = collection.first; child; child = child->next) items.push_back(export_collection_item(*child));
+    return items;
+}
+
+}  // namespace
+
+PostmanUrlParts split_postman_url(std::string_view url)
+{
+    PostmanUrlParts parts;
+    parts.raw = url;
+    std::string_view rest = url;
+    if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
+        parts.hash = rest.substr(hash + 1);
+        rest = rest.substr(0, hash);
+    }
+    rest = rest.substr(0, rest.find('?'));
+    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+        parts.protocol = rest.substr(0, scheme);
+        rest = rest.substr(scheme + 3);
+    }
+    std::string_view authority = rest;
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+        parts.path = rest.substr(slash + 1);
+        authority = rest.substr(0, slash);
+    }
+    if (const auto at = authority.find('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) {
+            parts.host = authority;
+        } else {
+            parts.host = authority.substr(0, close + 1);
+            if (close + 1 < authority.size() && authority[close + 1] == ':') parts.port = authority.substr(close + 2);
+        }
+    } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+        parts.host = authority.substr(0, colon);
+        parts.port = authority.substr(colon + 1);
+    } else {
+        parts.host = authority;
+    }
+    return parts;
+}
+
+json::Value export_request(const Request& request)
+{
+    Value::Array headers;
+    for (const auto& row : request.headers) {
+        if (row.key.empty() && row.value.empty()) continue;
+        headers.push_back(
+            Object().text("key", row.key.view()).text("value", row.value.view()).boolean("disabled", row.disabled).done());
+    }
+    Object out;
+    out.add("url", export_url(request));
+    if (request.auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(request.auth));
+    out.text("method", http_method_name(request.method)).list_unless_empty("header", std::move(headers));
+    if (request.body.type != BodyType::None) out.add("body", export_body(request.body));
+    return Object().text("name", request.name.view()).add("request", out.done()).done();
+}
+
+json::Value export_collection_item(const Collection& collection)
+{
+    return Object().text("name", collection.name.view()).add("item", Value(export_items(collection))).done();
+}
+
+json::Value export_collection_to_postman_v21(const Collection& collection)
+{
+    Object info;
+    info.text("name", collection.name.view()).text("schema", postman_v21_schema);
+    return Object().add("info", info.done()).add("item", Value(export_items(collection))).done();
+}
+
+json::Value export_environment(const Environment& environment)
+{
+    Value::Array values;
+    values.reserve(environment.variables.size());
+    for (const auto& variable : environment.variables) {
+        values.push_back(Object()
+                             .text("key", variable.variable.view())
+                             .text("value", variable.value.view())
+                             .text("type", "default")
+                             .boolean("enabled", variable.enabled)
+                             .done());
+    }
+    return Object()
+        .text("name", environment.name.view())
+        .add("values", Value(std::move(values)))
+        .text("_postman_variable_scope", "environment")
+        .text("_postman_exported_using", postman_exported_using)
+        .done();
+}
+
+std::string write_export_text(const json::Value& document)
+{
+    std::string text;
+    json::Writer(text).value(document);
+    return text;
+}
+
+bool write_export_file(const std::string& path, std::string_view text, std::string& error)
+{
+    std::string target = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    mode_t mode = 0644;
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
+    if (!write_file_atomically(target, text, &error)) return false;
+    if (::chmod(target.c_str(), mode) != 0) {
+        error = "cannot set the mode of " + target + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,50 @@
+// Writing collections as Postman v2.1 collection files and environments as Postman
+// environment files. The documents are built as generic JSON values whose members are in the
+// order they are written, then written compactly with the system's string escapes.
+#pragma once
+
+#include "store/json.h"
+#include "store/records.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// What the environment export names as its writer.
+inline constexpr std::string_view postman_exported_using = "tarnwick-" TARNWICK_VERSION;
+
+// The parts of a stored URL as a Postman url object holds them. The query is not among them:
+// it is written from the request's rows.
+struct PostmanUrlParts {
+    std::string_view raw;
+    std::string_view protocol;
+    std::string_view host;
+    std::string_view path;
+    std::string_view port;
+    std::string_view hash;
+};
+
+// Splits once at the first "#", "?", "://", "/" and "@" in that order, then host and port
+// (a bracketed IPv6 host keeps its brackets).
+PostmanUrlParts split_postman_url(std::string_view url);
+
+// The whole collection document: "info" and the items (requests first, then folders).
+json::Value export_collection_to_postman_v21(const Collection& collection);
+// One folder item with everything below it.
+json::Value export_collection_item(const Collection& collection);
+// One request item.
+json::Value export_request(const Request& request);
+// The environment document.
+json::Value export_environment(const Environment& environment);
+
+// The compact text of a document.
+std::string write_export_text(const json::Value& document);
+
+// Replaces the file at `path` with `text` through a temporary file in the same folder and a
+// rename, so a failed write leaves the old file whole. A new file gets mode 0644, an existing
+// one keeps its mode; a symbolic link is written through to the file it names. On failure
+// `error` says what went wrong.
+bool write_export_file(const std::string& path, std::string_view text, std::string& error);
+
+}  // namespace tarnwick

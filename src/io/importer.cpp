@@ -1,0 +1,534 @@
+// Import files: reading, parsing, recognising and the typed reading of each kind.
+#include "io/importer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
+
+namespace tarnwick {
+
+std::string format_message(std::string_view pattern, std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    out.reserve(pattern.size() + 64);
+    auto next = parts.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'v') &&
+            next != parts.end()) {
+            out.append(*next++);
+            ++i;
+        } else {
+            out.push_back(pattern[i]);
+        }
+    }
+    return out;
+}
+
+// ---- Reading and recognising ---------------------------------------------------------
+
+std::string file_error_name(int error_number)
+{
+    switch (error_number) {
+    case ENOENT: return "Not_Exist";
+    case EACCES:
+    case EPERM: return "Permission_Denied";
+    case ENOTDIR: return "Not_Dir";
+    case EISDIR: return "Is_Dir";
+    case ENAMETOOLONG: return "Name_Too_Long";
+    case ELOOP: return "Too_Many_Links";
+    case EFBIG: return "File_Too_Large";
+    default: return std::strerror(error_number);
+    }
+}
+
+bool read_import_file(const std::string& path, std::string& bytes, std::string& error)
+{
+    // Not blocking on open: a named pipe chosen by mistake must not hang the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = file_error_name(errno);
+        return false;
+    }
+    const auto give_up = [&](std::string name) {
+        ::close(fd);
+        error = std::move(name);
+        return false;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return give_up(file_error_name(errno));
+    if (S_ISDIR(info.st_mode)) return give_up("Is_Dir");
+    if (!S_ISREG(info.st_mode)) return give_up("Not_Regular_File");
+    if (info.st_size > max_import_file_size) return give_up("File_Too_Large");
+    std::string out;
+    out.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return give_up(file_error_name(errno));
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::int64_t>(out.size()) > max_import_file_size) return give_up("File_Too_Large");
+    }
+    ::close(fd);
+    bytes = std::move(out);
+    return true;
+}
+
+namespace {
+
+// The reader's messages by their names.
+std::string parse_error_name(const std::string& message)
+{
+    struct Name {
+        const char* message;
+        const char* name;
+    };
+    static constexpr Name names[] = {
+        {"unexpected end of text, expected a value", "EOF"},
+        {"unterminated object", "EOF"},
+        {"unterminated array", "EOF"},
+        {"unterminated value", "EOF"},
+        {"unterminated comment", "EOF"},
+        {"unterminated string", "String_Not_Terminated"},
+        {"duplicate key", "Duplicate_Object_Key"},
+        {"invalid number", "Invalid_Number"},
+        {"unexpected character, expected a value", "Illegal_Character"},
+        {"invalid \\u escape", "Invalid_String"},
+        {"invalid escape in a string", "Invalid_String"},
+        {"control character in a string", "Invalid_String"},
+        {"invalid UTF-8 in a string", "Invalid_Rune"},
+        {"expected a key", "Expected_String_For_Object_Key"},
+        {"expected ':'", "Expected_Colon_After_Key"},
+        {"unexpected text after the value", "Unexpected_Token"},
+        {"nesting too deep", "Nesting_Too_Deep"},
+    };
+    for (const auto& entry : names)
+        if (message == entry.message) return entry.name;
+    return "Unexpected_Token";
+}
+
+}  // namespace
+
+bool parse_import_text(std::string_view bytes, json::Value& document, std::string& error)
+{
+    json::ParseError parse_error;
+    if (json::parse(bytes, document, parse_error)) return true;
+    error = parse_error_name(parse_error.message);
+    return false;
+}
+
+CollectionSchema detect_collection_schema(const json::Value& document)
+{
+    if (!document.is_object()) return CollectionSchema::Unknown;
+    const json::Value& schema = document["info"]["schema"];
+    if (schema.is_string() && schema.as_string() == postman_v21_schema) return CollectionSchema::PostmanV21;
+    const json::Value& format = document["__export_format"];
+    const json::Value& source = document["__export_source"];
+    if (format.is_integer() && format.as_integer() == 4 && source.is_string() &&
+        source.as_string().starts_with(insomnia_export_marker))
+        return CollectionSchema::InsomniaV4;
+    return CollectionSchema::Unknown;
+}
+
+EnvironmentSchema detect_environment_schema(const json::Value& document)
+{
+    if (!document.is_object() || !document.find("_postman_exported_using")) return EnvironmentSchema::Unknown;
+    const json::Value& scope = document["_postman_variable_scope"];
+    return scope.is_string() && scope.as_string() == "environment" ? EnvironmentSchema::Postman : EnvironmentSchema::Unknown;
+}
+
+// ---- Typed reading -------------------------------------------------------------------
+
+namespace {
+
+using json::Kind;
+using json::Value;
+
+const char* kind_name(const Value& value)
+{
+    switch (value.kind()) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return "a boolean";
+    case Kind::Integer:
+    case Kind::Double: return "a number";
+    case Kind::String: return "text";
+    case Kind::Array: return "a list";
+    case Kind::Object: return "an object";
+    }
+    return "a value";
+}
+
+// Where the reading is, for the error text: keys joined by ".", list positions as "[n]".
+class Typed {
+public:
+    explicit Typed(std::string& error) : error_(error) {}
+
+    bool fail(const Value& found, const char* expected)
+    {
+        std::string where;
+        for (const auto& step : path_) {
+            if (!where.empty() && step.front() != '[') where.push_back('.');
+            where.append(step);
+        }
+        error_ = (where.empty() ? std::string("document") : where) + ": expected " + expected + ", found " + kind_name(found);
+        return false;
+    }
+    void push(std::string step) { path_.push_back(std::move(step)); }
+    void pop() { path_.pop_back(); }
+
+private:
+    std::string& error_;
+    std::vector<std::string> path_;
+};
+
+class Step {
+public:
+    Step(Typed& typed, std::string step) : typed_(typed) { typed_.push(std::move(step)); }
+    ~Step() { typed_.pop(); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+private:
+    Typed& typed_;
+};
+
+// A member that counts as given: present and not null.
+const Value* given(const Value& object, std::string_view key)
+{
+    const Value* value = object.find(key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+// A number or a boolean as its JSON text.
+std::string scalar_text(const Value& value)
+{
+    std::string out;
+    json::Writer writer(out);
+    writer.value(value);
+    return out;
+}
+
+// A text or a boolean; absent or null leaves `out` as it is.
+template <class T>
+bool scalar(Typed& t, const Value& object, std::string_view key, T& out)
+{
+    constexpr bool is_text = std::is_same_v<T, std::string>;
+    const Value* value = given(object, key);
+    if (!value) return true;
+    if (is_text ? !value->is_string() : !value->is_bool()) {
+        Step step(t, std::string(key));
+        return t.fail(*value, is_text ? "text" : "true or false");
+    }
+    if constexpr (is_text)
+        out = value->as_string();
+    else
+        out = value->as_bool();
+    return true;
+}
+
+bool text(Typed& t, const Value& object, std::string_view key, std::string& out) { return scalar(t, object, key, out); }
+bool boolean(Typed& t, const Value& object, std::string_view key, bool& out) { return scalar(t, object, key, out); }
+
+bool optional_text(Typed& t, const Value& object, std::string_view key, std::optional<std::string>& out)
+{
+    std::string value;
+    if (!given(object, key)) return true;
+    if (!text(t, object, key, value)) return false;
+    out = std::move(value);
+    return true;
+}
+
+// A record: an object (null or absent leave it empty). `present` tells whether it was given.
+template <class T, class Read>
+bool record(Typed& t, const Value& object, std::string_view key, T& out, Read read, bool* present = nullptr)
+{
+    const Value* value = given(object, key);
+    if (!value) return true;
+    Step step(t, std::string(key));
+    if (!value->is_object()) return t.fail(*value, "an object");
+    if (present) *present = true;
+    return read(t, *value, out);
+}
+
+template <class T, class Read>
+bool optional_record(Typed& t, const Value& object, std::string_view key, std::optional<T>& out, Read read)
+{
+    T value{};
+    bool present = false;
+    if (!record(t, object, key, value, read, &present)) return false;
+    if (present) out = std::move(value);
+    return true;
+}
+
+// A list of records; a null element is an empty record.
+template <class T, class Read>
+bool list(Typed& t, const Value& object, std::string_view key, std::vector<T>& out, Read read, bool* present = nullptr)
+{
+    const Value* value = given(object, key);
+    if (!value) return true;
+    Step step(t, std::string(key));
+    if (!value->is_array()) return t.fail(*value, "a list");
+    if (present) *present = true;
+    out.reserve(value->size());
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const Value& element = value->items()[i];
+        T& item = out.emplace_back();
+        if (element.is_null()) continue;
+        Step at(t, "[" + std::to_string(i) + "]");
+        if (!element.is_object()) return t.fail(element, "an object");
+        if (!read(t, element, item)) return false;
+    }
+    return true;
+}
+
+// A value of several shapes; each `accept` says whether the shape fits and keeps it.
+bool text_or_text_list(Typed& t, const Value& object, std::string_view key)
+{
+    const Value* value = given(object, key);
+    if (!value || value->is_string()) return true;
+    Step step(t, std::string(key));
+    if (!value->is_array()) return t.fail(*value, "text or a list of texts");
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const Value& element = value->items()[i];
+        if (element.is_string() || element.is_null()) continue;
+        Step at(t, "[" + std::to_string(i) + "]");
+        return t.fail(element, "text");
+    }
+    return true;
+}
+
+// ---- Postman collection ----
+
+bool read_variable(Typed& t, const Value& v, PostmanVariable& out)
+{
+    if (const Value* value = given(v, "value")) {
+        if (value->is_string())
+            out.value = value->as_string();
+        else if (value->is_number() || value->is_bool())
+            out.value = scalar_text(*value);
+    }
+    return text(t, v, "id", out.id) && text(t, v, "key", out.key) && text(t, v, "type", out.type) &&
+           text(t, v, "name", out.name) && boolean(t, v, "system", out.system) && boolean(t, v, "disabled", out.disabled);
+}
+
+bool read_query_param(Typed& t, const Value& v, PostmanQueryParam& out)
+{
+    return optional_text(t, v, "key", out.key) && optional_text(t, v, "value", out.value) &&
+           boolean(t, v, "disabled", out.disabled);
+}
+
+bool read_header(Typed& t, const Value& v, PostmanHeader& out)
+{
+    return text(t, v, "key", out.key) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled);
+}
+
+bool read_auth_field(Typed& t, const Value& v, AuthField& out)
+{
+    const Value& value = v["value"];
+    if (value.is_string()) out.value = value.as_string();
+    return text(t, v, "key", out.key) && text(t, v, "type", out.type);
+}
+
+bool read_auth(Typed& t, const Value& v, PostmanAuth& out)
+{
+    return text(t, v, "type", out.type) && list(t, v, "basic", out.basic, read_auth_field) &&
+           list(t, v, "bearer", out.bearer, read_auth_field) && list(t, v, "apikey", out.apikey, read_auth_field);
+}
+
+bool read_url_path(Typed& t, const Value& object)
+{
+    const Value* value = given(object, "path");
+    if (!value || value->is_string()) return true;
+    Step step(t, "path");
+    if (!value->is_array()) return t.fail(*value, "text or a list");
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const Value& element = value->items()[i];
+        if (element.is_string() || element.is_null()) continue;
+        Step at(t, "[" + std::to_string(i) + "]");
+        if (!element.is_object()) return t.fail(element, "text or an object");
+        std::string ignored;
+        if (!text(t, element, "type", ignored) || !text(t, element, "value", ignored)) return false;
+    }
+    return true;
+}
+
+bool read_url(Typed& t, const Value& v, PostmanUrl& out)
+{
+    std::string ignored;
+    return text(t, v, "raw", out.raw) && text(t, v, "protocol", ignored) && text_or_text_list(t, v, "host") &&
+           read_url_path(t, v) && text(t, v, "port", ignored) && list(t, v, "query", out.query, read_query_param) &&
+           text(t, v, "hash", ignored) && list(t, v, "variable", out.variables, read_variable);
+}
+
+bool read_urlencoded(Typed& t, const Value& v, PostmanUrlEncodedParameter& out)
+{
+    return text(t, v, "key", out.key) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled);
+}
+
+bool read_form_parameter(Typed& t, const Value& v, PostmanFormParameter& out)
+{
+    if (!text(t, v, "key", out.key) || !text(t, v, "contentType", out.content_type) ||
+        !boolean(t, v, "disabled", out.disabled) || !text(t, v, "type", out.type) || !text(t, v, "value", out.value))
+        return false;
+    const Value* src = given(v, "src");
+    if (!src) return true;
+    if (src->is_string()) {
+        out.src_shape = ValueShape::Text;
+        out.src = src->as_string();
+        return true;
+    }
+    if (src->is_array()) {
+        out.src_shape = ValueShape::List;
+        return true;
+    }
+    Step step(t, "src");
+    return t.fail(*src, "text or a list");
+}
+
+bool read_file(Typed& t, const Value& v, PostmanFile& out)
+{
+    return optional_text(t, v, "src", out.src) && text(t, v, "content", out.content);
+}
+
+bool read_body(Typed& t, const Value& v, PostmanBody& out)
+{
+    const auto read_options = [&](Typed& t2, const Value& options, std::string& language) {
+        return record(t2, options, "raw", language,
+                      [](Typed& t3, const Value& raw, std::string& lang) { return text(t3, raw, "language", lang); });
+    };
+    return text(t, v, "mode", out.mode) && text(t, v, "raw", out.raw) &&
+           list(t, v, "urlencoded", out.urlencoded, read_urlencoded) &&
+           list(t, v, "formdata", out.formdata, read_form_parameter) && record(t, v, "file", out.file, read_file) &&
+           record(t, v, "options", out.raw_language, read_options) && boolean(t, v, "disabled", out.disabled);
+}
+
+bool read_request(Typed& t, const Value& v, PostmanRequest& out)
+{
+    if (const Value* url = given(v, "url")) {
+        if (url->is_string()) {
+            out.url_shape = ValueShape::Text;
+            out.url_text = url->as_string();
+        } else {
+            bool present = false;
+            if (!record(t, v, "url", out.url, read_url, &present)) return false;
+            out.url_shape = ValueShape::Object;
+        }
+    }
+    return optional_record(t, v, "auth", out.auth, read_auth) && text(t, v, "method", out.method) &&
+           list(t, v, "header", out.headers, read_header) && optional_record(t, v, "body", out.body, read_body);
+}
+
+bool read_item(Typed& t, const Value& v, PostmanCollectionItem& out)
+{
+    if (!text(t, v, "name", out.name)) return false;
+    if (const Value* request = given(v, "request")) {
+        if (request->is_string()) {
+            out.request_shape = ValueShape::Text;
+            out.request_text = request->as_string();
+        } else {
+            if (!record(t, v, "request", out.request, read_request)) return false;
+            out.request_shape = ValueShape::Object;
+        }
+    }
+    return list(t, v, "item", out.items, read_item, &out.has_items);
+}
+
+// ---- Insomnia ----
+
+bool read_insomnia_parameter(Typed& t, const Value& v, InsomniaV4Parameter& out)
+{
+    return text(t, v, "name", out.name) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled);
+}
+
+bool read_insomnia_body_param(Typed& t, const Value& v, InsomniaV4BodyParam& out)
+{
+    return text(t, v, "name", out.name) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled) &&
+           text(t, v, "type", out.type) && text(t, v, "fileName", out.file_name);
+}
+
+bool read_insomnia_body(Typed& t, const Value& v, InsomniaV4Body& out)
+{
+    return text(t, v, "mimeType", out.mime_type) && text(t, v, "text", out.text) &&
+           list(t, v, "params", out.params, read_insomnia_body_param);
+}
+
+bool read_insomnia_authentication(Typed& t, const Value& v, InsomniaV4Authentication& out)
+{
+    return text(t, v, "type", out.type) && boolean(t, v, "disabled", out.disabled) &&
+           boolean(t, v, "useISO88591", out.useISO8559_1) && text(t, v, "username", out.username) &&
+           text(t, v, "password", out.password) && text(t, v, "token", out.token) && text(t, v, "prefix", out.prefix) &&
+           text(t, v, "key", out.key) && text(t, v, "value", out.value) && text(t, v, "addTo", out.add_to);
+}
+
+bool read_insomnia_resource(Typed& t, const Value& v, InsomniaV4Resource& out)
+{
+    return text(t, v, "_id", out.id) && text(t, v, "parentId", out.parent_id) && text(t, v, "name", out.name) &&
+           text(t, v, "_type", out.type) && text(t, v, "url", out.url) && text(t, v, "method", out.method) &&
+           record(t, v, "body", out.body, read_insomnia_body) &&
+           list(t, v, "parameters", out.parameters, read_insomnia_parameter) &&
+           list(t, v, "pathParameters", out.path_parameters, read_insomnia_parameter) &&
+           list(t, v, "headers", out.headers, read_insomnia_parameter) &&
+           record(t, v, "authentication", out.authentication, read_insomnia_authentication) &&
+           text(t, v, "scope", out.scope);
+}
+
+// ---- Postman environment ----
+
+bool read_environment_variable(Typed& t, const Value& v, PostmanEnvironmentVariable& out)
+{
+    if (const Value* value = given(v, "value")) {
+        if (value->is_string()) {
+            out.value = value->as_string();
+        } else if (value->is_number() || value->is_bool()) {
+            out.value = scalar_text(*value);
+        } else {
+            Step step(t, "value");
+            return t.fail(*value, "text, a number or a boolean");
+        }
+    }
+    return text(t, v, "key", out.key) && text(t, v, "type", out.type) && boolean(t, v, "enabled", out.enabled);
+}
+
+template <class T, class Read>
+bool read_root(const Value& document, T& out, std::string& error, Read read)
+{
+    Typed t(error);
+    if (!document.is_object()) return t.fail(document, "an object");
+    T value{};
+    if (!read(t, document, value)) return false;
+    out = std::move(value);
+    return true;
+}
+
+}  // namespace
+
+bool read_postman_collection(const json::Value& document, PostmanCollection& out, std::string& error)
+{
+    return read_root(document, out, error, [](Typed& t, const Value& v, PostmanCollection& c) {
+        return record(t, v, "info", c.info,
+                      [](Typed& t2, const Value& info, PostmanCollectionInfo& i) {
+                          return text(t2, info, "name", i.name) && text(t2, info, "schema", i.schema);
+                      }) &&
+               list(t, v, "item", c.items, read_item) && list(t, v, "variable", c.variables, read_variable);
+    });
+}
+
+bool read_insomnia_v4_collection(const json::Value& document, InsomniaV4Collection& out, std::string& error)
+{
+    return read_root(document, out, error, [](Typed& t, const Value& v, InsomniaV4Collection& c) {
+        return list(t, v, "resources", c.resources, read_insomnia_resource);
+    });
+}
+
+bool read_postman_environment(const json::Value& document, PostmanEnvironment& out, std::string& error)
+{
+    return read_root(document, out, error, [](Typed& t, const Value& v, PostmanEnvironment& e) {
+        return text(t, v, "name", e.name) && list(t, v, "values", e.values, read_environment_variable);
+    });
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,257 @@
+// Reading import files: Postman v2.1 collections, Insomnia v4 exports and Postman environments.
+//
+// An import goes in steps: the file's bytes (read_import_file), a generic document
+// (parse_import_text), its kind (detect_collection_schema / detect_environment_schema), the
+// typed document of that kind (read_postman_collection and the others: every declared key must
+// hold a value of its declared shape, or the whole reading fails), and finally the records
+// (import_postman_collection and the others: values that cannot be used become defaults with a
+// Warning, nothing fails). Only the last step creates records.
+#pragma once
+
+#include "store/json.h"
+#include "store/records.h"
+#include "store/request_hash.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// The identifier Postman writes into "info"."schema" for the v2.1.0 collection format.
+inline constexpr std::string_view postman_v21_schema = "https://schema.getpostman.com/json/collection/v2.1.0/collection.json";
+// How the Insomnia desktop application begins "__export_source" in its exports.
+inline constexpr std::string_view insomnia_export_marker = "insomnia.desktop.app";
+
+// Import files larger than this are refused before they are read.
+inline constexpr std::int64_t max_import_file_size = std::int64_t{64} << 20;
+// Folders deeper than this below the imported collection are left out (with a Warning), so the
+// workspaces file that holds the result stays within the JSON reader's nesting limit.
+inline constexpr int max_imported_folder_depth = 200;
+
+// ---- Reading and recognising ---------------------------------------------------------
+
+// `pattern` with each "%s" or "%v" replaced by the next of `parts`, in order.
+std::string format_message(std::string_view pattern, std::initializer_list<std::string_view> parts);
+
+// Reads the whole regular file at `path`. On failure `error` is a short name such as
+// "Not_Exist", "Permission_Denied", "Not_Regular_File" or "File_Too_Large".
+bool read_import_file(const std::string& path, std::string& bytes, std::string& error);
+
+// The short name of a file error number ("Not_Exist" for ENOENT and so on).
+std::string file_error_name(int error_number);
+
+// Parses the lenient JSON of an import file. On failure `error` is the reader's error name:
+// "EOF", "Illegal_Character", "Invalid_Number", "String_Not_Terminated", "Invalid_String",
+// "Invalid_Rune", "Unexpected_Token", "Duplicate_Object_Key", "Expected_String_For_Object_Key",
+// "Expected_Colon_After_Key" or "Nesting_Too_Deep".
+bool parse_import_text(std::string_view bytes, json::Value& document, std::string& error);
+
+enum class CollectionSchema { Unknown, PostmanV21, InsomniaV4 };
+enum class EnvironmentSchema { Unknown, Postman };
+
+CollectionSchema detect_collection_schema(const json::Value& document);
+EnvironmentSchema detect_environment_schema(const json::Value& document);
+
+// ---- Postman v2.1 collection ---------------------------------------------------------
+
+struct PostmanVariable {
+    std::string id;
+    std::string key;
+    std::string value;  // a number or a boolean as its JSON text; other non-text values empty
+    std::string type;
+    std::string name;
+    bool system = false;
+    bool disabled = false;
+};
+
+struct PostmanQueryParam {
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+    bool disabled = false;
+};
+
+struct PostmanHeader {
+    std::string key;
+    std::string value;
+    bool disabled = false;
+};
+
+// One entry of an authorization's list. A "value" that is not text (Postman writes
+// {"key":"showPassword","value":false}) is read as empty, which counts as absent.
+struct AuthField {
+    std::string key;
+    std::string value;
+    std::string type;
+};
+
+struct PostmanAuth {
+    std::string type;
+    std::vector<AuthField> basic;
+    std::vector<AuthField> bearer;
+    std::vector<AuthField> apikey;
+};
+
+// Of the url object only these are kept; "protocol", "host", "path", "port" and "hash" are
+// checked for their shape and dropped.
+struct PostmanUrl {
+    std::string raw;
+    std::vector<PostmanQueryParam> query;
+    std::vector<PostmanVariable> variables;
+};
+
+struct PostmanUrlEncodedParameter {
+    std::string key;
+    std::string value;
+    bool disabled = false;
+};
+
+// Which of its shapes a value that may take several was given in.
+enum class ValueShape { Absent, Text, Object, List };
+
+struct PostmanFormParameter {
+    std::string key;
+    std::string content_type;
+    bool disabled = false;
+    std::string type;
+    std::string value;
+    ValueShape src_shape = ValueShape::Absent;  // Text or List
+    std::string src;  // when src_shape is Text
+};
+
+struct PostmanFile {
+    std::optional<std::string> src;
+    std::string content;
+};
+
+struct PostmanBody {
+    std::string mode;
+    std::string raw;
+    std::vector<PostmanUrlEncodedParameter> urlencoded;
+    std::vector<PostmanFormParameter> formdata;
+    PostmanFile file;
+    std::string raw_language;  // "options"."raw"."language"
+    bool disabled = false;
+};
+
+struct PostmanRequest {
+    ValueShape url_shape = ValueShape::Absent;  // Text or Object
+    PostmanUrl url;
+    std::string url_text;
+    std::optional<PostmanAuth> auth;
+    std::string method;
+    std::vector<PostmanHeader> headers;
+    std::optional<PostmanBody> body;
+};
+
+struct PostmanCollectionItem {
+    std::string name;
+    ValueShape request_shape = ValueShape::Absent;  // Text or Object
+    PostmanRequest request;
+    std::string request_text;
+    bool has_items = false;  // "item" holds a list (possibly empty)
+    std::vector<PostmanCollectionItem> items;
+};
+
+struct PostmanCollectionInfo {
+    std::string name;
+    std::string schema;
+};
+
+struct PostmanCollection {
+    PostmanCollectionInfo info;
+    std::vector<PostmanCollectionItem> items;
+    std::vector<PostmanVariable> variables;  // read, not used
+};
+
+// Typed reading; on failure `error` names where and what, for example
+// "item[2].request.header[0].value: expected text, found a number".
+bool read_postman_collection(const json::Value& document, PostmanCollection& out, std::string& error);
+
+// The new top-level collection: a node for every folder, a request (with its baseline hash)
+// for every request item. Nodes come from `arena`.
+Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash);
+
+// ---- Insomnia v4 export --------------------------------------------------------------
+
+struct InsomniaV4Parameter {
+    std::string name;
+    std::string value;
+    bool disabled = false;
+};
+
+struct InsomniaV4BodyParam {
+    std::string name;
+    std::string value;
+    bool disabled = false;
+    std::string type;       // "file" for a file entry
+    std::string file_name;  // "fileName" of a file entry
+};
+
+struct InsomniaV4Body {
+    std::string mime_type;
+    std::string text;
+    std::vector<InsomniaV4BodyParam> params;
+};
+
+struct InsomniaV4Authentication {
+    std::string type;
+    bool disabled = false;
+    bool useISO8559_1 = false;
+    std::string username;
+    std::string password;
+    std::string token;
+    std::string prefix;
+    std::string key;
+    std::string value;
+    std::string add_to;
+};
+
+struct InsomniaV4Resource {
+    std::string id;
+    std::string parent_id;
+    std::string name;
+    std::string type;
+    std::string url;
+    std::string method;
+    InsomniaV4Body body;
+    std::vector<InsomniaV4Parameter> parameters;
+    std::vector<InsomniaV4Parameter> path_parameters;
+    std::vector<InsomniaV4Parameter> headers;
+    InsomniaV4Authentication authentication;
+    std::string scope;
+};
+
+struct InsomniaV4Collection {
+    std::vector<InsomniaV4Resource> resources;
+};
+
+bool read_insomnia_v4_collection(const json::Value& document, InsomniaV4Collection& out, std::string& error);
+
+// The new top-level collection built from the export's workspace, or nullptr when the export
+// has none. Holds exactly what is reachable from the workspace through parent links.
+Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash);
+
+// ---- Postman environment -------------------------------------------------------------
+
+struct PostmanEnvironmentVariable {
+    std::string key;
+    std::string value;  // a number or a boolean as its JSON text
+    std::string type;
+    bool enabled = false;
+};
+
+struct PostmanEnvironment {
+    std::string name;
+    std::vector<PostmanEnvironmentVariable> values;
+};
+
+bool read_postman_environment(const json::Value& document, PostmanEnvironment& out, std::string& error);
+
+Environment import_postman_environment(const PostmanEnvironment& document);
+
+}  // namespace tarnwick

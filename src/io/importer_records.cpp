@@ -1,0 +1,498 @@
+// Import files: turning a typed document into the system's records.
+#include "io/importer.h"
+
+#include "base/log.h"
+#include "store/url_params.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unordered_map>
+
+// A Warning whose location names `function`: the warnings of one import all name the procedure
+// that the user reads about, whichever helper noticed the problem.
+#define IMPORT_WARN(function, ...)                                                                                      \
+    ::tarnwick::logging::log(::tarnwick::logging::Level::Warning, ::tarnwick::logging::Location{__FILE__, __LINE__, function}, \
+                             ::tarnwick::format_message(__VA_ARGS__))
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* postman_request_location = "import_request";
+constexpr const char* insomnia_location = "import_insomnia_v4_collection";
+constexpr std::string_view postman_cloud_prefix = "postman-cloud:///";
+
+Collection* new_collection(CollectionArena& arena, std::string_view name)
+{
+    Collection* node = arena.make();
+    node->id = generate_id();
+    node->name.set(name);
+    return node;
+}
+
+// The method named exactly (case-sensitive) by `text`; Warning and GET for anything else.
+HttpMethod import_method(std::string_view text, std::string_view request_name, const char* location)
+{
+    for (std::int64_t i = 0; i < http_method_count; ++i) {
+        const auto method = static_cast<HttpMethod>(i);
+        if (http_method_name(method) == text) return method;
+    }
+    IMPORT_WARN(location, "Unsupported method \"%s\" for request \"%s\". Setting method to GET", {text, request_name});
+    return HttpMethod::Get;
+}
+
+// A row of the key, value and disabled kind (query parameter, header, text form field).
+template <class Row>
+Row key_value_row(std::string_view key, std::string_view value, bool disabled)
+{
+    Row row;
+    row.id = generate_id();
+    row.key.set(key);
+    row.value.set(value);
+    row.disabled = disabled;
+    return row;
+}
+
+void set_text_body(RequestBody& body, BodyType type, std::string_view text)
+{
+    body.type = type;
+    body.text.reserve(std::max<std::size_t>(1024, text.size()));
+    body.text.assign(text.data(), text.size());
+}
+
+// The path parameters of the stored URL, each valued by `value_of(name)` on its first occurrence.
+template <class ValueOf>
+void import_path_params(Request& request, ValueOf value_of)
+{
+    for (auto& occurrence : scan_path_params(request.url.view())) {
+        auto [entry, created] = request.path_params.try_emplace(occurrence.name);
+        if (created) entry->second.value.set(value_of(occurrence.name));
+        for (const auto& position : occurrence.indices) entry->second.indices.push_back(position);
+    }
+}
+
+void finish_request(Request& request, Collection* node, HashState& hash)
+{
+    request.collection = node;
+    request.modification_hash = compute_request_hash(hash, request);
+    request.is_modified = false;
+}
+
+// ---- Postman ----
+
+void import_path_params_from_url(Request& request, const std::vector<PostmanVariable>& variables)
+{
+    import_path_params(request, [&](const std::string& name) -> std::string_view {
+        for (const auto& variable : variables)
+            if (variable.key == name || (variable.key.empty() && variable.id == name)) return variable.value;
+        return {};
+    });
+}
+
+void import_postman_auth(Request& request, const PostmanRequest& source, std::string_view name)
+{
+    Authorization& auth = request.auth;
+    if (!source.auth || source.auth->type == "noauth") return;
+    const PostmanAuth& in = *source.auth;
+    if (in.type == "basic") {
+        auth.type = AuthType::Basic;
+        if (in.basic.empty()) IMPORT_WARN(postman_request_location, "Basic auth with no fields for request \"%s\".", {name});
+        for (const auto& field : in.basic) {
+            if (field.value.empty()) continue;
+            if (field.key == "username")
+                auth.basic_username.set(field.value);
+            else if (field.key == "password")
+                auth.basic_password.set(field.value);
+        }
+    } else if (in.type == "bearer") {
+        auth.type = AuthType::Token;
+        if (in.bearer.empty())
+            IMPORT_WARN(postman_request_location, "Bearer auth with no token for request \"%s\".", {name});
+        else
+            auth.bearer_token.set(in.bearer.front().value);
+    } else if (in.type == "apikey") {
+        auth.type = AuthType::ApiKey;
+        for (const auto& field : in.apikey) {
+            if (field.value.empty()) continue;
+            if (field.key == "key") {
+                auth.api_key_key.set(field.value);
+            } else if (field.key == "value") {
+                auth.api_key_value.set(field.value);
+            } else if (field.key == "in") {
+                if (field.value == "header") auth.api_key_add_to = ApiKeyAddTo::Header;
+                if (field.value == "query") auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+            }
+        }
+    } else {
+        IMPORT_WARN(postman_request_location,
+                    "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent", {in.type, name});
+    }
+}
+
+void import_postman_body(Request& request, const PostmanBody& in, std::string_view name)
+{
+    RequestBody& body = request.body;
+    if (in.mode == "raw") {
+        set_text_body(body, BodyType::Text, in.raw);
+        const std::string& language = in.raw_language;
+        if (language == "json") {
+            body.type = BodyType::JSON;
+        } else if (language == "html") {
+            body.type = BodyType::HTML;
+        } else if (language == "xml") {
+            body.type = BodyType::XML;
+        } else if (!language.empty() && language != "text") {
+            IMPORT_WARN(postman_request_location,
+                        "Unsupported language for textual body \"%s\" for request \"%s\". Setting body type to text",
+                        {language, name});
+        }
+    } else if (in.mode == "urlencoded") {
+        body.type = BodyType::X_WWW_Form_Urlencoded;
+        for (const auto& entry : in.urlencoded) body.structured.push_back(key_value_row<FormField>(entry.key, entry.value, entry.disabled));
+    } else if (in.mode == "formdata") {
+        body.type = BodyType::Form;
+        for (const auto& entry : in.formdata) {
+            FormField field;
+            field.id = generate_id();
+            field.key.set(entry.key);
+            field.content_type.set(entry.content_type);
+            field.disabled = entry.disabled;
+            if (entry.type == "file") {
+                field.is_file = true;
+                if (entry.src_shape == ValueShape::List) {
+                    IMPORT_WARN(postman_request_location,
+                                "Unsupported array value for body file type for request \"%s\" for form field with key "
+                                "\"%s\". Setting value to none",
+                                {name, entry.key});
+                } else if (entry.src_shape == ValueShape::Text) {
+                    if (entry.src.starts_with(postman_cloud_prefix))
+                        IMPORT_WARN(postman_request_location,
+                                    "Can't import postman-cloud file for request \"%s\" for form field with key \"%s\"",
+                                    {name, entry.key});
+                    else
+                        field.file_paths.push_back(entry.src);
+                }
+            } else {
+                field.value.set(entry.value);
+            }
+            body.structured.push_back(std::move(field));
+        }
+    } else if (in.mode == "file") {
+        body.type = BodyType::File;
+        if (!in.file.src) return;
+        const std::string& src = *in.file.src;
+        if (src.starts_with(postman_cloud_prefix)) {
+            IMPORT_WARN(postman_request_location, "Can't import postman-cloud file for request \"%s\"", {name});
+            return;
+        }
+        struct stat info {};
+        if (::stat(src.c_str(), &info) != 0) {
+            IMPORT_WARN(postman_request_location,
+                        "Failed to stat body file for request \"%s\". Setting value to none. Reason: %v",
+                        {name, file_error_name(errno)});
+            return;
+        }
+        body.binary_path = src;
+    } else {
+        IMPORT_WARN(postman_request_location, "Unsupported body type \"%s\" for request \"%s\". Setting body to none",
+                    {in.mode, name});
+    }
+}
+
+Request import_request(const PostmanCollectionItem& item)
+{
+    Request request;
+    request.id = generate_id();
+    request.name.set(item.name);
+    if (item.request_shape == ValueShape::Text) {
+        request.url.set(item.request_text);
+        return request;
+    }
+    if (item.request_shape != ValueShape::Object) return request;
+    const PostmanRequest& in = item.request;
+    if (in.url_shape == ValueShape::Text) {
+        request.url.set(in.url_text);
+    } else if (in.url_shape == ValueShape::Object) {
+        const std::string_view raw = in.url.raw;
+        request.url.set(raw.substr(0, raw.find('?')));
+        for (const auto& query : in.url.query)
+            request.query_params.push_back(
+                key_value_row<QueryParam>(query.key.value_or(""), query.value.value_or(""), query.disabled));
+        import_path_params_from_url(request, in.url.variables);
+    }
+    request.method = import_method(in.method, item.name, postman_request_location);
+    import_postman_auth(request, in, item.name);
+    for (const auto& header : in.headers)
+        request.headers.push_back(key_value_row<RequestHeader>(header.key, header.value, header.disabled));
+    if (in.body) import_postman_body(request, *in.body, item.name);
+    return request;
+}
+
+// An item with child items is a folder; so is one with an "item" list (even an empty one) and
+// no request, which is how an empty folder is written.
+bool is_folder(const PostmanCollectionItem& item)
+{
+    return !item.items.empty() || (item.has_items && item.request_shape == ValueShape::Absent);
+}
+
+void add_items(Collection* node, const std::vector<PostmanCollectionItem>& items, int depth, CollectionArena& arena,
+               HashState& hash)
+{
+    for (const auto& item : items) {
+        if (!is_folder(item)) {
+            Request request = import_request(item);
+            finish_request(request, node, hash);
+            node->requests.push_back(std::move(request));
+        } else if (depth + 1 > max_imported_folder_depth) {
+            LOG_WARN(format_message("Ignoring collection nested more than %s levels deep: \"%s\"",
+                                    {std::to_string(max_imported_folder_depth), item.name}));
+        } else {
+            Collection* child = new_collection(arena, item.name);
+            add_items(child, item.items, depth + 1, arena, hash);
+            append_child(node, child);
+        }
+    }
+}
+
+// ---- Insomnia ----
+
+void import_insomnia_auth(Request& request, const InsomniaV4Authentication& in, std::string_view name)
+{
+    Authorization& auth = request.auth;
+    if (in.type.empty() || in.type == "none") return;
+    if (in.type == "basic") {
+        auth.type = AuthType::Basic;
+        auth.basic_username.set(in.username);
+        auth.basic_password.set(in.password);
+    } else if (in.type == "bearer") {
+        auth.type = AuthType::Token;
+        auth.bearer_token.set(in.token);
+        auth.bearer_prefix.set(in.prefix);
+    } else if (in.type == "apikey") {
+        auth.type = AuthType::ApiKey;
+        auth.api_key_key.set(in.key);
+        auth.api_key_value.set(in.value);
+        if (in.add_to == "queryParams") {
+            auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+        } else if (in.add_to == "cookie") {
+            IMPORT_WARN(insomnia_location, "API key auth with add_to value of cookie is not supported. Adding the API key to Header", {});
+        } else if (in.add_to != "header") {
+            IMPORT_WARN(insomnia_location, "Unsupported API key add_to value \"%s\" for request \"%s\". Setting add_to to Header",
+                        {in.add_to, name});
+        }
+    } else {
+        IMPORT_WARN(insomnia_location, "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent",
+                    {in.type, name});
+    }
+}
+
+void import_insomnia_body(Request& request, const InsomniaV4Body& in, std::string_view name)
+{
+    RequestBody& body = request.body;
+    const std::string& mime = in.mime_type;
+    if (mime.empty()) {
+        if (!in.text.empty()) set_text_body(body, BodyType::Text, in.text);
+    } else if (mime == "text/plain") {
+        set_text_body(body, BodyType::Text, in.text);
+    } else if (mime == "application/json") {
+        set_text_body(body, BodyType::JSON, in.text);
+    } else if (mime == "text/html") {
+        set_text_body(body, BodyType::HTML, in.text);
+    } else if (mime == "text/xml" || mime == "application/xml") {
+        set_text_body(body, BodyType::XML, in.text);
+    } else if (mime == "multipart/form-data" || mime == "application/x-www-form-urlencoded") {
+        const bool multipart = mime == "multipart/form-data";
+        body.type = multipart ? BodyType::Form : BodyType::X_WWW_Form_Urlencoded;
+        for (const auto& param : in.params) {
+            FormField field = key_value_row<FormField>(param.name, "", param.disabled);
+            if (multipart && param.type == "file") {
+                field.is_file = true;
+                if (!param.file_name.empty()) field.file_paths.push_back(param.file_name);
+            } else {
+                field.value.set(param.value);
+            }
+            body.structured.push_back(std::move(field));
+        }
+    } else {
+        IMPORT_WARN(insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {mime, name});
+    }
+}
+
+Request import_insomnia_request(const InsomniaV4Resource& in)
+{
+    Request request;
+    request.id = generate_id();
+    request.name.set(in.name);
+    request.url.set(in.url);
+    for (const auto& param : in.parameters)
+        request.query_params.push_back(key_value_row<QueryParam>(param.name, param.value, param.disabled));
+    request.method = import_method(in.method, in.name, insomnia_location);
+    for (const auto& header : in.headers)
+        request.headers.push_back(key_value_row<RequestHeader>(header.name, header.value, header.disabled));
+    import_insomnia_auth(request, in.authentication, in.name);
+    import_path_params(request, [&](const std::string& param_name) -> std::string_view {
+        for (const auto& param : in.path_parameters)
+            if (param.name == param_name) return param.value;
+        return {};
+    });
+    import_insomnia_body(request, in.body, in.name);
+    return request;
+}
+
+// Where each registered group's chain of parents leads. Groups on a loop never reach the
+// workspace; every other group gets its depth below the workspace, or -1 when its chain ends
+// at a parent that is missing or on a loop.
+struct GroupChains {
+    std::vector<int> depth;
+    std::vector<bool> on_loop;
+};
+
+constexpr int parent_is_workspace = -1;
+constexpr int parent_is_missing = -2;
+
+GroupChains follow_group_chains(const std::vector<int>& parent_of)
+{
+    const std::size_t n = parent_of.size();
+    GroupChains chains{std::vector<int>(n, -1), std::vector<bool>(n, false)};
+    std::vector<char> state(n, 0);  // 0 not seen, 1 on the walk in progress, 2 settled
+    std::vector<int> walk;
+    for (std::size_t first = 0; first < n; ++first) {
+        if (state[first]) continue;
+        walk.clear();
+        int at = static_cast<int>(first);
+        while (at >= 0 && state[static_cast<std::size_t>(at)] == 0) {
+            state[static_cast<std::size_t>(at)] = 1;
+            walk.push_back(at);
+            at = parent_of[static_cast<std::size_t>(at)];
+        }
+        const bool met_itself = at >= 0 && state[static_cast<std::size_t>(at)] == 1;
+        for (const int member : walk) state[static_cast<std::size_t>(member)] = 2;
+        int depth = -1;  // of the group the walk ended at
+        if (at == parent_is_workspace) {
+            depth = 0;
+        } else if (met_itself) {
+            // The walk met itself: the groups from `at` to the end of the walk form a loop.
+            auto loop_start = std::find(walk.begin(), walk.end(), at);
+            for (auto it = loop_start; it != walk.end(); ++it) chains.on_loop[static_cast<std::size_t>(*it)] = true;
+            walk.erase(loop_start, walk.end());
+        } else if (at >= 0) {
+            depth = chains.depth[static_cast<std::size_t>(at)];
+        }
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+            depth = depth < 0 ? -1 : depth + 1;
+            chains.depth[static_cast<std::size_t>(*it)] = depth;
+        }
+    }
+    return chains;
+}
+
+}  // namespace
+
+Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash)
+{
+    Collection* root = new_collection(arena, document.info.name);
+    add_items(root, document.items, 0, arena, hash);
+    return root;
+}
+
+Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash)
+{
+    // Pass 1: the resources by kind, in file order.
+    std::vector<const InsomniaV4Resource*> requests;
+    std::vector<const InsomniaV4Resource*> groups;
+    const InsomniaV4Resource* workspace = nullptr;
+    for (const auto& resource : document.resources) {
+        if (resource.type == "request") {
+            requests.push_back(&resource);
+        } else if (resource.type == "request_group") {
+            groups.push_back(&resource);
+        } else if (resource.type == "workspace") {
+            workspace = &resource;
+        } else if (resource.type != "environment" && resource.type != "cookie_jar" && resource.type != "api_spec") {
+            IMPORT_WARN(insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource.type});
+        }
+    }
+    // Pass 2: the top-level collection.
+    if (!workspace) return nullptr;
+    Collection* root = new_collection(arena, workspace->name);
+    std::unordered_map<std::string_view, Collection*> nodes;
+    nodes.emplace(workspace->id, root);
+
+    // Pass 3: every group gets a node, not linked yet.
+    std::vector<const InsomniaV4Resource*> registered;
+    std::vector<Collection*> group_nodes;
+    std::unordered_map<std::string_view, int> group_index;
+    for (const InsomniaV4Resource* group : groups) {
+        if (group->id.empty()) {
+            IMPORT_WARN(insomnia_location, "Ignoring collection with an empty id: \"%s\"", {group->name});
+            continue;
+        }
+        if (nodes.contains(group->id)) {
+            IMPORT_WARN(insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {group->name});
+            continue;
+        }
+        Collection* node = new_collection(arena, group->name);
+        nodes.emplace(group->id, node);
+        group_index.emplace(group->id, static_cast<int>(registered.size()));
+        registered.push_back(group);
+        group_nodes.push_back(node);
+    }
+
+    // Pass 4: the requests, each into the node of its parent.
+    for (const InsomniaV4Resource* resource : requests) {
+        const auto parent = nodes.find(resource->parent_id);
+        if (parent == nodes.end()) {
+            IMPORT_WARN(insomnia_location, "Failed to find parent collection for request \"%s\"", {resource->name});
+            continue;
+        }
+        Request request = import_insomnia_request(*resource);
+        finish_request(request, parent->second, hash);
+        parent->second->requests.push_back(std::move(request));
+    }
+
+    // Pass 5: the groups linked under their parents. A group that is its own ancestor stays
+    // out, so the nodes never form a loop; so does one nested too deep.
+    std::vector<int> parent_of(registered.size(), parent_is_missing);
+    for (std::size_t i = 0; i < registered.size(); ++i) {
+        const std::string_view parent_id = registered[i]->parent_id;
+        if (const auto group = group_index.find(parent_id); group != group_index.end())
+            parent_of[i] = group->second;
+        else if (parent_id == workspace->id)
+            parent_of[i] = parent_is_workspace;
+    }
+    const GroupChains chains = follow_group_chains(parent_of);
+    for (std::size_t i = 0; i < registered.size(); ++i) {
+        const std::string& name = registered[i]->name;
+        if (parent_of[i] == parent_is_missing) {
+            IMPORT_WARN(insomnia_location, "Failed to find parent collection for collection \"%s\". We might be leaking memory",
+                        {name});
+        } else if (chains.on_loop[i]) {
+            IMPORT_WARN(insomnia_location, "Ignoring collection that is its own ancestor: \"%s\"", {name});
+        } else if (chains.depth[i] == max_imported_folder_depth + 1) {
+            IMPORT_WARN(insomnia_location, "Ignoring collection nested more than %s levels deep: \"%s\"",
+                        {std::to_string(max_imported_folder_depth), name});
+        } else {
+            append_child(parent_of[i] == parent_is_workspace ? root : group_nodes[static_cast<std::size_t>(parent_of[i])],
+                         group_nodes[i]);
+        }
+    }
+    return root;
+}
+
+Environment import_postman_environment(const PostmanEnvironment& document)
+{
+    Environment environment;
+    environment.id = generate_id();
+    environment.name.set(document.name);
+    environment.variables.reserve(document.values.size());
+    for (const auto& value : document.values) {
+        EnvironmentVariableField field;
+        field.variable.set(value.key);
+        field.value.set(value.value);
+        field.enabled = value.enabled;
+        environment.variables.push_back(std::move(field));
+    }
+    return environment;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,280 @@
+// The import and export slots: dialog locations, result signals, what joins the workspace, the
+// saves, the files written and the log lines.
+#include "backend/app_state.h"
+#include "backend/backend.h"
+#include "backend/global_models.h"
+#include "base/log.h"
+#include "io/importer.h"
+#include "models/collection_tree_nodes.h"
+
+#include <QAbstractListModel>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+
+namespace {
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+const std::string postman_file = R"({"info":{"name":"Imported","schema":")" + std::string(postman_v21_schema) +
+                                 R"("},"item":[{"name":"R","request":{"method":"get","url":"http://h/x"}}]})";
+const std::string environment_file =
+    R"({"name":"Env","values":[{"key":"k","value":"v","enabled":true}],"_postman_variable_scope":"environment",)"
+    R"("_postman_exported_using":"Postman/10"})";
+
+// Hands out tree indexes the way the collections tree names its nodes.
+class TreeIndexes : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex&) const override { return 1; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QModelIndex of(const void* node, TreeNodeKind kind) const { return createIndex(0, 0, tree_node_reference(node, kind)); }
+};
+
+class ImportExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = std::filesystem::temp_directory_path() / ("tarnwick-io-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home / "files");
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        if (!global_models.tabs) create_global_models();
+        ensure_workspace();
+        backend_object = &b;
+        sink = logging::add_sink([this](logging::Level level, std::string_view text) { logs.push_back({level, std::string(text)}); });
+    }
+    void TearDown() override
+    {
+        logging::remove_sink(sink);
+        backend_object = nullptr;
+        state.workspaces.clear();
+        state.collections_arena.reset();
+        std::filesystem::remove_all(home);
+    }
+
+    std::string url(const std::string& encoded_name) { return "file://" + (home / "files").string() + "/" + encoded_name; }
+    std::filesystem::path file(const std::string& name) { return home / "files" / name; }
+    std::filesystem::path collections_json() { return home / "tarnwick" / "collections.json"; }
+    bool logged(logging::Level level, const std::string& text)
+    {
+        for (const auto& line : logs)
+            if (line.first == level && line.second == text) return true;
+        return false;
+    }
+
+    int argc = 1;
+    char name[32] = "tarnwick_backend_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    backend b;
+    std::filesystem::path home;
+    int sink = 0;
+    std::vector<std::pair<logging::Level, std::string>> logs;
+};
+
+// The one result a slot emitted (before it returned).
+std::pair<bool, std::string> result_of(const QSignalSpy& spy)
+{
+    EXPECT_EQ(spy.count(), 1);
+    if (spy.count() < 1) return {false, "(no signal)"};
+    return {spy.at(0).at(0).toBool(), spy.at(0).at(1).toString().toStdString()};
+}
+
+}  // namespace
+
+TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
+{
+    ASSERT_TRUE(save_workspaces());
+    const std::string before = read_file(collections_json());
+    write_file(file("x#1.json"), postman_file);
+    QSignalSpy spy(&b, &backend::collectionImportFinished);
+    b.import_collection(QString::fromStdString(url("x%231.json")));
+    EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported successfully")));
+    ASSERT_EQ(active_workspace().collections.size(), 1u);
+    const Collection& imported = *active_workspace().collections.front();
+    EXPECT_EQ(imported.name.view(), "Imported");
+    ASSERT_EQ(imported.requests.size(), 1u);
+    EXPECT_EQ(imported.requests[0].collection, &imported);
+    // Saved once: the backup holds the file as it was before the import.
+    EXPECT_EQ(read_file(collections_json().string() + ".bak"), before);
+    EXPECT_NE(read_file(collections_json()).find("\"Imported\""), std::string::npos);
+    // The warning was logged, the import still succeeded.
+    EXPECT_TRUE(logged(logging::Level::Warning, "Unsupported method \"get\" for request \"R\". Setting method to GET"));
+}
+
+TEST_F(ImportExport, FailedImportsChangeNothing)
+{
+    ASSERT_TRUE(save_workspaces());
+    const std::string before = read_file(collections_json());
+    write_file(file("unknown.json"), R"({"info":{"schema":"x"}})");
+    write_file(file("dup.json"), R"({"a":1,"a":2})");
+    write_file(file("typed.json"), R"({"info":{"name":"C","schema":")" + std::string(postman_v21_schema) +
+                                        R"("},"item":[{"name":"R","request":{"header":[{"key":"a","value":5}]}}]})");
+    write_file(file("noworkspace.json"),
+               R"({"__export_format":4,"__export_source":"insomnia.desktop.app:v1","resources":[]})");
+    write_file(file("insomnia typed.json"),
+               R"({"__export_format":4,"__export_source":"insomnia.desktop.app:v1","resources":[{"name":1}]})");
+    const std::string folder = (home / "files").string();
+    struct Case {
+        std::string location;
+        std::string message;
+        logging::Level level;
+    };
+    const Case cases[] = {
+        {"File://" + folder + "/unknown.json", "Invalid URL scheme (must be file://)", logging::Level::Debug},
+        {"file:/", "Invalid URL scheme (must be file://)", logging::Level::Debug},
+        {"file://", "Failed to import collection: failed to read schema file: Not_Exist", logging::Level::Error},
+        {url("missing.json"), "Failed to import collection: failed to read schema file: Not_Exist", logging::Level::Error},
+        {url("dup.json"), "Failed to import collection: failed to parse schema file: Duplicate_Object_Key", logging::Level::Error},
+        {url("unknown.json"), "Failed to import collection \"" + folder + "/unknown.json\": Unknown schema", logging::Level::Info},
+        {url("typed.json"),
+         "Failed to import Postman collection \"" + folder + "/typed.json\": item[0].request.header[0].value: expected text, found a number",
+         logging::Level::Error},
+        {url("noworkspace.json"), "Failed to import Insomnia (v4) collection \"" + folder + "/noworkspace.json\": No workspace was found",
+         logging::Level::Error},
+        {"file://" + folder + "/insomnia typed.json",
+         "Failed to import Insomnia (v4) collection \"" + folder + "/insomnia typed.json\": resources[0].name: expected text, found a number",
+         logging::Level::Error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        logs.clear();
+        QSignalSpy spy(&b, &backend::collectionImportFinished);
+        b.import_collection(QString::fromStdString(c.location));
+        EXPECT_EQ(result_of(spy), std::make_pair(false, c.message));
+        if (c.level == logging::Level::Debug)
+            EXPECT_TRUE(logs.empty());
+        else
+            EXPECT_TRUE(logged(c.level, c.message));
+    }
+    EXPECT_TRUE(active_workspace().collections.empty());
+    EXPECT_EQ(read_file(collections_json()), before);
+    EXPECT_FALSE(std::filesystem::exists(collections_json().string() + ".bak"));
+}
+
+TEST_F(ImportExport, DialogLocationsAreDecoded)
+{
+    write_file(file("a b.json"), postman_file);
+    write_file(file("50%.json"), postman_file);
+    write_file(file("%41.json"), postman_file);
+    QSignalSpy spy(&b, &backend::collectionImportFinished);
+    b.import_collection(QString::fromStdString(url("a b.json")));     // a raw blank
+    b.import_collection(QString::fromStdString(url("a%20b.json")));   // an encoded blank
+    b.import_collection(QString::fromStdString(url("50%25.json")));
+    b.import_collection(QString::fromStdString(url("%2541.json")));
+    ASSERT_EQ(spy.count(), 4);
+    for (const auto& signal : spy) EXPECT_TRUE(signal.at(0).toBool()) << signal.at(1).toString().toStdString();
+    EXPECT_EQ(active_workspace().collections.size(), 4u);
+}
+
+TEST_F(ImportExport, EnvironmentImportAndExport)
+{
+    write_file(file("env.json"), environment_file);
+    QSignalSpy imported(&b, &backend::environmentImportFinished);
+    b.import_environment(QString::fromStdString(url("env.json")));
+    EXPECT_EQ(result_of(imported), std::make_pair(true, std::string("Environment imported successfully")));
+    ASSERT_EQ(active_workspace().environments.size(), 1u);
+    EXPECT_EQ(active_workspace().selected_environment_id, -1);  // not selected
+    EXPECT_NE(read_file(collections_json()).find("\"Env\""), std::string::npos);
+
+    imported.clear();
+    b.import_environment(QString::fromStdString(url("missing.json")));
+    EXPECT_EQ(result_of(imported),
+              std::make_pair(false, std::string("Failed to import environment: failed to read schema file: Not_Exist")));
+    imported.clear();
+    write_file(file("collection.json"), postman_file);
+    b.import_environment(QString::fromStdString(url("collection.json")));
+    EXPECT_EQ(result_of(imported), std::make_pair(false, "Failed to import environment \"" + file("collection.json").string() +
+                                                             "\": Unknown schema"));
+
+    QSignalSpy exported(&b, &backend::environmentExportFinished);
+    for (int index : {-1, 1}) {
+        exported.clear();
+        b.export_environment(index, "bad location");
+        EXPECT_EQ(result_of(exported), std::make_pair(false, std::string("Invalid environment index")));
+    }
+    exported.clear();
+    b.export_environment(0, "bad location");
+    EXPECT_EQ(result_of(exported), std::make_pair(false, std::string("Invalid URL scheme (must be file://)")));
+    exported.clear();
+    b.export_environment(0, QString::fromStdString(url("out%231.json")));
+    EXPECT_EQ(result_of(exported), std::make_pair(true, std::string("Environment exported successfully")));
+    EXPECT_EQ(read_file(file("out#1.json")),
+              R"({"name":"Env","values":[{"key":"k","value":"v","type":"default","enabled":true}],)"
+              R"("_postman_variable_scope":"environment","_postman_exported_using":"tarnwick-v0.4.0"})");
+    exported.clear();
+    b.export_environment(0, QString::fromStdString(url("no/folder.json")));
+    const auto [success, message] = result_of(exported);
+    EXPECT_FALSE(success);
+    EXPECT_TRUE(message.starts_with("Failed to export environment: ")) << message;
+    EXPECT_FALSE(std::filesystem::exists(file("no")));
+}
+
+TEST_F(ImportExport, CollectionExportReadsBackWhole)
+{
+    write_file(file("in.json"), postman_file);
+    b.import_collection(QString::fromStdString(url("in.json")));
+    ASSERT_EQ(active_workspace().collections.size(), 1u);
+    const Collection* collection = active_workspace().collections.front();
+    TreeIndexes tree;
+    QSignalSpy exported(&b, &backend::collectionExportFinished);
+    b.export_collection(tree.of(collection, TreeNodeKind::Collection), QString::fromStdString(url("out%20file.json")));
+    EXPECT_EQ(result_of(exported), std::make_pair(true, std::string("Collection exported successfully")));
+    struct stat info {};
+    ASSERT_EQ(::stat(file("out file.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(read_file(file("out file.json")),
+              R"({"info":{"name":"Imported","schema":")" + std::string(postman_v21_schema) +
+                  R"("},"item":[{"name":"R","request":{"url":{"raw":"http://h/x","protocol":"http","host":"h","path":"x"},"method":"GET"}}]})");
+
+    exported.clear();
+    b.export_collection(tree.of(collection, TreeNodeKind::Collection), "ftp://x");
+    EXPECT_EQ(result_of(exported), std::make_pair(false, std::string("Invalid URL scheme (must be file://)")));
+}
+
+TEST_F(ImportExport, ExportOfARequestIndexStops)
+{
+    TreeIndexes tree;
+    Request request;
+    EXPECT_DEATH(b.export_collection(tree.of(&request, TreeNodeKind::Request), "file:///tmp/x.json"),
+                 "the index names a collection of the collections tree");
+    EXPECT_DEATH(b.export_collection(QModelIndex(), "file:///tmp/x.json"), "the index names a collection");
+}
+
+TEST_F(ImportExport, LogLinesNameTheImportProcedures)
+{
+    const std::string log_path = (home / "tarnwick.log").string();
+    std::string error;
+    ASSERT_TRUE(logging::open_file(log_path.c_str(), &error)) << error;
+    write_file(file("in.json"), postman_file);
+    b.import_collection(QString::fromStdString(url("in.json")));
+    b.import_environment(QString::fromStdString(url("missing.json")));
+    logging::close_file();
+    const std::string log = read_file(log_path);
+    EXPECT_NE(log.find(":import_request()] Unsupported method \"get\" for request \"R\". Setting method to GET\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[ERROR] --- "), std::string::npos);
+    EXPECT_NE(log.find(":import_environment_from_file()] Failed to import environment: failed to read schema file: Not_Exist\n"),
+              std::string::npos)
+        << log;
+}

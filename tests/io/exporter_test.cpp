@@ -1,0 +1,306 @@
+// Export files: the exact documents, the URL split, writing the file, and export followed by import.
+#include "io/exporter.h"
+#include "io_test_support.h"
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const std::string schema(postman_v21_schema);
+
+std::string collection_text(const Collection& collection)
+{
+    return write_export_text(export_collection_to_postman_v21(collection));
+}
+
+Request make_request(std::string_view name, HttpMethod method, std::string_view url)
+{
+    Request request;
+    request.id = generate_id();
+    request.name.set(name);
+    request.method = method;
+    request.url.set(url);
+    return request;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(ExportUrl, SplitTable)
+{
+    struct Case {
+        const char* url;
+        PostmanUrlParts parts;  // raw is the URL itself
+    };
+    const Case cases[] = {
+        {"https://{{host}}:8443/v1/users?active=1#top", {"", "https", "{{host}}", "v1/users", "8443", "top"}},
+        {"{{base}}/users", {"", "", "{{base}}", "users", "", ""}},
+        {"https://{{host}}", {"", "https", "{{host}}", "", "", ""}},
+        {"https://user:pw@example.com:81/p", {"", "https", "example.com", "p", "81", ""}},
+        {"http://[a:b::c]:8080/x", {"", "http", "[a:b::c]", "x", "8080", ""}},
+        {"http://[a:b::c]x/y", {"", "http", "[a:b::c]", "y", "", ""}},
+        {"http://[a:b::c/y", {"", "http", "[a:b::c", "y", "", ""}},
+        {"h/a/b?x=1/c#f?g", {"", "", "h", "a/b", "", "f?g"}},
+        {"", {"", "", "", "", "", ""}},
+        {"/p", {"", "", "", "p", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const PostmanUrlParts parts = split_postman_url(c.url);
+        EXPECT_EQ(parts.raw, c.url);
+        EXPECT_EQ(parts.protocol, c.parts.protocol);
+        EXPECT_EQ(parts.host, c.parts.host);
+        EXPECT_EQ(parts.path, c.parts.path);
+        EXPECT_EQ(parts.port, c.parts.port);
+        EXPECT_EQ(parts.hash, c.parts.hash);
+    }
+}
+
+TEST(ExportDocument, EmptyCollection)
+{
+    Collection collection;
+    collection.name.set("N");
+    EXPECT_EQ(collection_text(collection), R"({"info":{"name":"N","schema":")" + schema + R"("},"item":[]})");
+}
+
+TEST(ExportDocument, RequestsThenFolders)
+{
+    Collection root;
+    root.name.set("Root");
+    Collection folder;
+    folder.name.set("F");
+    append_child(&root, &folder);
+    root.requests.push_back(make_request("R", HttpMethod::Delete, "https://{{host}}:8443/v1/users?active=1#top"));
+    Request& request = root.requests.back();
+    request.query_params.push_back({1, Text512("active"), Text1024("1"), false});
+    request.query_params.push_back({2, Text512(""), Text1024("x"), false});
+    request.query_params.push_back({3, Text512("off"), Text1024(""), true});
+    request.headers.push_back({4, Text512(""), Text1024("x"), false});
+    request.headers.push_back({5, Text512(""), Text1024(""), false});
+    request.headers.push_back({6, Text512("H"), Text1024("v\n\xC3\xA9\xE4\xB8\xAD"), true});
+    EXPECT_EQ(collection_text(root),
+              R"({"info":{"name":"Root","schema":")" + schema + R"("},"item":[)"
+              R"({"name":"R","request":{"url":{"raw":"https://{{host}}:8443/v1/users?active=1#top","protocol":"https",)"
+              R"("host":"{{host}}","path":"v1/users","port":"8443","query":[{"key":"active","value":"1","disabled":false},)"
+              R"({"key":"off","value":"","disabled":true}],"hash":"top"},"method":"DELETE","header":[)"
+              R"({"key":"","value":"x","disabled":false},{"key":"H","value":"v\n)"
+              "\xC3\xA9"
+              R"(\u4e2d","disabled":true}]}},)"
+              R"({"name":"F","item":[]}]})");
+}
+
+TEST(ExportDocument, AuthorizationAndPathVariables)
+{
+    Collection root;
+    root.name.set("C");
+    root.requests.push_back(make_request("B", HttpMethod::Get, "h/:id"));
+    Request& basic = root.requests.back();
+    basic.path_params["id"].value.set("7");
+    basic.path_params["id"].indices.push_back({2, 5});
+    basic.auth.type = AuthType::Basic;
+    basic.auth.basic_username.set("u");
+    root.requests.push_back(make_request("T", HttpMethod::Get, "h"));
+    root.requests.back().auth.type = AuthType::Token;
+    root.requests.back().auth.bearer_token.set("t");
+    root.requests.back().auth.bearer_prefix.set("Token");
+    root.requests.push_back(make_request("K", HttpMethod::Get, "h"));
+    root.requests.back().auth.type = AuthType::ApiKey;
+    root.requests.back().auth.api_key_key.set("k");
+    root.requests.back().auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    const std::string text = collection_text(root);
+    EXPECT_NE(text.find(R"("variable":[{"id":"id","key":"id","value":"7","type":"string","name":"id","system":false,"disabled":false}])"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("auth":{"type":"basic","basic":[{"key":"username","value":"u","type":"string"},)"
+                        R"({"key":"password","value":"","type":"string"}]},"method":"GET")"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("auth":{"type":"bearer","bearer":[{"key":"token","value":"t","type":"string"}]})"), std::string::npos);
+    EXPECT_NE(text.find(R"("auth":{"type":"apikey","apikey":[{"key":"key","value":"k","type":"string"},)"
+                        R"({"key":"in","value":"query","type":"string"},{"key":"value","value":"","type":"string"}]})"),
+              std::string::npos);
+}
+
+TEST(ExportDocument, Bodies)
+{
+    const auto body_text = [](RequestBody body) {
+        Collection root;
+        root.requests.push_back(make_request("R", HttpMethod::Post, "h"));
+        root.requests.back().body = std::move(body);
+        const std::string text = collection_text(root);
+        const auto at = text.find(R"("body":)");
+        return at == std::string::npos ? std::string() : text.substr(at + 7, text.size() - at - 7 - 4);
+    };
+    EXPECT_EQ(body_text(RequestBody{BodyType::JSON, "", {}, ""}),
+              R"({"mode":"raw","file":{"src":null,"content":""},"options":{"raw":{"language":"json"}},"disabled":false})");
+    EXPECT_EQ(body_text(RequestBody{BodyType::XML, "<a/>", {}, ""}),
+              R"({"mode":"raw","raw":"<a/>","file":{"src":null,"content":""},"options":{"raw":{"language":"xml"}},"disabled":false})");
+    EXPECT_EQ(body_text(RequestBody{BodyType::File, "", {}, "/tmp/f.bin"}),
+              R"({"mode":"file","file":{"src":"/tmp/f.bin","content":""},"options":{"raw":{"language":""}},"disabled":false})");
+    EXPECT_EQ(body_text(RequestBody{BodyType::File, "", {}, ""}),
+              R"({"mode":"file","file":{"src":null,"content":""},"options":{"raw":{"language":""}},"disabled":false})");
+    EXPECT_EQ(body_text(RequestBody{BodyType::None, "ignored", {}, ""}), "");
+
+    RequestBody urlencoded{BodyType::X_WWW_Form_Urlencoded, "", {}, ""};
+    urlencoded.structured.push_back(FormField{1, Text512("a"), Text1024(""), {}, true, false, Text128("")});
+    urlencoded.structured.push_back(FormField{2, Text512(""), Text1024(""), {}, false, false, Text128("")});
+    EXPECT_EQ(body_text(urlencoded),
+              R"({"mode":"urlencoded","urlencoded":[{"key":"a","value":"","disabled":true}],)"
+              R"("file":{"src":null,"content":""},"options":{"raw":{"language":""}},"disabled":false})");
+
+    RequestBody form{BodyType::Form, "", {}, ""};
+    form.structured.push_back(FormField{1, Text512("t"), Text1024("v"), {}, false, false, Text128("text/plain")});
+    form.structured.push_back(FormField{2, Text512("f"), Text1024(""), {"/a"}, false, true, Text128("")});
+    form.structured.push_back(FormField{3, Text512("none"), Text1024(""), {}, false, true, Text128("")});
+    form.structured.push_back(FormField{4, Text512(""), Text1024(""), {"/ignored"}, false, true, Text128("")});
+    EXPECT_EQ(body_text(form),
+              R"({"mode":"formdata","formdata":[{"key":"t","contentType":"text/plain","disabled":false,"type":"text","value":"v"},)"
+              R"({"key":"f","disabled":false,"type":"file","src":"/a"},{"key":"none","disabled":false,"type":"file"}],)"
+              R"("file":{"src":null,"content":""},"options":{"raw":{"language":""}},"disabled":false})");
+}
+
+TEST(ExportDocument, Environment)
+{
+    Environment environment;
+    environment.name.set("Dev");
+    environment.variables.push_back({Text128("host"), Text1024("h"), true});
+    EXPECT_EQ(write_export_text(export_environment(environment)),
+              R"({"name":"Dev","values":[{"key":"host","value":"h","type":"default","enabled":true}],)"
+              R"("_postman_variable_scope":"environment","_postman_exported_using":"tarnwick-v0.4.0"})");
+    environment.variables.clear();
+    environment.variables.push_back({Text128(""), Text1024(""), false});
+    EXPECT_EQ(write_export_text(export_environment(environment)),
+              R"({"name":"Dev","values":[{"key":"","value":"","type":"default","enabled":false}],)"
+              R"("_postman_variable_scope":"environment","_postman_exported_using":"tarnwick-v0.4.0"})");
+    environment.variables.clear();
+    EXPECT_NE(write_export_text(export_environment(environment)).find(R"("values":[],)"), std::string::npos);
+}
+
+TEST(ExportFile, WrittenWholeWithItsMode)
+{
+    TempDir dir;
+    std::string error;
+    const std::string path = dir.file("out.json");
+    ASSERT_TRUE(write_export_file(path, "new", error)) << error;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(file_text(path), "new");
+
+    // An existing file keeps its mode; a link is written through.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(path.c_str(), dir.file("link.json").c_str()), 0);
+    ASSERT_TRUE(write_export_file(dir.file("link.json"), "second", error)) << error;
+    EXPECT_EQ(file_text(path), "second");
+    ASSERT_EQ(::lstat(dir.file("link.json").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A folder that does not exist: nothing is created.
+    EXPECT_FALSE(write_export_file(dir.file("no/such/out.json"), "x", error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    // A failed write leaves the old file whole (a file cannot be written below a file).
+    EXPECT_FALSE(write_export_file(path + "/x.json", "x", error));
+    EXPECT_EQ(file_text(path), "second");
+}
+
+TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
+{
+    CollectionArena arena;
+    HashState hash;
+    Collection* root = arena.make();
+    root->name.set("Round \"trip\" \xE2\x9C\x93");
+    root->auth.type = AuthType::Basic;  // collection authorization is not written
+    Collection* folder = arena.make();
+    folder->name.set("Folder");
+    append_child(root, folder);
+    Collection* empty = arena.make();
+    empty->name.set("Empty");
+    append_child(folder, empty);
+
+    root->requests.push_back(make_request("Get", HttpMethod::Get, "https://api.example.com:8443/u/:id"));
+    Request& get = root->requests.back();
+    get.path_params["id"] = PathParam{{{31, 34}}, Text1024("42")};
+    get.query_params.push_back({1, Text512("q"), Text1024("a b"), false});
+    get.query_params.push_back({2, Text512("off"), Text1024("1"), true});
+    get.headers.push_back({3, Text512("X-One"), Text1024("1"), false});
+    get.headers.push_back({4, Text512("X-Off"), Text1024("0"), true});
+    get.auth.type = AuthType::Token;
+    get.auth.bearer_token.set("tok");
+    get.auth.bearer_prefix.set("Token");  // not written
+
+    folder->requests.push_back(make_request("Post", HttpMethod::Post, "{{base}}/items"));
+    Request& post = folder->requests.back();
+    post.body = RequestBody{BodyType::JSON, "{\"a\":\"\\u00e9\xE2\x82\xAC\"}\n", {}, ""};
+    post.auth.type = AuthType::ApiKey;
+    post.auth.api_key_key.set("X-Key");
+    post.auth.api_key_value.set("secret");
+    post.auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    folder->requests.push_back(make_request("Form", HttpMethod::Put, "h"));
+    Request& form = folder->requests.back();
+    form.body.type = BodyType::Form;
+    form.body.structured.push_back(FormField{5, Text512("t"), Text1024("v"), {}, true, false, Text128("text/plain")});
+    form.body.structured.push_back(FormField{6, Text512("f"), Text1024(""), {"/"}, false, true, Text128("")});
+    folder->requests.push_back(make_request("Url", HttpMethod::Options, "h"));
+    folder->requests.back().body.type = BodyType::X_WWW_Form_Urlencoded;
+    folder->requests.back().body.structured.push_back(FormField{7, Text512("a"), Text1024("1"), {}, false, false, Text128("")});
+    folder->requests.push_back(make_request("Basic", HttpMethod::Head, "h"));
+    folder->requests.back().auth.type = AuthType::Basic;
+    folder->requests.back().auth.basic_username.set("user");
+    folder->requests.back().auth.basic_password.set("pw");
+
+    CollectionImport run(collection_text(*root));
+    ASSERT_NE(run.root, nullptr) << run.error;
+    EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
+    EXPECT_EQ(run.root->name, root->name);
+    EXPECT_EQ(run.root->auth.type, AuthType::InheritFromParent);
+    ASSERT_NE(run.root->first, nullptr);
+    ASSERT_NE(run.root->first->first, nullptr);
+    EXPECT_EQ(run.root->first->first->name.view(), "Empty");  // an empty folder comes back as a folder
+
+    const auto same = [](const Request& a, const Request& b) {
+        SCOPED_TRACE(a.name.view());
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.method, b.method);
+        EXPECT_EQ(a.url, b.url);
+        EXPECT_EQ(a.path_params, b.path_params);
+        ASSERT_EQ(a.query_params.size(), b.query_params.size());
+        for (std::size_t i = 0; i < a.query_params.size(); ++i) {
+            EXPECT_EQ(a.query_params[i].key, b.query_params[i].key);
+            EXPECT_EQ(a.query_params[i].value, b.query_params[i].value);
+            EXPECT_EQ(a.query_params[i].disabled, b.query_params[i].disabled);
+        }
+        ASSERT_EQ(a.headers.size(), b.headers.size());
+        for (std::size_t i = 0; i < a.headers.size(); ++i) {
+            EXPECT_EQ(a.headers[i].key, b.headers[i].key);
+            EXPECT_EQ(a.headers[i].disabled, b.headers[i].disabled);
+        }
+        EXPECT_EQ(a.body.type, b.body.type);
+        EXPECT_EQ(a.body.text, b.body.text);
+        EXPECT_EQ(a.body.binary_path, b.body.binary_path);
+        ASSERT_EQ(a.body.structured.size(), b.body.structured.size());
+        for (std::size_t i = 0; i < a.body.structured.size(); ++i) {
+            FormField x = a.body.structured[i];
+            x.id = b.body.structured[i].id;
+            EXPECT_EQ(x, b.body.structured[i]);
+        }
+        Authorization auth = a.auth;
+        auth.bearer_prefix.clear();  // the prefix is not written
+        EXPECT_EQ(auth, b.auth);
+    };
+    ASSERT_EQ(run.root->requests.size(), 1u);
+    same(get, run.root->requests[0]);
+    ASSERT_EQ(run.root->first->requests.size(), folder->requests.size());
+    for (std::size_t i = 0; i < folder->requests.size(); ++i) same(folder->requests[i], run.root->first->requests[i]);
+    EXPECT_NE(run.root->requests[0].id, get.id);
+}
