@@ -15,10 +15,11 @@ ColumnLayout {
         return environmentExportDialog.sanitizedName(name, "environment")
     }
 
-    function openMenu(row, name) {
+    // Opens the row's menu at the pointer: `x`, `y` in `item`.
+    function openMenu(row, name, item, x, y) {
         environmentMenu.targetRow = row
         environmentMenu.targetName = name
-        environmentMenu.popup()
+        environmentMenu.popup(item, x, y)
     }
 
     objectName: "environmentsPage"
@@ -93,7 +94,7 @@ ColumnLayout {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: (mouse) => {
                         if (mouse.button === Qt.RightButton) {
-                            page.openMenu(environmentRow.index, environmentRow.name)
+                            page.openMenu(environmentRow.index, environmentRow.name, rowMouse, mouse.x, mouse.y)
                             return
                         }
                         const tab = backend.open_environment_tab(environmentRow.index)
@@ -126,7 +127,8 @@ ColumnLayout {
                         Layout.preferredHeight: environmentRow.height
                         Layout.preferredWidth: environmentRow.height
                         iconSource: "icons/three-dots.svg"
-                        onClicked: page.openMenu(environmentRow.index, environmentRow.name)
+                        onClicked: page.openMenu(environmentRow.index, environmentRow.name, moreButton,
+                                                 moreButton.width / 2, moreButton.height / 2)
                     }
                     Item { Layout.preferredWidth: 8 - 4 }
                 }
@@ -145,34 +147,48 @@ ColumnLayout {
             targetName = ""
         }
 
-        TarnMenuItem {
-            text: "Rename"
-            onTriggered: {
-                renameEnvironmentDialog.row = environmentMenu.targetRow
-                renameEnvironmentDialog.openWith(environmentMenu.targetName)
+        ColumnLayout {
+            width: parent ? parent.width : implicitWidth
+            spacing: 0
+
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Rename"
+                onTriggered: {
+                    renameEnvironmentDialog.row = environmentMenu.targetRow
+                    renameEnvironmentDialog.openWith(environmentMenu.targetName)
+                    environmentMenu.close()
+                }
             }
-        }
-        TarnMenuItem {
-            text: "Move to Workspace"
-            visible: page.workspaceCount > 1
-            height: visible ? implicitHeight : 0
-            onTriggered: {
-                moveEnvironmentDialog.row = environmentMenu.targetRow
-                moveEnvironmentDialog.name = environmentMenu.targetName
-                moveEnvironmentDialog.open()
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Move to Workspace"
+                visible: page.workspaceCount > 1
+                onTriggered: {
+                    moveEnvironmentDialog.row = environmentMenu.targetRow
+                    moveEnvironmentDialog.name = environmentMenu.targetName
+                    moveEnvironmentDialog.open()
+                    environmentMenu.close()
+                }
             }
-        }
-        TarnMenuItem {
-            text: "Export"
-            onTriggered: environmentExportDialog.openFor(environmentMenu.targetRow,
-                page.sanitizedExportFileName(environmentMenu.targetName) + ".postman_environment.json")
-        }
-        TarnMenuItem {
-            text: "Delete"
-            onTriggered: {
-                deleteEnvironmentDialog.row = environmentMenu.targetRow
-                deleteEnvironmentDialog.name = environmentMenu.targetName
-                deleteEnvironmentDialog.open()
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Export"
+                onTriggered: {
+                    environmentExportDialog.openFor(environmentMenu.targetRow,
+                        page.sanitizedExportFileName(environmentMenu.targetName) + ".postman_environment.json")
+                    environmentMenu.close()
+                }
+            }
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Delete"
+                onTriggered: {
+                    deleteEnvironmentDialog.row = environmentMenu.targetRow
+                    deleteEnvironmentDialog.name = environmentMenu.targetName
+                    deleteEnvironmentDialog.open()
+                    environmentMenu.close()
+                }
             }
         }
     }

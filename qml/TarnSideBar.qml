@@ -65,11 +65,12 @@ Rectangle {
         if (tabbar) selectTab(tabbar.model.rowCount() - 1)
     }
 
-    function openRowMenu(row, name, isRequest) {
+    // Opens the row's menu at the pointer: `x`, `y` in `item`.
+    function openRowMenu(row, name, isRequest, item, x, y) {
         const menu = isRequest ? requestMenu : collectionMenu
         menu.targetRow = row
         menu.targetName = name
-        menu.popup()
+        menu.popup(item, x, y)
     }
 
     function openRequestRow(row) {
@@ -344,7 +345,8 @@ Rectangle {
                                         }
                                         onClicked: (mouse) => {
                                             if (mouse.button === Qt.RightButton)
-                                                sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest)
+                                                sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
+                                                                    dragArea, mouse.x, mouse.y)
                                             else if (itemRow.isRequest)
                                                 sideBar.openRequestRow(itemRow.row)
                                             else
@@ -531,7 +533,9 @@ Rectangle {
                                             Layout.preferredHeight: itemRow.height
                                             Layout.preferredWidth: itemRow.height
                                             iconSource: "icons/three-dots.svg"
-                                            onClicked: sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest)
+                                            onClicked: sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
+                                                                           moreButton, moreButton.width / 2,
+                                                                           moreButton.height / 2)
                                         }
                                         Item { Layout.preferredWidth: 6 - rowContent.spacing }
                                     }
@@ -567,46 +571,72 @@ Rectangle {
             targetName = ""
         }
 
-        TarnMenuItem {
-            text: "New Request"
-            onTriggered: sideBar.addRequestTo(collectionMenu.targetRow)
-        }
-        TarnMenuItem {
-            text: "New Folder"
-            onTriggered: sideBar.openCreateCollection(collectionMenu.targetRow)
-        }
-        TarnMenuItem {
-            text: "Rename"
-            onTriggered: {
-                renameCollectionDialog.row = collectionMenu.targetRow
-                renameCollectionDialog.openWith(collectionMenu.targetName)
+        ColumnLayout {
+            width: parent ? parent.width : implicitWidth
+            spacing: 0
+
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "New Request"
+                onTriggered: {
+                    sideBar.addRequestTo(collectionMenu.targetRow)
+                    collectionMenu.close()
+                }
             }
-        }
-        TarnMenuItem {
-            text: "Duplicate"
-            onTriggered: backend.duplicate_collection(sideBar.treeIndex(collectionMenu.targetRow))
-        }
-        TarnMenuItem {
-            text: "Export"
-            onTriggered: collectionExportDialog.openFor(collectionMenu.targetRow,
-                sideBar.sanitizedExportFileName(collectionMenu.targetName) + ".postman_collection.json")
-        }
-        TarnMenuItem {
-            text: "Move to Workspace"
-            visible: sideBar.workspaceCount > 1
-            height: visible ? implicitHeight : 0
-            onTriggered: {
-                moveCollectionDialog.row = collectionMenu.targetRow
-                moveCollectionDialog.name = collectionMenu.targetName
-                moveCollectionDialog.open()
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "New Folder"
+                onTriggered: {
+                    sideBar.openCreateCollection(collectionMenu.targetRow)
+                    collectionMenu.close()
+                }
             }
-        }
-        TarnMenuItem {
-            text: "Delete"
-            onTriggered: {
-                deleteCollectionDialog.row = collectionMenu.targetRow
-                deleteCollectionDialog.name = collectionMenu.targetName
-                deleteCollectionDialog.open()
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Rename"
+                onTriggered: {
+                    renameCollectionDialog.row = collectionMenu.targetRow
+                    renameCollectionDialog.openWith(collectionMenu.targetName)
+                    collectionMenu.close()
+                }
+            }
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Duplicate"
+                onTriggered: {
+                    backend.duplicate_collection(sideBar.treeIndex(collectionMenu.targetRow))
+                    collectionMenu.close()
+                }
+            }
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Export"
+                onTriggered: {
+                    collectionExportDialog.openFor(collectionMenu.targetRow,
+                        sideBar.sanitizedExportFileName(collectionMenu.targetName) + ".postman_collection.json")
+                    collectionMenu.close()
+                }
+            }
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Move to Workspace"
+                visible: sideBar.workspaceCount > 1
+                onTriggered: {
+                    moveCollectionDialog.row = collectionMenu.targetRow
+                    moveCollectionDialog.name = collectionMenu.targetName
+                    moveCollectionDialog.open()
+                    collectionMenu.close()
+                }
+            }
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Delete"
+                onTriggered: {
+                    deleteCollectionDialog.row = collectionMenu.targetRow
+                    deleteCollectionDialog.name = collectionMenu.targetName
+                    deleteCollectionDialog.open()
+                    collectionMenu.close()
+                }
             }
         }
     }
@@ -622,23 +652,36 @@ Rectangle {
             targetName = ""
         }
 
-        TarnMenuItem {
-            text: "Rename"
-            onTriggered: {
-                renameRequestDialog.row = requestMenu.targetRow
-                renameRequestDialog.openWith(requestMenu.targetName)
+        ColumnLayout {
+            width: parent ? parent.width : implicitWidth
+            spacing: 0
+
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Rename"
+                onTriggered: {
+                    renameRequestDialog.row = requestMenu.targetRow
+                    renameRequestDialog.openWith(requestMenu.targetName)
+                    requestMenu.close()
+                }
             }
-        }
-        TarnMenuItem {
-            text: "Duplicate"
-            onTriggered: backend.duplicate_collection_request(sideBar.treeIndex(requestMenu.targetRow))
-        }
-        TarnMenuItem {
-            text: "Delete"
-            onTriggered: {
-                deleteRequestDialog.row = requestMenu.targetRow
-                deleteRequestDialog.name = requestMenu.targetName
-                deleteRequestDialog.open()
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Duplicate"
+                onTriggered: {
+                    backend.duplicate_collection_request(sideBar.treeIndex(requestMenu.targetRow))
+                    requestMenu.close()
+                }
+            }
+            TarnMenuItem {
+                Layout.fillWidth: true
+                text: "Delete"
+                onTriggered: {
+                    deleteRequestDialog.row = requestMenu.targetRow
+                    deleteRequestDialog.name = requestMenu.targetName
+                    deleteRequestDialog.open()
+                    requestMenu.close()
+                }
             }
         }
     }
