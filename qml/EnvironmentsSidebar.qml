@@ -17,9 +17,10 @@ ColumnLayout {
 
     // Opens the row's menu at the pointer: `x`, `y` in `item`.
     function openMenu(row, name, item, x, y) {
+        const at = item.mapToItem(page, x, y)
         environmentMenu.targetRow = row
         environmentMenu.targetName = name
-        environmentMenu.popup(item, x, y)
+        environmentMenu.popup(at.x, at.y)
     }
 
     objectName: "environmentsPage"
@@ -78,7 +79,7 @@ ColumnLayout {
                 required property int index
                 required property string name
                 readonly property bool hovered: rowMouse.containsMouse || moreButton.hovered
-                readonly property bool menuTarget: environmentMenu.opened && environmentMenu.targetRow === index
+                readonly property bool menuTarget: environmentMenu.visible && environmentMenu.targetRow === index
 
                 objectName: "environmentRow"
                 width: page.width - 12

@@ -68,9 +68,10 @@ Rectangle {
     // Opens the row's menu at the pointer: `x`, `y` in `item`.
     function openRowMenu(row, name, isRequest, item, x, y) {
         const menu = isRequest ? requestMenu : collectionMenu
+        const at = item.mapToItem(sideBar, x, y)
         menu.targetRow = row
         menu.targetName = name
-        menu.popup(item, x, y)
+        menu.popup(at.x, at.y)
     }
 
     function openRequestRow(row) {

@@ -4,6 +4,7 @@
 #include "backend/backend.h"
 #include "backend/global_models.h"
 #include "backend/import_export.h"
+#include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "io/exporter.h"
@@ -25,16 +26,13 @@ HashState& hash_state()
     return *state.request_hash_state;
 }
 
-// Adds an imported collection as the last top-level collection of the active workspace.
-// TODO(io): announce the row to the collections tree once that model exists.
-void append_imported_collection(Collection* collection) { active_workspace().collections.push_back(collection); }
+// Adds an imported collection as the last top-level collection of the active workspace; the
+// tree shows it at once.
+void append_imported_collection(Collection* collection) { append_root_collection(collection); }
 
-// Adds an imported environment as the last environment of the active workspace.
-// TODO(io): announce the row to the environments list once that model exists.
-void append_imported_environment(Environment environment)
-{
-    active_workspace().environments.push_back(std::move(environment));
-}
+// Adds an imported environment as the last environment of the active workspace; the
+// environments list shows it at once.
+void append_imported_environment(Environment environment) { append_environment(std::move(environment)); }
 
 // Reads and parses an import file; on failure the error is logged at `where` (the import
 // procedure) and returned.

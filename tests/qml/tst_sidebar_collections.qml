@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import QtQuick.Dialogs
 import "qrc:/"
 import Qt.labs.settings
 
@@ -609,6 +610,60 @@ SideBarTestCase {
     }
 
     function toastOf() { return win.toast }
+
+    function importDialog() { return findChild(sideBar, "collectionImportDialog") }
+
+    function workspacesFile() {
+        return readFile(StandardPaths.writableLocation(StandardPaths.GenericConfigLocation) + "/tarnwick/collections.json")
+    }
+
+    // Chooses `file` (in the test data) in the import dialog opened by `button`.
+    function importThrough(button, file) {
+        importDialog().selectedFile = Qt.resolvedUrl("../data/io/" + file)
+        clickCentre(button)
+        tryVerify(() => importDialog().visible)
+        importDialog().accept()
+        tryVerify(() => !importDialog().visible)
+    }
+
+    function test_n_import() {
+        const dialog = importDialog()
+        compare(dialog.title, "Please choose file(s) to import")
+        compare(dialog.fileMode, FileDialog.OpenFile)
+        compare(dialog.nameFilters, ["JSON files (*.json)"])
+        verify(dialog.options & FileDialog.ReadOnly)
+        compare(String(dialog.currentFolder), homePath())
+
+        importThrough(findChild(mustShow("collectionsEmptyState"), "emptyStateImportButton"),
+                      "postman_yaak_params.postman_collection.json")
+        tryCompare(win.toast, "message", "Collection imported successfully")
+        compare(win.toast.type, "success")
+        waitRows(["0 New Collection"])
+        const saved = workspacesFile()
+        verify(saved.indexOf("New Collection") >= 0)
+
+        // Failed imports add nothing and write nothing; the toast shows the reason.
+        importThrough(findChild(mustShow("collectionsHeader"), "sideBarImportButton"),
+                      "postman_v200_newman_bom.postman_collection.json")
+        tryVerify(() => win.toast.type === "error")
+        verify(/^Failed to import collection ".*postman_v200_newman_bom.postman_collection.json": Unknown schema$/
+               .test(win.toast.message), win.toast.message)
+        importThrough(findChild(mustShow("collectionsHeader"), "sideBarImportButton"), "SOURCES.md")
+        tryVerify(() => win.toast.message.startsWith("Failed to import collection: failed to parse schema file: "),
+                  3000, win.toast.message)
+        waitRows(["0 New Collection"])
+        compare(workspacesFile(), saved)
+
+        // A cancelled dialog changes nothing.
+        win.toast.show("", "success")
+        clickCentre(findChild(mustShow("collectionsHeader"), "sideBarImportButton"))
+        tryVerify(() => dialog.visible)
+        dialog.reject()
+        tryVerify(() => !dialog.visible)
+        wait(50)
+        compare(win.toast.message, "")
+        waitRows(["0 New Collection"])
+    }
 
     // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
     function test_z_screenshots() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import QtQuick.Dialogs
 import "qrc:/"
 
 // The environments page of the side bar and the environment tab, through the real window:
@@ -42,14 +43,15 @@ SideBarTestCase {
 
     function list() { return findChild(sideBar, "environmentsList") }
 
+    // The rows the list shows, top to bottom.
     function envRows() {
         const rows = []
-        const content = list().contentItem
-        for (let i = 0; i < content.children.length; ++i) {
-            const item = content.children[i]
-            if (item.visible && item.objectName === "environmentRow") rows.push(item)
+        const view = list()
+        for (let i = 0; i < view.count; ++i) {
+            const item = view.itemAtIndex(i)
+            if (item && item.index === i) rows.push(item)
         }
-        return rows.sort((a, b) => a.y - b.y)
+        return rows
     }
 
     function envNames() { return envRows().map(r => r.name) }
@@ -251,6 +253,65 @@ SideBarTestCase {
         verify(mustShow("environmentsEmptyState"))
         backend.set_current_workspace_index(1)
         tryVerify(() => JSON.stringify(envNames()) === JSON.stringify([" Staging "]))
+    }
+
+    // --- Import and export --------------------------------------------------------------------
+
+    function exportDialog() { return findChild(sideBar, "environmentExportDialog") }
+    function importDialog() { return findChild(sideBar, "environmentImportDialog") }
+
+    function test_e2_export_data() {
+        return [
+            { tag: "colon", name: "Dev: EU", file: "Dev_ EU.postman_environment.json" },
+            { tag: "unnamed", name: "", file: "environment.postman_environment.json" },
+            { tag: "hash and question mark", name: "#1 ?", file: "#1 _.postman_environment.json" },
+        ]
+    }
+    function test_e2_export(data) {
+        backend.create_environment(data.name)
+        tryVerify(() => JSON.stringify(envNames()) === JSON.stringify([data.name]))
+        const r = envRows()[0]
+        mouseClick(r, 30, r.height / 2, Qt.RightButton)
+        chooseMenuEntry("Export")
+        const dialog = exportDialog()
+        tryVerify(() => dialog.visible)
+        compare(dialog.title, "Export Environment")
+        compare(dialog.fileMode, FileDialog.SaveFile)
+        compare(dialog.defaultSuffix, "json")
+        compare(dialog.nameFilters, ["JSON files (*.json)"])
+        compare(decodeURIComponent(String(dialog.selectedFile)), homePath() + "/" + data.file)
+        dialog.accept()
+        tryVerify(() => !dialog.visible)
+        tryCompare(win.toast, "message", "Environment exported successfully")
+        compare(win.toast.type, "success")
+        const written = JSON.parse(readFile(homePath() + "/" + encodeURIComponent(data.file)))
+        compare(written.name, data.name)
+        compare(written._postman_variable_scope, "environment")
+    }
+
+    function test_e3_import() {
+        const dialog = importDialog()
+        compare(dialog.title, "Please choose file(s) to import")
+        compare(dialog.fileMode, FileDialog.OpenFile)
+        compare(dialog.nameFilters, ["JSON files (*.json)"])
+        dialog.selectedFile = Qt.resolvedUrl("../data/io/env_insomnia_fixture_basic.postman_environment.json")
+        clickCentre(findChild(mustShow("environmentsEmptyState"), "emptyStateImportButton"))
+        tryVerify(() => dialog.visible)
+        dialog.accept()
+        tryCompare(win.toast, "message", "Environment imported successfully")
+        tryVerify(() => JSON.stringify(envNames()) === JSON.stringify(["Production Env"]))
+        const saved = workspacesFile()
+
+        // A collection file is of the wrong kind: an error toast, nothing added or written.
+        dialog.selectedFile = Qt.resolvedUrl("../data/io/postman_yaak_params.postman_collection.json")
+        clickCentre(findChild(mustShow("environmentsHeader"), "sideBarImportButton"))
+        tryVerify(() => dialog.visible)
+        dialog.accept()
+        tryVerify(() => win.toast.type === "error")
+        verify(/^Failed to import environment ".*postman_yaak_params.postman_collection.json": Unknown schema$/
+               .test(win.toast.message), win.toast.message)
+        compare(backendNames(), ["Production Env"])
+        compare(workspacesFile(), saved)
     }
 
     // --- The environment tab ------------------------------------------------------------------
