@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <map>
 #include <thread>
 #include <vector>
@@ -131,7 +132,20 @@ void on_transfer_completed(Completion&& finished)
     QObject* target = backend_object;
     if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
     auto completion = std::make_shared<Completion>(std::move(finished));
-    std::shared_ptr<const ResponseDisplay> display = prepare_response_display(*completion);
+    std::shared_ptr<const ResponseDisplay> display;
+    try {
+        display = prepare_response_display(*completion);
+    } catch (const std::bad_alloc&) {
+        // The texts for display did not fit in memory: the transfer fails with a text instead.
+        const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(completion->response.size, 0));
+        completion->body.clear();
+        completion->status = completion->cancelled ? RequestStatus::Initial : RequestStatus::Error;
+        completion->response.has_escaped_unicode = false;
+        auto failed = std::make_shared<ResponseDisplay>();
+        failed->data = QString::fromStdString(transfer_stop_text(TransferStop::OutOfMemory, size));
+        display = std::move(failed);
+        LOG_ERROR("Failed to prepare response for display:", "out of memory");
+    }
     const bool queued = post_to_ui(target, [completion, display] { dispatch_request_completion_to_ui(*completion, display); });
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
@@ -171,6 +185,7 @@ void publish_view(std::int64_t request_id, const ResponseDisplay* from, std::sha
     if (pending == pending_views.end() || pending->second.from != from) return;
     const bool show = pending->second.show;
     pending_views.erase(pending);
+    if (!ready) return;  // could not be prepared: the view held stays
     const int row = row_of_request(request_id);
     if (row < 0) return;
     Response& response = state.tabs[static_cast<std::size_t>(row)].request->response;
@@ -204,7 +219,12 @@ bool escaped_view_ready(Request& request, bool show)
     join_preparations(false);
     const std::int64_t id = request.id;
     preparations.push_back({std::thread([from, target, done, id] {
-                                std::shared_ptr<const ResponseDisplay> ready = prepare_other_view(*from);
+                                std::shared_ptr<const ResponseDisplay> ready;
+                                try {
+                                    ready = prepare_other_view(*from);
+                                } catch (const std::bad_alloc&) {
+                                    LOG_ERROR("Failed to prepare response view:", "out of memory");
+                                }
                                 if (target != nullptr)
                                     post_to_ui(target, [id, from, ready] { publish_view(id, from.get(), ready); });
                                 done->store(true);
