@@ -488,7 +488,7 @@ Item {
                                             urlField.text; urlField.contentWidth; urlField.width; urlField.cursorPosition
                                             return urlField.positionToRectangle(modelData.end).x
                                         }
-                                        x: startX - urlField.leftPadding - 2
+                                        x: startX - 2
                                         width: Math.max(endX - startX + 4, 12)
                                         height: Math.max(urlField.font.pixelSize + 8, 18)
                                         anchors.verticalCenter: parent.verticalCenter
