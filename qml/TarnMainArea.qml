@@ -269,7 +269,8 @@ Item {
                 color: Theme.colors.background.brand._default
             }
             Text {
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
                 text: "Create a new request using Ctrl+T or by pressing the + button"
                 textFormat: Text.PlainText
                 color: Theme.colors.text.primary._default
