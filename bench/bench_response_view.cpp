@@ -12,7 +12,7 @@
 // the other runs nor the server's copy of the body count in the memory figures.
 #include "app/startup.h"
 #include "backend/backend.h"
-#include "bench_home.h"
+#include "bench_backend.h"
 #include "bench_records.h"
 #include "support/loopback_server.h"
 
