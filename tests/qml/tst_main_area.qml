@@ -235,6 +235,8 @@ WindowTestCase {
     }
 
     function test_j_environment_menu_without_environments() {
+        while (backend.environments.rowCount() > 0)
+            backend.delete_environment(0)
         const button = child("environmentButton")
         compare(button.text, backend.current_environment_name)
         click(button)

@@ -35,8 +35,9 @@ WindowTestCase {
         return rows
     }
     function popupItem(popupOwner, text) {
-        const found = findAll(popupOwner.popup.contentItem, (o) => o.text === text && o.visible)
-        verify(found.length > 0, "no pop-up item " + text)
+        let found = []
+        tryVerify(() => (found = findAll(popupOwner.popup.contentItem, (o) => o.text === text && o.visible)).length > 0,
+                  1000, "no pop-up item " + text)
         return found[0]
     }
     function choose(combo, text) {
