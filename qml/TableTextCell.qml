@@ -18,6 +18,8 @@ Rectangle {
     property color textColor: Theme.colors.text.primary._default
     property bool rowDisabled: false
     property bool focusBorder: true
+    // Whether `{{name}}` placeholders are marked against the selected environment.
+    property bool highlightVariables: true
     // The override warning's tooltip; no warning while empty.
     property string warning: ""
     readonly property var field: editor.item
@@ -75,7 +77,7 @@ Rectangle {
         // Variable marks, only for a text that holds a placeholder.
         Loader {
             anchors.fill: parent
-            active: cell.text.indexOf("{{") >= 0
+            active: cell.highlightVariables && cell.text.indexOf("{{") >= 0
             sourceComponent: Item {
                 property int revision: 0
                 Connections {
@@ -126,7 +128,7 @@ Rectangle {
             opacity: cell.rowDisabled && text !== "" ? 0.5 : 1
             color: cell.textColor
             placeholderText: cell.placeholderText
-            environmentVariablesModel: backend.selected_environment_variables_model
+            environmentVariablesModel: cell.highlightVariables ? backend.selected_environment_variables_model : null
             background: Rectangle {
                 color: "transparent"
                 border.width: cell.focusBorder && parent.activeFocus ? 2 : 0
