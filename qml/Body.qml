@@ -274,9 +274,9 @@ ColumnLayout {
     Component {
         id: valueCell
         TableTextCell {
-            text: rowModel.value ?? ""
+            text: rowModel ? (rowModel.value ?? "") : ""
             placeholderText: "Value"
-            rowDisabled: rowModel.disabled ?? false
+            rowDisabled: rowModel ? (rowModel.disabled ?? false) : false
             onEdited: (text) => { if (page.rowValid()) backend.update_form_field_value(page.requestIndex, tableRow, text) }
         }
     }
@@ -284,9 +284,9 @@ ColumnLayout {
     Component {
         id: contentTypeCell
         TableTextCell {
-            text: rowModel.content_type ?? ""
+            text: rowModel ? (rowModel.content_type ?? "") : ""
             placeholderText: "Auto"
-            rowDisabled: rowModel.disabled ?? false
+            rowDisabled: rowModel ? (rowModel.disabled ?? false) : false
             onEdited: (text) => { if (page.rowValid()) backend.update_form_field_content_type(page.requestIndex, tableRow, text) }
         }
     }
@@ -305,7 +305,8 @@ ColumnLayout {
         Rectangle {
             id: filesCell
             objectName: "fileCell"
-            readonly property var paths: rowModel.file_paths ?? []
+            property alias popup: filePopup
+            readonly property var paths: rowModel ? (rowModel.file_paths ?? []) : []
 
             implicitWidth: 160
             implicitHeight: 40
@@ -378,6 +379,7 @@ ColumnLayout {
                 objectName: "filePopup"
                 y: filesCell.height
                 modal: false
+                focus: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 width: Math.max(filesCell.width, implicitWidth)
                 padding: 10

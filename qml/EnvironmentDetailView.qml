@@ -136,7 +136,7 @@ Rectangle {
                                     text: model.display ?? ""
                                     placeholderText: "Key"
                                     rowDisabled: model.enabled !== true
-                                    field.environmentVariablesModel: null
+                                    highlightVariables: false
                                     onEdited: (text) => view.setVariableKey(row, text)
                                 }
                             }
@@ -147,7 +147,7 @@ Rectangle {
                                     text: model.display ?? ""
                                     placeholderText: "Value"
                                     rowDisabled: model.enabled !== true
-                                    field.environmentVariablesModel: null
+                                    highlightVariables: false
                                     onEdited: (text) => view.setVariableValue(row, text)
                                 }
                             }

@@ -44,6 +44,7 @@ ColumnLayout {
                  + " header due to the current authorization settings"
     }
 
+    // Another tab shown while in bulk mode: its own table's text.
     onIndexChanged: {
         if (headerTable.isBulkEdit)
             headerTable.updateBulkEdit()

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
-import Qt.labs.qmlmodels
 
 // A titled key/value table of a request (query parameters or headers): enabled box, key,
 // value and remove button per row, or, in bulk mode, the whole table as one text of
@@ -44,6 +43,12 @@ ColumnLayout {
         bulkArea.text = bulkText()
     }
 
+    // Another request's table: its own bulk text.
+    onModelChanged: {
+        if (isBulkEdit)
+            updateBulkEdit()
+    }
+
     Text {
         text: page.title
         textFormat: Text.PlainText
@@ -61,57 +66,49 @@ ColumnLayout {
         onToggled: page.updateBulkEdit()
     }
 
-    TableView {
+    // Rows of shared-border cells. The rows are reused when the model is reset (each URL edit
+    // resets the query table), so a keystroke rebinds cells instead of building them again.
+    ListView {
         id: table
         objectName: "table"
         visible: !bulkCheck.checked
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(rows > 0 ? rows * 39 + 1 : 0, 300)
+        Layout.preferredHeight: Math.min(count > 0 ? count * 39 + 1 : 0, 300)
         model: page.model
-        columnSpacing: -1
-        rowSpacing: -1
+        spacing: -1
         clip: true
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        columnWidthProvider: function(column) {
-            return column === 0 || column === 3 ? 40 : Math.max(0, width / 2 - 40)
-        }
-        rowHeightProvider: function(row) { return 40 }
-        onWidthChanged: Qt.callLater(forceLayout)
+        readonly property real textWidth: Math.max(0, width / 2 - 40)
 
-        delegate: DelegateChooser {
-            DelegateChoice {
-                column: 0
-                TableCheckCell {
-                    checked: !(model.disabled ?? false)
-                    onToggled: page.rowToggled(row)
-                }
+        delegate: Row {
+            id: tableRow
+            spacing: -1
+            readonly property bool rowDisabled: model.disabled ?? false
+
+            TableCheckCell {
+                checked: !tableRow.rowDisabled
+                onToggled: page.rowToggled(index)
             }
-            DelegateChoice {
-                column: 1
-                TableTextCell {
-                    text: model.key ?? ""
-                    placeholderText: "Key"
-                    suggestions: page.suggestions
-                    rowDisabled: model.disabled ?? false
-                    warning: page.warningFor(model.key ?? "", model.disabled ?? false)
-                    onEdited: (text) => page.keyEdited(row, text)
-                }
+            TableTextCell {
+                width: table.textWidth
+                text: model.key ?? ""
+                placeholderText: "Key"
+                suggestions: page.suggestions
+                rowDisabled: tableRow.rowDisabled
+                warning: page.warningFor(model.key ?? "", tableRow.rowDisabled)
+                onEdited: (text) => page.keyEdited(index, text)
             }
-            DelegateChoice {
-                column: 2
-                TableTextCell {
-                    text: model.value ?? ""
-                    placeholderText: "Value"
-                    rowDisabled: model.disabled ?? false
-                    onEdited: (text) => page.valueEdited(row, text)
-                }
+            TableTextCell {
+                width: table.textWidth
+                text: model.value ?? ""
+                placeholderText: "Value"
+                rowDisabled: tableRow.rowDisabled
+                onEdited: (text) => page.valueEdited(index, text)
             }
-            DelegateChoice {
-                column: 3
-                TableRemoveCell {
-                    tooltipText: page.removeTooltip
-                    onClicked: page.rowRemoved(row)
-                }
+            TableRemoveCell {
+                tooltipText: page.removeTooltip
+                onClicked: page.rowRemoved(index)
             }
         }
     }

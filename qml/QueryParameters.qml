@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt.labs.qmlmodels
 
 // The "Parameters" page: the query table (or its bulk text) and, when the URL's path has
 // ":name" segments, the table of their values.
@@ -31,6 +30,7 @@ ColumnLayout {
                 + " parameter due to the current authorization settings"
     }
 
+    // Another tab shown while in bulk mode: its own table's text.
     onIndexChanged: {
         if (queries.isBulkEdit)
             queries.updateBulkEdit()
@@ -54,7 +54,7 @@ ColumnLayout {
     }
 
     ColumnLayout {
-        visible: pathTable.rows > 0
+        visible: pathTable.count > 0
         Layout.fillWidth: true
         spacing: 10
 
@@ -71,38 +71,32 @@ ColumnLayout {
             font.pixelSize: Theme.font.size.body_sm
             font.weight: Theme.font.weight.body
         }
-        TableView {
+        ListView {
             id: pathTable
             objectName: "pathTable"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(rows > 0 ? rows * 39 + 1 : 0, 180)
+            Layout.preferredHeight: Math.min(count > 0 ? count * 39 + 1 : 0, 180)
             model: page.pathParamsModel
-            columnSpacing: -1
-            rowSpacing: -1
+            spacing: -1
             clip: true
+            reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
-            columnWidthProvider: function(column) { return column === 0 ? width * 0.35 : width * 0.65 }
-            rowHeightProvider: function(row) { return 40 }
-            onWidthChanged: Qt.callLater(forceLayout)
 
-            delegate: DelegateChooser {
-                DelegateChoice {
-                    column: 0
-                    TableTextCell {
-                        text: model.key ?? ""
-                        placeholderText: "Key"
-                        readOnly: true
-                        focusBorder: false
-                        textColor: Theme.colors.text.secondary._default
-                    }
+            delegate: Row {
+                spacing: -1
+                TableTextCell {
+                    width: pathTable.width * 0.35
+                    text: model.key ?? ""
+                    placeholderText: "Key"
+                    readOnly: true
+                    focusBorder: false
+                    textColor: Theme.colors.text.secondary._default
                 }
-                DelegateChoice {
-                    column: 1
-                    TableTextCell {
-                        text: model.value ?? ""
-                        placeholderText: "Value"
-                        onEdited: (text) => { if (page.rowValid()) backend.update_path_param_value(page.index, row, text) }
-                    }
+                TableTextCell {
+                    width: pathTable.width * 0.65
+                    text: model.value ?? ""
+                    placeholderText: "Value"
+                    onEdited: (text) => { if (page.rowValid()) backend.update_path_param_value(page.index, index, text) }
                 }
             }
         }

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 
 // The enabled cell of an editor table: checked while the row takes part in the request. Only a
-// user toggle reports; a change of the model just redraws the box.
+// user's click reports; a change of the model just redraws the box. Kept light: a table builds
+// a row of these for every shown row whenever its model is reset.
 Rectangle {
     id: cell
 
@@ -16,35 +16,27 @@ Rectangle {
     border.width: 1
     border.color: Theme.colors.border.primary._default
 
-    CheckBox {
-        id: box
-        anchors.fill: parent
-        padding: 0
-        checked: cell.checked
-        hoverEnabled: true
-        focusPolicy: Qt.NoFocus
-        indicator: Rectangle {
-            x: 1
-            y: 1
-            width: 38
-            height: 38
-            color: box.hovered ? Theme.colors.background.primary.default_hover : "transparent"
-            IconImage {
-                anchors.centerIn: parent
-                width: 20
-                height: 20
-                sourceSize: Qt.size(20, 20)
-                visible: box.checked
-                source: "icons/check.svg"
-                color: Theme.colors.icon.brand._default
-            }
+    Rectangle {
+        x: 1
+        y: 1
+        width: 38
+        height: 38
+        color: hover.hovered ? Theme.colors.background.primary.default_hover : "transparent"
+        IconImage {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            sourceSize: Qt.size(20, 20)
+            visible: cell.checked
+            source: "icons/check.svg"
+            color: Theme.colors.icon.brand._default
         }
-        contentItem: Item {}
-        background: Item {}
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        onToggled: {
-            cell.toggled()
-            checked = Qt.binding(() => cell.checked)
-        }
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: cell.toggled()
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 
-// The last cell of an editor table row: removes the row.
+// The last cell of an editor table row: removes the row. Its tooltip is built only while the
+// pointer is over it.
 Rectangle {
     id: cell
 
@@ -15,33 +15,34 @@ Rectangle {
     border.width: 1
     border.color: Theme.colors.border.primary._default
 
-    AbstractButton {
-        id: button
+    Rectangle {
         x: 1
         y: 1
         width: 38
         height: 38
-        hoverEnabled: true
-        focusPolicy: Qt.NoFocus
-        background: Rectangle {
-            color: button.hovered ? Theme.colors.background.error._default : "transparent"
+        color: hover.hovered ? Theme.colors.background.error._default : "transparent"
+        IconImage {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            sourceSize: Qt.size(20, 20)
+            source: "icons/close.svg"
+            color: hover.hovered ? Theme.colors.icon.error._default : Theme.colors.icon.tertiary._default
         }
-        contentItem: Item {
-            IconImage {
-                anchors.centerIn: parent
-                width: 20
-                height: 20
-                sourceSize: Qt.size(20, 20)
-                source: "icons/close.svg"
-                color: button.hovered ? Theme.colors.icon.error._default : Theme.colors.icon.tertiary._default
-            }
-        }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TarnToolTip {
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: cell.clicked()
+    }
+    Loader {
+        active: hover.hovered && cell.tooltipText !== ""
+        sourceComponent: TarnToolTip {
             text: cell.tooltipText
             delay: 500
-            visible: button.hovered && cell.tooltipText !== ""
+            visible: true
         }
-        onClicked: cell.clicked()
     }
 }

@@ -182,6 +182,7 @@ ComboBox {
 
             ListView {
                 id: list
+                objectName: "comboList"
                 width: parent.width
                 clip: true
                 spacing: 8

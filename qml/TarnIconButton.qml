@@ -23,7 +23,6 @@ Button {
     readonly property var palette_: TarnButtonColors.map(variant, Theme)
 
     padding: size === TarnIconButton.Small ? 10 : size === TarnIconButton.Medium ? 12 : 14
-    focusPolicy: Qt.NoFocus
 
     contentItem: Item {
         implicitWidth: icon_.width

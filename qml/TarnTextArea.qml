@@ -24,6 +24,8 @@ Item {
     readonly property real digitAdvance: monoMetrics.advanceWidth("9")
     readonly property real lineHeight: Math.max(monoMetrics.height, 16)
     readonly property int lineCount: Math.max(1, textArea.lineCount)
+    // The height of one laid-out line (lines do not wrap, so all are alike).
+    readonly property real layoutLineHeight: textArea.lineCount > 0 ? textArea.contentHeight / textArea.lineCount : lineHeight
 
     function rebuildVariableRanges() {
         if (!environmentVariablesModel)
@@ -72,8 +74,8 @@ Item {
 
             Repeater {
                 model: {
-                    const first = Math.max(0, Math.floor((flickable.contentY + root.contentInset) / root.lineHeight) - 1)
-                    const last = Math.min(root.lineCount, Math.ceil((flickable.contentY + gutter.height) / root.lineHeight) + 1)
+                    const first = Math.max(0, Math.floor(flickable.contentY / root.layoutLineHeight) - 1)
+                    const last = Math.min(root.lineCount, Math.ceil((flickable.contentY + gutter.height) / root.layoutLineHeight) + 1)
                     const rows = []
                     for (let i = first; i < last; ++i) rows.push(i)
                     return rows
@@ -83,8 +85,8 @@ Item {
                     objectName: "gutterLabel" + modelData
                     x: 6
                     width: gutter.width - 10
-                    y: modelData * root.lineHeight - flickable.contentY
-                    height: root.lineHeight
+                    y: modelData * root.layoutLineHeight - flickable.contentY
+                    height: root.layoutLineHeight
                     text: String(modelData + 1)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignRight

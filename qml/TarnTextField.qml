@@ -110,7 +110,7 @@ TextField {
                 readonly property real startX: {
                     control.contentWidth; control.width; control.cursorPosition
                     if (modelData.end > control.length) return 0
-                    return control.positionToRectangle(modelData.start).x - control.leftPadding - 2
+                    return control.positionToRectangle(modelData.start).x - 2
                 }
                 x: startX
                 anchors.verticalCenter: parent.verticalCenter

@@ -11,13 +11,23 @@ Rectangle {
     property alias workspaceSelector: workspaceSelector
     property alias workspaceActionsButton: workspaceActionsButton
     property alias settingsButton: settingsButton
-    property alias actionsMenu: actionsMenu
-    property alias renameMenuItem: renameMenuItem
-    property alias deleteMenuItem: deleteMenuItem
-    property alias renameDialog: renameDialog
-    property alias deleteDialog: deleteDialog
-    property alias createWorkspaceDialog: createWorkspaceDialog
-    property alias settingsDialog: settingsDialog
+
+    // The menu and the dialogs are made when first opened, which keeps them out of start-up.
+    property TarnContextMenu actionsMenu: null
+    property TarnDialog renameDialog: null
+    property TarnDialog deleteDialog: null
+    property CreateWorkspaceDialog createWorkspaceDialog: null
+    property SettingsDialog settingsDialog: null
+
+    function made(name, component) {
+        if (!topBar[name]) topBar[name] = component.createObject(topBar)
+        return topBar[name]
+    }
+    function openActionsMenu() { made("actionsMenu", actionsMenuComponent).popup() }
+    function openRenameDialog() { made("renameDialog", renameDialogComponent).open() }
+    function openDeleteDialog() { made("deleteDialog", deleteDialogComponent).open() }
+    function openCreateWorkspaceDialog() { made("createWorkspaceDialog", createWorkspaceDialogComponent).open() }
+    function openSettingsDialog() { made("settingsDialog", settingsDialogComponent).open() }
 
     function currentWorkspaceName() {
         const model = backend.workspaces
@@ -83,6 +93,7 @@ Rectangle {
                         implicitHeight: createButton.implicitHeight + 8
                         TarnButton {
                             id: createButton
+                            objectName: "createWorkspaceButton"
                             y: 8
                             width: parent.width
                             text: "Create Workspace"
@@ -96,7 +107,7 @@ Rectangle {
                             }
                             onClicked: {
                                 workspaceSelector.popup.close()
-                                createWorkspaceDialog.open()
+                                topBar.openCreateWorkspaceDialog()
                             }
                         }
                     }
@@ -112,7 +123,7 @@ Rectangle {
                 iconSource: "qrc:/icons/three-dots.svg"
                 iconColor: Theme.colors.icon.secondary._default
                 tooltipText: "Workspace Actions"
-                onClicked: actionsMenu.popup()
+                onClicked: topBar.openActionsMenu()
             }
         }
 
@@ -127,7 +138,7 @@ Rectangle {
             iconSource: "qrc:/icons/settings.svg"
             iconColor: Theme.colors.icon.brand._default
             tooltipText: "Settings"
-            onClicked: settingsDialog.open()
+            onClicked: topBar.openSettingsDialog()
         }
     }
 
@@ -140,128 +151,140 @@ Rectangle {
         }
     }
 
-    TarnContextMenu {
-        id: actionsMenu
-        popupWidth: 170
+    Component {
+        id: actionsMenuComponent
+        TarnContextMenu {
+            id: actionsMenu
+            popupWidth: 170
 
-        ColumnLayout {
-            spacing: 8
-            width: actionsMenu.availableWidth
-            TarnMenuItem {
-                id: renameMenuItem
-                Layout.fillWidth: true
-                text: "Rename workspace"
-                enabled: workspaceSelector.currentIndex >= 0
-                onTriggered: {
-                    actionsMenu.close()
-                    renameDialog.open()
+            ColumnLayout {
+                spacing: 8
+                width: actionsMenu.availableWidth
+                TarnMenuItem {
+                    id: renameMenuItem
+                    objectName: "renameMenuItem"
+                    Layout.fillWidth: true
+                    text: "Rename workspace"
+                    enabled: workspaceSelector.currentIndex >= 0
+                    onTriggered: {
+                        actionsMenu.close()
+                        topBar.openRenameDialog()
+                    }
                 }
-            }
-            TarnMenuItem {
-                id: deleteMenuItem
-                Layout.fillWidth: true
-                text: "Delete workspace"
-                enabled: workspaceSelector.currentIndex > 0
-                visible: enabled
-                onTriggered: {
-                    actionsMenu.close()
-                    deleteDialog.open()
-                }
-            }
-        }
-    }
-
-    TarnDialog {
-        id: renameDialog
-
-        function submit() {
-            const name = renameField.text.trim()
-            if (name === "") return
-            backend.rename_workspace(name)
-            renameDialog.close()
-        }
-
-        onOpened: {
-            renameField.text = topBar.currentWorkspaceName()
-            renameField.forceActiveFocus()
-            renameField.selectAll()
-        }
-        onClosed: renameField.text = ""
-
-        contentItem: ColumnLayout {
-            spacing: 16
-            DialogTitle { text: "Rename Workspace" }
-            TarnTextField {
-                id: renameField
-                objectName: "renameField"
-                Layout.fillWidth: true
-                placeholderText: "Workspace name"
-                onAccepted: renameDialog.submit()
-            }
-            TarnButton {
-                objectName: "renameSaveButton"
-                Layout.fillWidth: true
-                text: "Save"
-                variant: TarnButton.Primary
-                centerAlignText: true
-                disabled: renameField.text.trim() === ""
-                onClicked: {
-                    if (disabled) return
-                    renameDialog.submit()
-                }
-            }
-        }
-    }
-
-    TarnDialog {
-        id: deleteDialog
-
-        property string workspaceName: ""
-
-        onOpened: workspaceName = topBar.currentWorkspaceName()
-        onClosed: workspaceName = ""
-
-        width: 460
-        contentItem: ColumnLayout {
-            spacing: 16
-            DialogTitle {
-                Layout.fillWidth: true
-                text: "Delete \"" + deleteDialog.workspaceName + "\"?"
-                elide: Text.ElideRight
-            }
-            Text {
-                Layout.fillWidth: true
-                text: "This will permanently remove the workspace and all of its collections. This action cannot be undone."
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.colors.text.secondary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_md
-            }
-            Row {
-                spacing: 24
-                TarnButton {
-                    objectName: "deleteCancelButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Cancel"
-                    variant: TarnButton.LinkColored
-                    onClicked: deleteDialog.close()
-                }
-                TarnButton {
-                    objectName: "deleteConfirmButton"
-                    text: "Delete"
-                    variant: TarnButton.Primary
-                    onClicked: {
-                        backend.delete_workspace()
-                        deleteDialog.close()
+                TarnMenuItem {
+                    id: deleteMenuItem
+                    objectName: "deleteMenuItem"
+                    Layout.fillWidth: true
+                    text: "Delete workspace"
+                    enabled: workspaceSelector.currentIndex > 0
+                    visible: enabled
+                    onTriggered: {
+                        actionsMenu.close()
+                        topBar.openDeleteDialog()
                     }
                 }
             }
         }
     }
 
-    CreateWorkspaceDialog { id: createWorkspaceDialog }
-    SettingsDialog { id: settingsDialog }
+    Component {
+        id: renameDialogComponent
+        TarnDialog {
+            id: renameDialog
+
+            function submit() {
+                const name = renameField.text.trim()
+                if (name === "") return
+                backend.rename_workspace(name)
+                renameDialog.close()
+            }
+
+            onOpened: {
+                renameField.text = topBar.currentWorkspaceName()
+                renameField.forceActiveFocus()
+                renameField.selectAll()
+            }
+            onClosed: renameField.text = ""
+
+            contentItem: ColumnLayout {
+                spacing: 16
+                DialogTitle { text: "Rename Workspace" }
+                TarnTextField {
+                    id: renameField
+                    objectName: "renameField"
+                    Layout.fillWidth: true
+                    placeholderText: "Workspace name"
+                    onAccepted: renameDialog.submit()
+                }
+                TarnButton {
+                    objectName: "renameSaveButton"
+                    Layout.fillWidth: true
+                    text: "Save"
+                    variant: TarnButton.Primary
+                    centerAlignText: true
+                    disabled: renameField.text.trim() === ""
+                    onClicked: {
+                        if (disabled) return
+                        renameDialog.submit()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: deleteDialogComponent
+        TarnDialog {
+            id: deleteDialog
+
+            property string workspaceName: ""
+
+            onOpened: workspaceName = topBar.currentWorkspaceName()
+            onClosed: workspaceName = ""
+
+            width: 460
+            contentItem: ColumnLayout {
+                spacing: 16
+                DialogTitle {
+                    objectName: "deleteTitle"
+                    Layout.fillWidth: true
+                    text: "Delete \"" + deleteDialog.workspaceName + "\"?"
+                    elide: Text.ElideRight
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "This will permanently remove the workspace and all of its collections. This action cannot be undone."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.colors.text.secondary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_md
+                }
+                Row {
+                    spacing: 24
+                    TarnButton {
+                        objectName: "deleteCancelButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Cancel"
+                        variant: TarnButton.LinkColored
+                        onClicked: deleteDialog.close()
+                    }
+                    TarnButton {
+                        objectName: "deleteConfirmButton"
+                        text: "Delete"
+                        variant: TarnButton.Primary
+                        onClicked: {
+                            backend.delete_workspace()
+                            deleteDialog.close()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component { id: createWorkspaceDialogComponent; CreateWorkspaceDialog {} }
+    Component { id: settingsDialogComponent; SettingsDialog {} }
 
     component DialogTitle: Text {
         textFormat: Text.PlainText

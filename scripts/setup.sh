@@ -51,3 +51,15 @@ if [ ! -f "$fonts/.done" ]; then
   fi
   rm -rf "$tmp"
 fi
+
+# newman and postman-collection, with which a test checks that exported collections load and run
+# in Postman's own tools. Only with Node.js (the test skips without it).
+tools="$here/build/node-tools"
+if command -v node >/dev/null 2>&1 && [ ! -f "$tools/.done" ]; then
+  mkdir -p "$tools"
+  if (cd "$tools" && npm install --silent --no-audit --no-fund --no-save newman@6.2.2 postman-collection@5.3.1 >/dev/null 2>&1); then
+    touch "$tools/.done"
+  else
+    echo "setup: newman could not be fetched; the round-trip test of exported collections will fail" >&2
+  fi
+fi

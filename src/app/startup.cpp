@@ -9,6 +9,8 @@
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "models/response_line_index.h"
+#include "store/file_io.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -87,6 +89,9 @@ bool start_core(int& exit_status)
 
     state.request_hash_state = std::make_unique<HashState>();
 
+    // A save cut short (the program killed mid-write) leaves its temporary files behind.
+    for (const char* name : {"config.json", "collections.json"}) remove_leftover_temporaries(config_dir + "/" + name);
+
     load_config_and_initialize_state();
     ensure_workspace();
 
@@ -104,6 +109,7 @@ void start_backend()
 
 void publish_backend(QQmlEngine& engine)
 {
+    register_response_line_index();
     engine.rootContext()->setContextProperty(QStringLiteral("backend"), backend_object);
 }
 

@@ -1,5 +1,6 @@
 #include "backend/app_state.h"
 
+#include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -44,6 +45,10 @@ void load_config_and_initialize_state()
     if (load_workspace_file)
         load_workspaces(state.collections_arena, *state.request_hash_state, state.workspaces,
                         state.active_workspace_index, state.workspaces_guard);
+    // Every stored request's text is made once now, so that no save in the session has to
+    // write more than what changed.
+    std::string text;
+    if (make_workspaces_text(state.workspaces, state.active_workspace_index, text)) state.workspaces_last_size = text.size();
 }
 
 void save_config()
@@ -74,7 +79,7 @@ bool save_workspaces(bool wait_for_disk)
     }
     // Requests unchanged since the last save are not written afresh (their text is kept), so
     // making the text costs little more than copying it.
-    std::string text;
+    std::string text = saver().take_spare();  // memory already touched: no page faults
     if (!make_workspaces_text(state.workspaces, state.active_workspace_index, text, state.workspaces_last_size))
         return false;
     state.workspaces_last_size = text.size();
@@ -98,6 +103,8 @@ void cleanup()
 {
     saver().finish();
     state.tabs.clear();
+    for (Workspace& workspace : state.workspaces)
+        for (Collection* root : workspace.collections) destroy_collection(root);
     state.workspaces.clear();
     state.collections_arena.reset();
 }

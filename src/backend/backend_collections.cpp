@@ -21,16 +21,6 @@ using T = CollectionTreeRoles;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The collection a tree index denotes; a placeholder row denotes its (empty) collection.
-Collection* collection_of_index(const QModelIndex& index)
-{
-    TW_REQUIRE_MSG(index.isValid() && tree_node_kind(index) != TreeNodeKind::Request,
-                   "the tree index does not denote a stored request");
-    auto* node = static_cast<Collection*>(tree_node_address(index));
-    TW_REQUIRE_MSG(node != nullptr, "the collection exists");
-    return node;
-}
-
 // The collection of a collection row (neither a request nor a placeholder).
 Collection* collection_row_of_index(const QModelIndex& index)
 {
@@ -78,7 +68,7 @@ public:
     explicit TreeRows(const Collection* parent) : model_(collections_model()), parent_(parent)
     {
         if (!model_) return;
-        index_ = parent ? model_->collection_index(parent) : QModelIndex();
+        index_ = parent ? model_->get_collection_model_index(parent) : QModelIndex();
         shown_ = !parent || index_.isValid();
     }
 
@@ -136,7 +126,7 @@ void announce_tree(const QModelIndex& index, std::initializer_list<CollectionTre
 QModelIndex tree_index_of(const Collection* collection)
 {
     CollectionTreeModel* model = collections_model();
-    return model ? model->collection_index(collection) : QModelIndex();
+    return model ? model->get_collection_model_index(collection) : QModelIndex();
 }
 
 QModelIndex tree_index_of(const Request* request)
@@ -242,6 +232,15 @@ void relink_tabs(const Collection* from, std::int64_t id, Collection* to)
 
 // Procedures
 
+Collection* collection_of_tree_index(const QModelIndex& index)
+{
+    TW_REQUIRE_MSG(index.isValid() && tree_node_kind(index) != TreeNodeKind::Request,
+                   "the tree index does not denote a stored request");
+    auto* node = static_cast<Collection*>(tree_node_address(index));
+    TW_REQUIRE_MSG(node != nullptr, "the collection exists");
+    return node;
+}
+
 void append_root_collection(Collection* collection)
 {
     auto& roots = active_workspace().collections;
@@ -306,7 +305,7 @@ void backend::create_collection(QModelIndex parent, QString name)
     node->id = generate_id();
     node->name.set(utf8(name));
     if (parent.isValid()) {
-        Collection* holder = collection_of_index(parent);
+        Collection* holder = collection_of_tree_index(parent);
         TreeRows(holder).insert(child_collection_count(*holder), [&] { append_child(holder, node); });
     } else {
         append_root_collection(node);
@@ -316,7 +315,7 @@ void backend::create_collection(QModelIndex parent, QString name)
 
 void backend::delete_collection(QModelIndex collection)
 {
-    Collection* node = collection_of_index(collection);
+    Collection* node = collection_of_tree_index(collection);
     const int row = collection_row(node);
     TreeRows(node->parent).remove(row, [&] { tarnwick::delete_collection(node, state.active_workspace_index); });
     save_workspaces();
@@ -337,7 +336,7 @@ void backend::duplicate_collection(QModelIndex collection)
 
 void backend::create_collection_request(QModelIndex collection)
 {
-    Collection* holder = collection_of_index(collection);
+    Collection* holder = collection_of_tree_index(collection);
     const int row = static_cast<int>(state.tabs.size());
     begin_insert_tabs(row, row);
     new_request_tab();
@@ -354,7 +353,7 @@ void backend::create_collection_request(QModelIndex collection)
 
 void backend::rename_collection(QModelIndex index, QString name)
 {
-    Collection* node = collection_of_index(index);
+    Collection* node = collection_of_tree_index(index);
     node->name.set(utf8(name));
     announce_tree(tree_index_of(node), {T::Name});
     for (std::size_t row = 0; row < state.tabs.size(); ++row)
@@ -436,7 +435,7 @@ bool backend::save_request_tab(int request_index)
 void backend::add_request_to_collection(int request_index, QModelIndex collection_item_index, QString name)
 {
     Request& request = request_of_tab(request_index);
-    Collection* holder = collection_of_index(collection_item_index);
+    Collection* holder = collection_of_tree_index(collection_item_index);
     request.collection = holder;
     request.name.set(utf8(name));
     request.modification_hash = request_digest(request);
@@ -459,7 +458,7 @@ void backend::add_request_to_collection(int request_index, QModelIndex collectio
 
 void backend::drop_collection_into_root(QModelIndex collection_qindex)
 {
-    Collection* node = collection_of_index(collection_qindex);
+    Collection* node = collection_of_tree_index(collection_qindex);
     Collection* parent = node->parent;
     if (!parent) return;
     TreeRows(parent).remove(child_collection_position(*node), [&] { unlink_child(node); });
@@ -471,7 +470,7 @@ void backend::drop_collection_into_root(QModelIndex collection_qindex)
 void backend::drop_request_into_collection(QModelIndex source_qindex, QModelIndex dest_qindex)
 {
     Request* moved = request_of_index(source_qindex);
-    Collection* destination = collection_of_index(dest_qindex);
+    Collection* destination = collection_of_tree_index(dest_qindex);
     Collection* source = moved->holder;
     if (destination == source) return;
     const std::ptrdiff_t position = source->requests.position_of(moved);
@@ -494,8 +493,8 @@ void backend::drop_request_into_collection(QModelIndex source_qindex, QModelInde
 
 void backend::drop_collection_into_collection(QModelIndex source_qindex, QModelIndex dest_qindex)
 {
-    Collection* moved = collection_of_index(source_qindex);
-    Collection* destination = collection_of_index(dest_qindex);
+    Collection* moved = collection_of_tree_index(source_qindex);
+    Collection* destination = collection_of_tree_index(dest_qindex);
     if (destination == moved || moved->parent == destination) return;
     for (const Collection* above = destination->parent; above; above = above->parent)
         if (above == moved) return;  // not into its own subtree

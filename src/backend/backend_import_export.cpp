@@ -2,7 +2,6 @@
 // writing export files.
 #include "backend/app_state.h"
 #include "backend/backend.h"
-#include "backend/global_models.h"
 #include "backend/import_export.h"
 #include "backend/stored_data.h"
 #include "base/check.h"
@@ -25,14 +24,6 @@ HashState& hash_state()
     if (!state.request_hash_state) state.request_hash_state = std::make_unique<HashState>();
     return *state.request_hash_state;
 }
-
-// Adds an imported collection as the last top-level collection of the active workspace; the
-// tree shows it at once.
-void append_imported_collection(Collection* collection) { append_root_collection(collection); }
-
-// Adds an imported environment as the last environment of the active workspace; the
-// environments list shows it at once.
-void append_imported_environment(Environment environment) { append_environment(std::move(environment)); }
 
 // Reads and parses an import file; on failure the error is logged at `where` (the import
 // procedure) and returned.
@@ -122,7 +113,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path)
             return message;
         }
     }
-    append_imported_collection(collection);
+    append_root_collection(collection);
     save_workspaces();
     return std::nullopt;
 }
@@ -143,7 +134,7 @@ std::optional<std::string> import_environment_from_file(const std::string& path)
         LOG_ERROR(message);
         return message;
     }
-    append_imported_environment(import_postman_environment(typed));
+    append_environment(import_postman_environment(typed));
     save_workspaces();
     return std::nullopt;
 }

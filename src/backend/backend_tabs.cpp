@@ -298,7 +298,7 @@ void backend::rename_collection_tab(int tab_index, QString new_name)
     tab.collection->name.set(utf8(new_name));
     announce_tab(tab_index, {R::Name});
     if (CollectionTreeModel* tree = collections_model())
-        tree->announce_roles(tree->collection_index(tab.collection), {CollectionTreeRoles::Name});
+        tree->announce_roles(tree->get_collection_model_index(tab.collection), {CollectionTreeRoles::Name});
     save_workspaces();
 }
 
@@ -354,9 +354,10 @@ void backend::set_request_active_response_tab(int request_index, int tab_index)
 
 void backend::set_request_show_escaped_unicode(int request_index, bool show_escaped_unicode)
 {
-    Response& response = request_of_tab(request_index).response;
-    if (!response.has_escaped_unicode || response.show_escaped_unicode == show_escaped_unicode) return;
-    if (show_escaped_unicode) prepare_undecoded_display(response);
+    Request& request = request_of_tab(request_index);
+    Response& response = request.response;
+    if (!response.has_escaped_unicode || !escaped_view_ready(request, show_escaped_unicode)) return;
+    if (response.show_escaped_unicode == show_escaped_unicode) return;
     response.show_escaped_unicode = show_escaped_unicode;
     announce_tab(request_index, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
 }

@@ -12,6 +12,14 @@
 
 #include <QMetaObject>
 
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <map>
+#include <thread>
+#include <vector>
+
 namespace tarnwick {
 namespace {
 
@@ -51,21 +59,70 @@ void clear_response_results(Request& request)
     reset_response_headers_model(request);
 }
 
+// The request's row among the tabs, or -1 when no request tab holds it any more.
+int row_of_request(std::int64_t id)
+{
+    for (std::size_t row = 0; row < state.tabs.size(); ++row) {
+        const TabItem& tab = state.tabs[row];
+        if (tab.kind == TabKind::Request && tab.request && tab.request->id == id) return static_cast<int>(row);
+    }
+    return -1;
+}
+
 // On the UI thread: a finished transfer reaches its tab, unless the tab was closed, or the
-// transfer was cancelled or replaced by a newer send in the meantime.
-void dispatch_request_completion_to_ui(Completion& completion)
+// transfer was replaced by a newer send in the meantime. After a cancel, only the bytes that
+// had arrived are shown.
+void dispatch_request_completion_to_ui(Completion& completion,
+                                       const std::shared_ptr<const ResponseDisplay>& display)
 {
     for (std::size_t row = 0; row < state.tabs.size(); ++row) {
         TabItem& tab = state.tabs[row];
         if (tab.kind != TabKind::Request || !tab.request || !completion_is_current(*tab.request, completion)) continue;
         Request& request = *tab.request;
         request.transfer_serial = 0;
+        if (request.status != RequestStatus::Running) {
+            // Cancelled: the status and results were cleared then; the text keeps what arrived.
+            auto received = std::make_shared<ResponseDisplay>();
+            received->data = display->data;
+            request.response.display = std::move(received);
+            announce_tab(static_cast<int>(row), {R::ResponseData, R::ResponsePrettyData});
+            return;
+        }
         request.status = completion.status;
         request.response = std::move(completion.response);
+        request.response.display = display;
         reset_response_headers_model(request);
         announce_response(static_cast<int>(row));
         return;
     }
+}
+
+// Work handed from a background thread to the UI thread. The work itself crosses under a
+// mutex of our own, so the race checker sees it pass; the queued call that runs it carries
+// nothing. Each queued call runs the oldest piece of work.
+std::mutex ui_work_mutex;
+std::deque<std::function<void()>> ui_work;
+
+bool post_to_ui(QObject* target, std::function<void()> work)
+{
+    {
+        std::lock_guard lock(ui_work_mutex);
+        ui_work.push_back(std::move(work));
+    }
+    const bool queued = QMetaObject::invokeMethod(
+        target,
+        [] {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(ui_work_mutex);
+                if (ui_work.empty()) return;
+                next = std::move(ui_work.front());
+                ui_work.pop_front();
+            }
+            next();
+        },
+        Qt::QueuedConnection);
+    return queued;  // when not, the work runs with a later call, or is dropped at shut-down
 }
 
 // On the worker thread: prepare the texts for the UI, then queue the hand-over.
@@ -74,35 +131,86 @@ void on_transfer_completed(Completion&& finished)
     QObject* target = backend_object;
     if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
     auto completion = std::make_shared<Completion>(std::move(finished));
-    prepare_response_display(completion->response);
-    const bool queued = QMetaObject::invokeMethod(
-        target, [completion]() { dispatch_request_completion_to_ui(*completion); }, Qt::QueuedConnection);
+    std::shared_ptr<const ResponseDisplay> display = prepare_response_display(*completion);
+    const bool queued = post_to_ui(target, [completion, display] { dispatch_request_completion_to_ui(*completion, display); });
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
 
-void release(std::string& text) { std::string().swap(text); }
+// Views being prepared in the background, by request id: the display they start from and
+// whether the user wants the escaped view when it is ready.
+struct PendingView {
+    const ResponseDisplay* from = nullptr;
+    bool show = true;
+};
+std::map<std::int64_t, PendingView> pending_views;
+
+// The background preparations; each sets its flag when done, and all are joined at shut-down.
+struct Preparation {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+std::vector<Preparation> preparations;
+
+void join_preparations(bool all)
+{
+    for (auto it = preparations.begin(); it != preparations.end();) {
+        if (all || it->done->load()) {
+            it->thread.join();
+            it = preparations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// On the UI thread: the other view of a response is ready. It replaces the one held when the
+// user still wants it.
+void publish_view(std::int64_t request_id, const ResponseDisplay* from, std::shared_ptr<const ResponseDisplay> ready)
+{
+    const auto pending = pending_views.find(request_id);
+    if (pending == pending_views.end() || pending->second.from != from) return;
+    const bool show = pending->second.show;
+    pending_views.erase(pending);
+    const int row = row_of_request(request_id);
+    if (row < 0) return;
+    Response& response = state.tabs[static_cast<std::size_t>(row)].request->response;
+    if (response.display.get() != from) return;  // sent again meanwhile
+    if (show != ready->escaped_view) return;     // switched back meanwhile: the view held stays
+    response.display = std::move(ready);
+    response.show_escaped_unicode = show;
+    announce_tab(row, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
+}
 
 }  // namespace
 
-void prepare_response_display(Response& response)
+bool escaped_view_ready(Request& request, bool show)
 {
-    auto display = std::make_shared<ResponseDisplay>();
-    // One text at a time, each released as soon as it is converted, to keep the peak low.
-    display->pretty_data = to_qstring_to_nul(response.pretty_data);
-    release(response.pretty_data);
-    display->data = to_qstring_to_nul(response.data);
-    release(response.data);
-    response.display = std::move(display);
-}
-
-void prepare_undecoded_display(Response& response)
-{
-    ensure_raw_pretty_data(response);
-    if (!response.display || (!response.display->raw_data.isEmpty() || response.raw_data.empty())) return;
-    auto display = std::make_shared<ResponseDisplay>(*response.display);
-    display->raw_data = to_qstring_to_nul(response.raw_data);
-    display->raw_pretty_data = to_qstring_to_nul(response.raw_pretty_data);
-    response.display = std::move(display);
+    Response& response = request.response;
+    const auto pending = pending_views.find(request.id);
+    if (pending != pending_views.end() && pending->second.from == response.display.get()) {
+        pending->second.show = show;  // the flag follows once the view is ready
+        return false;
+    }
+    if (!response.display) {  // texts that never went through a transfer (tests): small
+        if (show) ensure_raw_pretty_data(response);
+        return true;
+    }
+    if (show ? response.display->escaped_view : response.display->decoded_view) return true;
+    // Prepared on a thread of its own; the UI thread goes on at once.
+    const std::shared_ptr<const ResponseDisplay> from = response.display;
+    pending_views[request.id] = {from.get(), show};
+    QObject* target = backend_object;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    join_preparations(false);
+    const std::int64_t id = request.id;
+    preparations.push_back({std::thread([from, target, done, id] {
+                                std::shared_ptr<const ResponseDisplay> ready = prepare_other_view(*from);
+                                if (target != nullptr)
+                                    post_to_ui(target, [id, from, ready] { publish_view(id, from.get(), ready); });
+                                done->store(true);
+                            }),
+                            done});
+    return false;
 }
 
 void start_worker()
@@ -112,9 +220,14 @@ void start_worker()
 
 void stop_worker()
 {
-    if (!worker) return;
-    worker->stop();
-    worker.reset();
+    join_preparations(true);
+    pending_views.clear();
+    if (worker) {
+        worker->stop();
+        worker.reset();
+    }
+    std::lock_guard lock(ui_work_mutex);
+    ui_work.clear();
 }
 
 void cancel_transfer(Request& request)
@@ -133,6 +246,7 @@ void backend::send_request(int request_index)
     if (request.status == RequestStatus::Running) return;
 
     request.status = RequestStatus::Running;
+    request.transfer_serial = 0;  // what a cancelled transfer still hands back is not shown now
     Response& response = request.response;
     clear_response_results(request);
     announce_tab(request_index, {R::Status});
@@ -157,8 +271,9 @@ void backend::cancel_request(int request_index)
 {
     Request& request = request_of_tab(request_index);
     if (request.status != RequestStatus::Running || request.transfer_serial == 0) return;
-    cancel_transfer(request);
+    // The serial stays: the bytes that had arrived come back under it and are shown.
+    if (worker) worker->cancel(request.transfer_serial);
     request.status = RequestStatus::Initial;
-    clear_response_results(request);  // the texts shown keep what they hold
+    clear_response_results(request);
     announce_response(request_index);
 }

@@ -1,30 +1,65 @@
-// The response texts converted for the UI once, on the worker thread, so reading a large
-// body's roles costs the UI thread nothing but a reference.
+// The response texts converted for the UI once, off the UI thread, so reading a large body's
+// roles costs the UI thread nothing but a reference, and switching views only swaps them.
 #pragma once
 
+#include "net/byte_buffer.h"
 #include "store/records.h"
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace tarnwick {
 
-// What the tabs model shows in place of the response's texts once the display exists. The
-// decoded text and its pretty form move here (as UTF-16, which the UI needs anyway) and leave
-// the response; the undecoded texts are converted when they are first shown.
+struct Completion;
+
+// What the tabs model shows in place of the response's texts once the display exists. Each
+// whole-body text exists once, as UTF-16, which the UI needs anyway: a pretty form equal to its
+// source is the same string.
 struct ResponseDisplay {
     QString data;
     QString pretty_data;
     QString raw_data;
     QString raw_pretty_data;
+    bool json = false;  // the media type is one of the JSON types
+    // Which texts are held: data and pretty_data (the decoded view), raw_data and
+    // raw_pretty_data (the escaped view). A large body with decoded escapes holds one view at a
+    // time and keeps the body as received (`source`): the other view is prepared from it in the
+    // background when it is asked for, and replaces the first.
+    bool decoded_view = true;
+    bool escaped_view = true;
+    std::shared_ptr<const ByteBuffer> source;
 };
 
-// On the worker thread: moves `data` and `pretty_data` of a finished response into its display.
-void prepare_response_display(Response& response);
+// UTF-16 of `text` up to its first zero byte (as fromUtf8 gives it). With `release`, the
+// memory of the converted part is given back step by step: for a source freed right after.
+QString utf16_up_to_nul(std::string_view text, bool release = false);
 
-// On the UI thread, before the undecoded text is shown: computes its pretty form and converts
-// both undecoded texts for the display.
-void prepare_undecoded_display(Response& response);
+// The bytes that the texts prepared for one response may take.
+std::size_t display_budget();
+
+// Bodies with decoded escapes up to this size get their escaped view prepared at once; larger
+// ones when it is first shown. Settable for tests.
+extern std::size_t eager_undecoded_limit;
+
+// On the worker thread: classifies, decodes and pretty-prints a finished transfer's body (a
+// successful one only) and makes the display from it, setting the escape flags of
+// completion.response. The body is consumed.
+std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion);
+
+// Fills the escaped view's texts (raw_data, raw_pretty_data) of `display` from the body as
+// received; with `release`, gives the body's memory back as it goes.
+void prepare_undecoded_texts(ResponseDisplay& display, std::string_view raw, bool release);
+
+// For a display that holds one view (one with a `source`): a display holding the other one.
+std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from);
+
+// On the UI thread, when the user asks for the escaped view (`show`) or back: true when the
+// flag can change now. Otherwise (a large body whose display holds the other view) the view is
+// prepared in the background, and the flag follows, with its roles announced, once it is ready
+// (unless the user has switched back meanwhile).
+bool escaped_view_ready(Request& request, bool show);
 
 }  // namespace tarnwick

@@ -17,6 +17,10 @@ namespace tarnwick {
 
 // Collections
 
+// The collection an index of the collections tree denotes (a placeholder row denotes its empty
+// collection). An index of a stored request, or an invalid one, stops the program.
+Collection* collection_of_tree_index(const QModelIndex& index);
+
 // Appends a collection built elsewhere (its nodes taken from state.collections_arena, its
 // requests linked to their collections) as the last top-level collection of the active
 // workspace, announcing the new row to the collections tree.

@@ -110,8 +110,8 @@ QVariant TabsModel::data(const QModelIndex& index, int role) const
     case R::ActiveResponseTab: return static_cast<int>(request.active_response_tab);
     case R::ResponsePrettyData:
         if (response.display)
-            return escaped_view && !response.raw_pretty_data.empty() ? response.display->raw_pretty_data
-                                                                     : response.display->pretty_data;
+            return escaped_view && !response.display->raw_pretty_data.isEmpty() ? response.display->raw_pretty_data
+                                                                                 : response.display->pretty_data;
         return to_qstring_to_nul(escaped_view && !response.raw_pretty_data.empty() ? response.raw_pretty_data
                                                                                    : response.pretty_data);
     case R::ResponseSize: return static_cast<qlonglong>(response.size);

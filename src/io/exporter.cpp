@@ -4,8 +4,6 @@
 #include "store/file_io.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -273,19 +271,13 @@ std::string write_export_text(const json::Value& document)
 
 bool write_export_file(const std::string& path, std::string_view text, std::string& error)
 {
-    std::string target = path;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
+    // A link is followed for the mode and written through (the file it names is replaced).
     mode_t mode = 0644;
-    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
-    if (!write_file_atomically(target, text, &error)) return false;
-    if (::chmod(target.c_str(), mode) != 0) {
-        error = "cannot set the mode of " + target + ": " + std::strerror(errno);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
+    if (!write_file_atomically(path, text, &error)) return false;
+    if (::chmod(path.c_str(), mode) != 0) {
+        error = "cannot set the mode of " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;

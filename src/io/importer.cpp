@@ -412,10 +412,12 @@ bool read_request(Typed& t, const Value& v, PostmanRequest& out)
         if (url->is_string()) {
             out.url_shape = ValueShape::Text;
             out.url_text = url->as_string();
-        } else {
-            bool present = false;
-            if (!record(t, v, "url", out.url, read_url, &present)) return false;
+        } else if (url->is_object()) {
+            if (!record(t, v, "url", out.url, read_url)) return false;
             out.url_shape = ValueShape::Object;
+        } else {
+            Step step(t, "url");
+            return t.fail(*url, "text or an object");
         }
     }
     return optional_record(t, v, "auth", out.auth, read_auth) && text(t, v, "method", out.method) &&
@@ -429,9 +431,12 @@ bool read_item(Typed& t, const Value& v, PostmanCollectionItem& out)
         if (request->is_string()) {
             out.request_shape = ValueShape::Text;
             out.request_text = request->as_string();
-        } else {
+        } else if (request->is_object()) {
             if (!record(t, v, "request", out.request, read_request)) return false;
             out.request_shape = ValueShape::Object;
+        } else {
+            Step step(t, "request");
+            return t.fail(*request, "text or an object");
         }
     }
     return list(t, v, "item", out.items, read_item, &out.has_items);

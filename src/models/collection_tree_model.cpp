@@ -104,6 +104,7 @@ QHash<int, QByteArray> CollectionTreeModel::roleNames() const
 
 Qt::ItemFlags CollectionTreeModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid()) return Qt::NoItemFlags;  // the root, as Qt's views expect
     if (tree_node_kind(index) == TreeNodeKind::Collection) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
@@ -150,14 +151,14 @@ bool CollectionTreeModel::hasChildren(const QModelIndex& parent) const
     return tree_node_kind(parent) == TreeNodeKind::Collection;
 }
 
-QModelIndex CollectionTreeModel::collection_index(const Collection* collection) const
+QModelIndex CollectionTreeModel::get_collection_model_index(const Collection* collection) const
 {
     if (!collection) return {};
     if (!collection->parent) {
         const int row = root_row(collection);
         return row < 0 ? QModelIndex() : createIndex(row, 0, tree_node_reference(collection, TreeNodeKind::Collection));
     }
-    if (!collection_index(collection->parent).isValid()) return {};
+    if (!get_collection_model_index(collection->parent).isValid()) return {};
     return createIndex(child_collection_position(*collection), 0, tree_node_reference(collection, TreeNodeKind::Collection));
 }
 

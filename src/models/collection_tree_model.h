@@ -48,7 +48,7 @@ public:
 
     // The index of a collection when this tree shows it (it belongs to the active workspace);
     // otherwise the invalid index.
-    QModelIndex collection_index(const Collection* collection) const;
+    QModelIndex get_collection_model_index(const Collection* collection) const;
     // The index of a stored request in a collection that this tree shows; invalid otherwise.
     QModelIndex request_index(const Request* request) const;
 

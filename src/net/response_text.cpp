@@ -5,8 +5,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "base/check.h"
+#include "net/byte_buffer.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -172,55 +176,12 @@ void reserve_output(std::string& out, std::size_t capacity)
     out = std::move(fresh);
 }
 
-// Appends to a text through a small buffer that stays in the cache, so the text's own memory is
-// written once, in large blocks, and never filled beforehand. The text is moved to a buffer twice
-// as large when its room runs out. `over_cap` tells whether more than `cap` bytes were written.
-class Appender {
+// Where an Appender's blocks go: a UTF-8 text, grown to twice its room when that runs out.
+class StringTarget {
 public:
-    explicit Appender(std::string& out, std::size_t cap = SIZE_MAX) : out_(out), cap_(cap) {}
-    Appender(const Appender&) = delete;
-    Appender& operator=(const Appender&) = delete;
-
-    void put(char c)
-    {
-        if (used_ == sizeof buffer_) flush();
-        buffer_[used_++] = c;
-    }
-    void put(const char* p, std::size_t n)
-    {
-        if (n > sizeof buffer_ - used_) {
-            flush();
-            if (n >= sizeof buffer_ / 2) {
-                append(p, n);
-                return;
-            }
-        }
-        std::memcpy(buffer_ + used_, p, n);
-        used_ += n;
-    }
-    void spaces(std::size_t n)
-    {
-        while (n > 0) {
-            if (used_ == sizeof buffer_) flush();
-            const std::size_t k = std::min(n, sizeof buffer_ - used_);
-            std::memset(buffer_ + used_, ' ', k);
-            used_ += k;
-            n -= k;
-        }
-    }
-    void put_code_point(std::uint32_t v)
-    {
-        if (sizeof buffer_ - used_ < 4) flush();
-        used_ += put_utf8(buffer_ + used_, v);
-    }
-    void flush()
-    {
-        append(buffer_, used_);
-        used_ = 0;
-    }
-    bool over_cap() const { return out_.size() + used_ > cap_; }
-
-private:
+    using Char = char;
+    explicit StringTarget(std::string& out) : out_(out) {}
+    std::size_t size() const { return out_.size(); }
     void append(const char* p, std::size_t n)
     {
         if (n > out_.capacity() - out_.size()) {
@@ -232,10 +193,128 @@ private:
         out_.append(p, n);
     }
 
+private:
     std::string& out_;
+};
+
+// The same for a UTF-16 text of the caller's.
+class SinkTarget {
+public:
+    using Char = char16_t;
+    explicit SinkTarget(Utf16Sink& out) : out_(out) {}
+    std::size_t size() const { return out_.size(); }
+    void append(const char16_t* p, std::size_t n) { out_.append(p, n); }
+    void append_utf8(std::string_view bytes) { out_.append_utf8(bytes); }
+
+private:
+    Utf16Sink& out_;
+};
+
+// The same for a UTF-16 buffer with room enough, filled from `cursor` on.
+class BufferTarget {
+public:
+    using Char = char16_t;
+    BufferTarget(char16_t* cursor, Utf8Converter convert) : begin_(cursor), cursor_(cursor), convert_(convert) {}
+    std::size_t size() const { return static_cast<std::size_t>(cursor_ - begin_); }
+    char16_t* end() const { return cursor_; }
+    void append(const char16_t* p, std::size_t n)
+    {
+        std::memcpy(cursor_, p, n * sizeof(char16_t));
+        cursor_ += n;
+    }
+    void append_utf8(std::string_view bytes) { cursor_ = convert_(cursor_, bytes); }
+
+private:
+    char16_t* begin_;
+    char16_t* cursor_;
+    Utf8Converter convert_;
+};
+
+// Appends to a text through a small buffer that stays in the cache, so the text's own memory is
+// written once, in large blocks, and never filled beforehand. `over_cap` tells whether more
+// than `cap` characters were written.
+template <class Target>
+class Appender {
+public:
+    using Char = typename Target::Char;
+    explicit Appender(Target target, std::size_t cap = SIZE_MAX) : out_(target), cap_(cap) {}
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void put(Char c)
+    {
+        if (used_ == size) flush();
+        buffer_[used_++] = c;
+    }
+    void put(const Char* p, std::size_t n)
+    {
+        if (n > size - used_) {
+            flush();
+            if (n >= size / 2) {
+                out_.append(p, n);
+                return;
+            }
+        }
+        std::copy(p, p + n, buffer_ + used_);
+        used_ += n;
+    }
+    // Bytes of the UTF-8 body: as they are into UTF-8, converted into UTF-16 (ASCII at once).
+    void put_bytes(const char* p, std::size_t n)
+    {
+        if constexpr (std::is_same_v<Char, char>) {
+            put(p, n);
+        } else {
+            const char* end = p + n;
+            while (p < end) {
+                if (used_ == size) flush();
+                const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - p), size - used_);
+                std::size_t i = 0;
+                while (i < k && static_cast<unsigned char>(p[i]) < 0x80) buffer_[used_++] = static_cast<char16_t>(p[i++]);
+                p += i;
+                if (i < k) {  // the rest of the run has non-ASCII bytes: the UI's own conversion
+                    flush();
+                    out_.append_utf8(std::string_view(p, static_cast<std::size_t>(end - p)));
+                    return;
+                }
+            }
+        }
+    }
+    void spaces(std::size_t n)
+    {
+        while (n > 0) {
+            if (used_ == size) flush();
+            const std::size_t k = std::min(n, size - used_);
+            std::fill_n(buffer_ + used_, k, Char(' '));
+            used_ += k;
+            n -= k;
+        }
+    }
+    void put_code_point(std::uint32_t v)
+    {
+        if (size - used_ < 4) flush();
+        if constexpr (std::is_same_v<Char, char>) {
+            used_ += put_utf8(buffer_ + used_, v);
+        } else if (v < 0x10000) {
+            buffer_[used_++] = static_cast<char16_t>(v);
+        } else {
+            buffer_[used_++] = static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
+            buffer_[used_++] = static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
+        }
+    }
+    void flush()
+    {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+    bool over_cap() const { return out_.size() + used_ > cap_; }
+    const Target& target() const { return out_; }
+
+private:
+    static constexpr std::size_t size = 32 * 1024 / sizeof(Char);
+    Target out_;
     const std::size_t cap_;
     std::size_t used_ = 0;
-    char buffer_[32 * 1024];
+    Char buffer_[size];
 };
 
 bool is_surrogate(std::uint32_t v) { return v >= 0xD800 && v <= 0xDFFF; }
@@ -271,10 +350,38 @@ std::size_t find_quote_or_backslash(const char* s, std::size_t j, std::size_t n)
     return j;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+std::size_t find_quote_or_backslash(const char16_t* s, std::size_t j, std::size_t n)
+{
+    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    while (j + 4 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, s + j, 8);
+        const std::uint64_t quote = w ^ (ones * u'"'), backslash = w ^ (ones * u'\\');
+        // The lowest flagged unit is exact; flags above a match may be false.
+        const std::uint64_t found = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little) return j + std::countr_zero(found) / 16;
+            break;
+        }
+        j += 4;
+    }
+    while (j < n && s[j] != u'"' && s[j] != u'\\') ++j;
+    return j;
+}
+
+template <class Ch>
+bool is_blank(Ch c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+template <class Ch>
+bool is_pretty_special(Ch c)
+{
+    const auto u = static_cast<std::make_unsigned_t<Ch>>(c);
+    return u < 256 && pretty_special[u];
+}
 
 // Line feed and two spaces a level.
-inline bool write_json_indent(Appender& sink, std::size_t depth)
+template <class Sink>
+inline bool write_json_indent(Sink& sink, std::size_t depth)
 {
     sink.put('\n');
     sink.spaces(2 * depth);
@@ -283,15 +390,16 @@ inline bool write_json_indent(Appender& sink, std::size_t depth)
 
 // One pass over the trimmed text; false when it ends inside a string, with a bracket open, or
 // grows past the sink's cap.
-bool pretty_pass(std::string_view text, Appender& sink)
+template <class Ch, class Sink>
+bool pretty_pass(std::basic_string_view<Ch> text, Sink& sink)
 {
-    const char* s = text.data();
+    const Ch* s = text.data();
     const std::size_t n = text.size();
     std::size_t depth = 0;
-    char last = 0;  // the last byte written that is not a blank
+    Ch last = 0;  // the last character written that is not a blank
     std::size_t i = 0;
     while (i < n) {
-        const char c = s[i];
+        const Ch c = s[i];
         switch (c) {
         case ' ':
         case '\t':
@@ -309,18 +417,19 @@ bool pretty_pass(std::string_view text, Appender& sink)
             }
             ++j;
             sink.put(s + i, j - i);
-            last = '"';
+            last = Ch('"');
             i = j;
             break;
         }
         case ',':
-            sink.put(',');
+            sink.put(Ch(','));
             if (!write_json_indent(sink, depth)) return false;
             last = c;
             ++i;
             break;
         case ':':
-            sink.put(": ", 2);
+            sink.put(Ch(':'));
+            sink.put(Ch(' '));
             last = c;
             ++i;
             break;
@@ -349,7 +458,7 @@ bool pretty_pass(std::string_view text, Appender& sink)
             break;
         default: {
             std::size_t j = i + 1;
-            while (j < n && !pretty_special[static_cast<unsigned char>(s[j])]) ++j;
+            while (j < n && !is_pretty_special(s[j])) ++j;
             sink.put(s + i, j - i);
             last = s[j - 1];
             i = j;
@@ -406,29 +515,38 @@ bool detect_response_pretty_format(const std::vector<ResponseHeader>& headers)
     return is_json_media_type(get_response_media_type(headers));
 }
 
-bool decode_escaped_unicode_text(std::string_view body, bool json, std::string& out)
+namespace {
+
+struct EscapeCounts {
+    std::size_t valid = 0, invalid = 0, non_ascii = 0;
+    // Whether the body writes non-ASCII text as escapes.
+    bool uses_escapes() const { return non_ascii >= 1 && valid >= 2 && valid > invalid; }
+};
+
+// First pass.
+EscapeCounts count_escapes(std::string_view body, bool json)
+{
+    EscapeCounts counts;
+    scan_escapes(reinterpret_cast<const unsigned char*>(body.data()), body.size(), json,
+                 [&](std::size_t c, const Escape& e) {
+                     if (e.length == 0) {
+                         ++counts.invalid;
+                         return c + 1;
+                     }
+                     ++counts.valid;
+                     if (e.value > 0x7F) ++counts.non_ascii;
+                     return c + e.length;
+                 });
+    return counts;
+}
+
+// Second pass: copies the runs between escapes and writes each decoded escape. Returns whether
+// at least one escape was decoded.
+template <class Target>
+bool decode_pass(std::string_view body, bool json, Appender<Target>& write)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(body.data());
     const std::size_t n = body.size();
-
-    // First pass: is the body one that writes non-ASCII text as escapes?
-    std::size_t valid = 0, invalid = 0, non_ascii = 0;
-    scan_escapes(s, n, json, [&](std::size_t c, const Escape& e) {
-        if (e.length == 0) {
-            ++invalid;
-            return c + 1;
-        }
-        ++valid;
-        if (e.value > 0x7F) ++non_ascii;
-        return c + e.length;
-    });
-    if (non_ascii < 1 || valid < 2 || valid <= invalid) return false;
-
-    // Second pass: copy the runs between escapes and write each decoded escape as UTF-8. Every
-    // escape is at least as long as its UTF-8 form, so the body's size is enough room.
-    std::string decoded;
-    reserve_output(decoded, n);
-    Appender write(decoded);
     std::size_t copied = 0;  // bytes of the body consumed so far
     bool any = false;
     scan_escapes(s, n, json, [&](std::size_t c, const Escape& e) {
@@ -445,18 +563,118 @@ bool decode_escaped_unicode_text(std::string_view body, bool json, std::string& 
         if (json && (v < 0x20 || v == '"' || v == '\\'))
             return c + length;  // stays as written; copied with the next run
         if (is_surrogate(v)) v = 0xFFFD;
-        write.put(body.data() + copied, c - copied);
+        write.put_bytes(body.data() + copied, c - copied);
         write.put_code_point(v);
         copied = c + length;
         any = true;
         return copied;
     });
     if (!any) return false;
-    write.put(body.data() + copied, n - copied);
+    write.put_bytes(body.data() + copied, n - copied);
     write.flush();
-    TW_REQUIRE(decoded.size() <= n);
+    return true;
+}
+
+// Whether the UTF-16 unit `c` is a Unicode White_Space character (all of them are one unit).
+bool is_white_space(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::u16string_view trim_white_space(std::u16string_view s)
+{
+    while (!s.empty() && is_white_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_white_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool decode_escaped_unicode_text(std::string_view body, bool json, std::string& out)
+{
+    if (!count_escapes(body, json).uses_escapes()) return false;
+    // Every escape is at least as long as its UTF-8 form, so the body's size is enough room.
+    std::string decoded;
+    reserve_output(decoded, body.size());
+    Appender write{StringTarget(decoded)};
+    if (!decode_pass(body, json, write)) return false;
+    TW_REQUIRE(decoded.size() <= body.size());
     out = std::move(decoded);
     return true;
+}
+
+namespace {
+
+// Places to cut the body into `parts` pieces that decode independently: right after a byte
+// that no escape holds (not a backslash, 'u', 'U' or hexadecimal digit), so no escape and no
+// run of backslashes crosses a cut. Starts of the pieces, and the body's size last.
+std::vector<std::size_t> decode_cuts(std::string_view body, unsigned parts)
+{
+    std::vector<std::size_t> cuts{0};
+    const auto* s = reinterpret_cast<const unsigned char*>(body.data());
+    for (unsigned k = 1; k < parts; ++k) {
+        std::size_t p = std::max(cuts.back() + 1, body.size() / parts * k);
+        while (p < body.size() && (s[p - 1] == '\\' || s[p - 1] == 'u' || s[p - 1] == 'U' || hex_values[s[p - 1]] >= 0)) ++p;
+        if (p >= body.size()) break;
+        cuts.push_back(p);
+    }
+    cuts.push_back(body.size());
+    return cuts;
+}
+
+// Runs `work(k)` for every piece k, the first on this thread and the others on threads of their own.
+template <class Work>
+void for_each_piece(std::size_t pieces, Work&& work)
+{
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < pieces; ++k) threads.emplace_back([&work, k] { work(k); });
+    work(0);
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+std::size_t decode_escaped_unicode_utf16(std::string_view body, bool json, char16_t* out, Utf8Converter convert,
+                                         unsigned parts)
+{
+    const std::vector<std::size_t> cuts = decode_cuts(body, std::max(1u, parts));
+    const std::size_t pieces = cuts.size() - 1;
+    const auto piece = [&](std::size_t k) { return body.substr(cuts[k], cuts[k + 1] - cuts[k]); };
+
+    // First pass, piece by piece: the counts add up to those of the whole body.
+    std::vector<EscapeCounts> counts(pieces);
+    for_each_piece(pieces, [&](std::size_t k) { counts[k] = count_escapes(piece(k), json); });
+    EscapeCounts total;
+    for (const EscapeCounts& c : counts) {
+        total.valid += c.valid;
+        total.invalid += c.invalid;
+        total.non_ascii += c.non_ascii;
+    }
+    if (!total.uses_escapes()) return SIZE_MAX;
+
+    // Second pass: each piece writes where its bytes start (never more units than bytes), and
+    // the pieces are then moved together.
+    std::vector<std::size_t> written(pieces, 0);
+    std::vector<char> decoded(pieces, 0);
+    for_each_piece(pieces, [&](std::size_t k) {
+        Appender write{BufferTarget(out + cuts[k], convert)};
+        decoded[k] = decode_pass(piece(k), json, write) ? 1 : 0;
+        if (!decoded[k]) {  // nothing to decode here: the piece as it is
+            write.put_bytes(piece(k).data(), piece(k).size());
+            write.flush();
+        }
+        written[k] = write.target().size();
+    });
+    if (std::find(decoded.begin(), decoded.end(), 1) == decoded.end()) return SIZE_MAX;
+    std::size_t size = written[0];
+    for (std::size_t k = 1; k < pieces; ++k) {
+        std::memmove(out + size, out + cuts[k], written[k] * sizeof(char16_t));
+        size += written[k];
+    }
+    // The room past the text was partly written by the pieces: given back.
+    release_pages(reinterpret_cast<const char*>(out + size), (body.size() - size) * sizeof(char16_t));
+    return size;
 }
 
 bool decode_escaped_unicode(Response& response, bool json)
@@ -469,17 +687,34 @@ bool decode_escaped_unicode(Response& response, bool json)
     return true;
 }
 
-bool prettify_json(std::string_view text, bool json, std::string& out)
+bool prettify_json(std::string_view text, bool json, std::string& out, std::size_t most)
 {
     if (!json) return false;
     const std::string_view trimmed = trim_white_space(text);
     if (trimmed.empty()) return false;
     // Room for twice the text is seldom exceeded; memory that is never written costs nothing.
-    const std::size_t cap = 8 * text.size() + pretty_slack;
+    const std::size_t cap = std::min(8 * text.size() + pretty_slack, most);
     reserve_output(out, std::min(cap, 2 * trimmed.size() + 4096));
-    Appender write(out, cap);
+    Appender write(StringTarget(out), cap);
     if (!pretty_pass(trimmed, write)) {
         std::string().swap(out);
+        return false;
+    }
+    write.flush();
+    return true;
+}
+
+bool prettify_json_utf16(std::u16string_view text, bool json, Utf16Sink& out, std::size_t most)
+{
+    if (!json) return false;
+    const std::u16string_view trimmed = trim_white_space(text);
+    if (trimmed.empty()) return false;
+    const std::size_t cap = std::min(8 * text.size() + pretty_slack, most);
+    out.clear();
+    out.reserve(std::min(cap, 2 * trimmed.size() + 4096));
+    Appender write(SinkTarget(out), cap);
+    if (!pretty_pass(trimmed, write)) {
+        out.clear();
         return false;
     }
     write.flush();

@@ -3,6 +3,7 @@
 // worker runs them once per successful transfer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,34 @@ bool detect_response_pretty_format(const std::vector<ResponseHeader>& headers);
 // unpaired surrogate becomes U+FFFD in both. Both passes are linear.
 bool decode_escaped_unicode_text(std::string_view body, bool json, std::string& out);
 
+// A growable UTF-16 text of the caller's (the UI's string type), for the forms below that write
+// the texts for display directly, without a UTF-8 copy on the way.
+class Utf16Sink {
+public:
+    virtual ~Utf16Sink() = default;
+    virtual void clear() = 0;
+    virtual void reserve(std::size_t units) = 0;
+    virtual std::size_t size() const = 0;
+    virtual void append(const char16_t* units, std::size_t n) = 0;
+    // Appends UTF-8 bytes converted as the UI converts them (bytes that are not UTF-8 become
+    // U+FFFD the same way).
+    virtual void append_utf8(std::string_view bytes) = 0;
+};
+
+// Converts UTF-8 bytes into UTF-16 at `out` as the UI converts them (bytes that are not UTF-8
+// become U+FFFD the same way, with no state kept between calls); returns the end.
+using Utf8Converter = char16_t* (*)(char16_t* out, std::string_view bytes);
+
+// decode_escaped_unicode_text, writing the decoded text as UTF-16 into `out`, which has room
+// for body.size() units; the same text as converting the UTF-8 result. Returns the units
+// written, or SIZE_MAX when nothing was decoded (`out` then holds nothing of use). With
+// `parts` above 1, that many threads share the work.
+std::size_t decode_escaped_unicode_utf16(std::string_view body, bool json, char16_t* out, Utf8Converter convert,
+                                         unsigned parts = 1);
+
+// prettify_json over a UTF-16 text, into `out`; the same result as over the UTF-8 form.
+bool prettify_json_utf16(std::u16string_view text, bool json, Utf16Sink& out, std::size_t most = SIZE_MAX);
+
 // Decodes `response.data` in place. When something was decoded: `raw_data` holds the body as
 // received, `data` the decoded text and `has_escaped_unicode` is set. Returns that flag.
 bool decode_escaped_unicode(Response& response, bool json);
@@ -43,8 +72,8 @@ bool decode_escaped_unicode(Response& response, bool json);
 // Pretty-prints `text` as JSON (two spaces a level) into `out`. When `json` is false or the
 // text is only white space, `out` is left alone and the result is false. Otherwise `out` is
 // replaced: by the pretty text (result true), or by nothing when the text ends inside a string,
-// leaves a bracket open, or its pretty form would pass 8 times its size plus 1 MiB.
-bool prettify_json(std::string_view text, bool json, std::string& out);
+// leaves a bracket open, or its pretty form would pass 8 times its size plus 1 MiB, or `most`.
+bool prettify_json(std::string_view text, bool json, std::string& out, std::size_t most = SIZE_MAX);
 
 // The processing of a successful response: clears both escaped-Unicode flags, decodes a
 // textual body longer than 1 byte, and pretty-prints `data` for a JSON media type. Texts that

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "base/check.h"
@@ -253,6 +255,33 @@ bool open_body_file(Transfer& transfer, const std::string& path, bool upload, st
     return true;
 }
 
+// One header line as libcurl delivers it, added to the list; returns the bytes taken.
+std::size_t collect_response_header(std::string_view bytes, std::vector<ResponseHeader>& headers)
+{
+    const std::size_t taken = bytes.size();
+    const std::string_view line = trim_unicode_white_space(bytes);
+    if (line.empty()) return taken;
+    // The status line of a new response (after a redirect or an interim 1xx): only the last
+    // response's headers are kept.
+    if (line.size() >= 5 && line.starts_with("HTTP/")) headers.clear();
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return taken;
+    const std::size_t split = line.find(": ");
+    if (split == std::string_view::npos) return taken;
+    std::string key = ascii_lower(line.substr(0, split));
+    const std::string_view value = line.substr(split + 2);
+    if (key != "set-cookie" && key != "www-authenticate") {
+        for (ResponseHeader& header : headers) {
+            if (header.key == key) {
+                header.value.append(", ").append(value);
+                return taken;
+            }
+        }
+    }
+    headers.push_back({std::move(key), std::string(value)});
+    return taken;
+}
+
 }  // namespace
 
 std::string percent_encode(std::string_view text)
@@ -400,10 +429,38 @@ Transfer::~Transfer()
     if (body_file != nullptr) std::fclose(body_file);
 }
 
+std::size_t response_size_cap()
+{
+    constexpr std::size_t most = std::size_t{2} << 30;
+    if (const char* limit = std::getenv("TARNWICK_RESPONSE_LIMIT"); limit != nullptr && *limit != 0) {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(limit, &end, 10);
+        if (end != limit && *end == 0 && value > 0) return static_cast<std::size_t>(std::min<unsigned long long>(value, most));
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return most;
+    return std::min(most, static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page));
+}
+
+std::string transfer_stop_text(TransferStop stop, std::size_t received)
+{
+    const std::string size = received >= (std::size_t{1} << 20) ? std::to_string(received >> 20) + " MiB"
+                             : received >= 1024                   ? std::to_string(received >> 10) + " KiB"
+                                                                  : std::to_string(received) + " bytes";
+    switch (stop) {
+    case TransferStop::TooLarge: return "Response too large: stopped after " + size;
+    case TransferStop::OutOfMemory: return "Out of memory: stopped after " + size;
+    case TransferStop::None: break;
+    }
+    return {};
+}
+
 TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options)
 {
     TransferBuild build;
     auto transfer = std::make_unique<Transfer>();
+    transfer->body_cap = response_size_cap();
     transfer->easy = curl_easy_init();
     TW_REQUIRE_MSG(transfer->easy != nullptr, "curl_easy_init failed");
     CURL* easy = transfer->easy;
@@ -489,46 +546,32 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
     return build;
 }
 
-std::size_t response_body_write_cb(char* data, std::size_t, std::size_t nitems, void* transfer)
+std::size_t response_body_write_cb(char* data, std::size_t, std::size_t nitems, void* transfer) noexcept
 {
     Transfer& t = *static_cast<Transfer*>(transfer);
-    if (t.body.empty() && t.easy) {
-        // A body of announced length is received into one buffer instead of a growing one
-        // (which would hold up to three times a large body while it grows).
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-            length <= (curl_off_t{1} << 32))
-            t.body.reserve(static_cast<std::size_t>(length));
+    // The body grows as bytes arrive, whatever length the server announced.
+    std::size_t take = nitems;
+    const std::size_t room = t.body_cap - std::min(t.body.size(), t.body_cap);
+    if (take > room) {
+        take = room;
+        t.stopped = TransferStop::TooLarge;
     }
-    t.body.append(data, nitems);
-    return nitems;
+    if (!t.body.append(data, take)) {
+        t.stopped = TransferStop::OutOfMemory;
+        return 0;
+    }
+    return take;  // less than nitems ends the transfer
 }
 
-std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems, void* transfer)
+std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems, void* transfer) noexcept
 {
-    const std::size_t taken = size * nitems;
-    std::vector<ResponseHeader>& headers = static_cast<Transfer*>(transfer)->headers;
-    const std::string_view line = trim_unicode_white_space(std::string_view(data, taken));
-    if (line.empty()) return taken;
-    // The status line of a new response (after a redirect or an interim 1xx): only the last
-    // response's headers are kept.
-    if (line.size() >= 5 && line.starts_with("HTTP/")) headers.clear();
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return taken;
-    const std::size_t split = line.find(": ");
-    if (split == std::string_view::npos) return taken;
-    std::string key = ascii_lower(line.substr(0, split));
-    const std::string_view value = line.substr(split + 2);
-    if (key != "set-cookie" && key != "www-authenticate") {
-        for (ResponseHeader& header : headers) {
-            if (header.key == key) {
-                header.value.append(", ").append(value);
-                return taken;
-            }
-        }
+    Transfer& t = *static_cast<Transfer*>(transfer);
+    try {
+        return collect_response_header(std::string_view(data, size * nitems), t.headers);
+    } catch (const std::bad_alloc&) {
+        t.stopped = TransferStop::OutOfMemory;
+        return 0;
     }
-    headers.push_back({std::move(key), std::string(value)});
-    return taken;
 }
 
 std::size_t request_body_read_cb(char* buffer, std::size_t size, std::size_t nmemb, void* transfer)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/byte_buffer.h"
 #include "store/records.h"
 
 namespace tarnwick {
@@ -38,6 +39,19 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
                                             const Environment* environment);
 
+enum class TransferStop {
+    None,
+    TooLarge,     // the body reached its cap
+    OutOfMemory,  // the body or a header could not be stored
+};
+
+// The most a response body may hold: 2 GiB, or a quarter of the machine's memory when that is
+// less. TARNWICK_RESPONSE_LIMIT (a byte count) sets a smaller one, for tests.
+std::size_t response_size_cap();
+
+// The text a transfer stopped for that reason ends with, naming the size reached.
+std::string transfer_stop_text(TransferStop stop, std::size_t received);
+
 // One prepared transfer: the easy handle with every option set, what its options point to, and
 // the buffers that collect the response. The options point into this object, so it lives on the
 // heap and never moves. The worker owns it once started; destroying it frees everything
@@ -57,8 +71,12 @@ struct Transfer {
     std::size_t upload_offset = 0;
 
     // Filled on the worker thread while the transfer runs.
-    std::string body;
+    ByteBuffer body;
     std::vector<ResponseHeader> headers;
+    // The most the body may grow to (response_size_cap at the build).
+    std::size_t body_cap = SIZE_MAX;
+    // Why the callbacks stopped the transfer, if they did (libcurl then ends it with a write error).
+    TransferStop stopped = TransferStop::None;
 };
 
 struct TransferOptions {
@@ -80,9 +98,10 @@ struct TransferBuild {
 // (environment_for_substitution). Nothing here touches the network.
 TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options);
 
-// libcurl callbacks of a transfer (exposed for tests).
-std::size_t response_body_write_cb(char* data, std::size_t size, std::size_t nitems, void* transfer);
-std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems, void* transfer);
+// libcurl callbacks of a transfer (exposed for tests). They never throw: a body past its cap or
+// memory that cannot be had stops the transfer (see Transfer::stopped).
+std::size_t response_body_write_cb(char* data, std::size_t size, std::size_t nitems, void* transfer) noexcept;
+std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems, void* transfer) noexcept;
 std::size_t request_body_read_cb(char* buffer, std::size_t size, std::size_t nmemb, void* transfer);
 
 }  // namespace tarnwick

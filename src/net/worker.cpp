@@ -18,9 +18,16 @@ struct Running {
     std::unique_ptr<Transfer> transfer;
 };
 
+// The error text follows what arrived; when even that cannot be stored, it stands alone.
+void append_error_text(ByteBuffer& body, std::string_view text)
+{
+    if (body.append(text)) return;
+    body.clear();
+    (void)body.append(text);
+}
+
 // The completion of a finished transfer; its response buffers are moved into it.
-Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& transfer, CURLcode result,
-                  const TransferWorker::ResponseProcessor& process_response)
+Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& transfer, CURLcode result)
 {
     Completion completion;
     completion.serial = serial;
@@ -34,7 +41,7 @@ Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& trans
     TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_DOWNLOAD_T, &size) == CURLE_OK);
     response.time.total = total_us;
     response.size = size;
-    response.data = std::move(transfer.body);
+    completion.body = std::move(transfer.body);
     response.headers = std::move(transfer.headers);
 
     if (result == CURLE_OK) {
@@ -42,21 +49,38 @@ Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& trans
         TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK);
         completion.status = RequestStatus::Success;
         response.status_code = static_cast<std::uint16_t>(code);
-        if (process_response) process_response(response);
     } else {
         completion.status = RequestStatus::Error;
+        if (transfer.stopped != TransferStop::None) {
+            // Stopped by the write or header callback: say why, not libcurl's write error.
+            const std::string text = transfer_stop_text(transfer.stopped, completion.body.size());
+            LOG_WARN("Response stopped:", text);
+            append_error_text(completion.body, text);
+            return completion;
+        }
         const std::string_view text = transfer_error_text(result);
         if (text == unknown_transfer_error_text)
             LOG_DEBUG("Request finished with unhandled non OK result. Result:", curl_code_name(result));
-        response.data.append(text);
+        append_error_text(completion.body, text);
     }
+    return completion;
+}
+
+// The completion of a cancelled transfer: what had arrived, nothing else.
+Completion cancelled(std::uint64_t serial, std::int64_t request_id, Transfer& transfer)
+{
+    Completion completion;
+    completion.serial = serial;
+    completion.request_id = request_id;
+    completion.status = RequestStatus::Initial;
+    completion.cancelled = true;
+    completion.body = std::move(transfer.body);
     return completion;
 }
 
 }  // namespace
 
-TransferWorker::TransferWorker(CompletionHandler on_completion, ResponseProcessor process_response)
-    : on_completion_(std::move(on_completion)), process_response_(std::move(process_response))
+TransferWorker::TransferWorker(CompletionHandler on_completion) : on_completion_(std::move(on_completion))
 {
     TW_REQUIRE(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
     multi_ = curl_multi_init();
@@ -131,15 +155,17 @@ void TransferWorker::run()
                     // The transfer never starts; it fails like any other, so the request does
                     // not wait for it for ever.
                     LOG_ERROR("curl_multi_add_handle failed with:", curl_multi_code_name(added));
-                    Completion completion = finish(start->serial, start->request_id, *start->transfer,
-                                                   CURLE_FAILED_INIT, process_response_);
+                    Completion completion =
+                        finish(start->serial, start->request_id, *start->transfer, CURLE_FAILED_INIT);
                     start->transfer.reset();
                     on_completion_(std::move(completion));
                     continue;
                 }
                 running.emplace(start->serial, Running{start->request_id, std::move(start->transfer)});
             } else if (auto it = running.find(std::get<CancelCommand>(command).serial); it != running.end()) {
+                Completion completion = cancelled(it->first, it->second.request_id, *it->second.transfer);
                 drop(it);
+                on_completion_(std::move(completion));
             }
         }
         commands.clear();
@@ -162,8 +188,7 @@ void TransferWorker::run()
                 curl_multi_remove_handle(multi_, message->easy_handle);
                 continue;
             }
-            Completion completion =
-                finish(serial, it->second.request_id, *it->second.transfer, result, process_response_);
+            Completion completion = finish(serial, it->second.request_id, *it->second.transfer, result);
             // Out of the multi handle and freed (header list, form, body file) before the
             // completion is handed over; `message` is invalid from here on.
             drop(it);

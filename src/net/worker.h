@@ -13,21 +13,23 @@
 #include <variant>
 #include <vector>
 
-#include "response_text.h"
+#include "net/byte_buffer.h"
 #include "store/records.h"
 #include "transfer.h"
 
 namespace tarnwick {
 
-// What a finished transfer hands back.
+// What a finished or cancelled transfer hands back.
 struct Completion {
     std::uint64_t serial = 0;      // the number start() returned for this transfer
     std::int64_t request_id = 0;   // the id given to start()
-    RequestStatus status = RequestStatus::Error;  // Success or Error
+    RequestStatus status = RequestStatus::Error;  // Success or Error; Initial when cancelled
     CURLcode result = CURLE_OK;    // libcurl's result of the transfer
-    // status_code (Success only), time.total (µs), size, headers (of the last response only),
-    // data (the body; on Error followed by the error text) and, after a successful transfer,
-    // whatever the response processing step filled in.
+    bool cancelled = false;        // cancel() stopped it; `body` holds what had arrived
+    // The body as received; after an Error followed by the error text. Kept out of `response`
+    // so a large body is never copied: the completion handler prepares the texts from it.
+    ByteBuffer body;
+    // status_code (Success only), time.total (µs), size and headers (of the last response only).
     Response response;
 };
 
@@ -37,7 +39,9 @@ struct Completion {
 //   cancel:     worker.cancel(request.transfer_serial); request.transfer_serial = 0; ...
 //   completion: (on the UI thread) find the request by completion.request_id and apply the
 //               completion only when completion_is_current(request, completion), then set
-//               transfer_serial to 0. Serial numbers start at 1 and are never reused, so a
+//               transfer_serial to 0. A cancelled transfer's completion (what had arrived)
+//               carries the same serial: the caller keeps transfer_serial at cancel and
+//               takes it only while the request is no longer running. Serial numbers start at 1 and are never reused, so a
 //               completion that was already on its way when the request was cancelled or sent
 //               again carries a serial the request no longer holds, and is dropped.
 // The rule above: whether a completion belongs to the transfer the request is running now.
@@ -49,18 +53,15 @@ inline bool completion_is_current(const Request& request, const Completion& comp
 
 class TransferWorker {
 public:
-    // Called on the worker thread for every transfer that ends by itself or cannot be started
-    // at all (an Error), but not for cancelled ones nor for those still running at stop(). It
-    // should only hand the completion over to the UI thread (a queued call) and return.
+    // Called on the worker thread for every transfer that ends by itself, cannot be started at
+    // all (an Error) or is cancelled, but not for those still running at stop(). It prepares
+    // the response for display (which runs on this thread, not the UI's) and hands it over to
+    // the UI thread (a queued call).
     using CompletionHandler = std::function<void(Completion&&)>;
-    // Called on the worker thread on the response of every successful transfer, before the
-    // completion handler: classification, escaped-Unicode decoding and pretty-printing
-    // (process_response_body). May be empty, which leaves the body as received.
-    using ResponseProcessor = std::function<void(Response&)>;
 
     // start(), cancel() and stop() are meant for one thread (the UI thread).
     // Starts the worker thread.
-    TransferWorker(CompletionHandler on_completion, ResponseProcessor process_response = process_response_body);
+    explicit TransferWorker(CompletionHandler on_completion);
     // Stops it (see stop()).
     ~TransferWorker();
     TransferWorker(const TransferWorker&) = delete;
@@ -72,8 +73,7 @@ public:
     std::uint64_t start(std::int64_t request_id, std::unique_ptr<Transfer> transfer);
 
     // Stops the transfer with this serial and frees it (closing its body file), unless it has
-    // already ended. No completion is handed over for it after the worker has taken the cancel;
-    // one that was handed over just before is recognised by its serial (see above).
+    // already ended. Its completion, marked cancelled, then hands over the bytes received.
     void cancel(std::uint64_t serial);
 
     // Stops the worker: a flag and a wake-up, then a join. Transfers still running are removed
@@ -95,7 +95,6 @@ private:
     void run();
 
     CompletionHandler on_completion_;
-    ResponseProcessor process_response_;
     CURLM* multi_ = nullptr;
     std::mutex mutex_;  // guards the fields below
     std::vector<Command> commands_;

@@ -1,12 +1,18 @@
 #include "store/file_io.h"
 
+#include "base/log.h"
+
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -40,7 +46,90 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+// The file that a write to `path` replaces: `path` itself, or the last target of the chain of
+// symbolic links it names (also when that target does not exist yet), so that a link kept in
+// the configuration folder stays a link and the file it points to gets the new content.
+bool resolve_links(const std::string& path, std::string& target, std::string* error)
+{
+    constexpr int max_links = 40;
+    target = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno == ENOENT) return true;
+            if (error) *error = describe("cannot examine", target, errno);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
+        char link[PATH_MAX];
+        ssize_t n = -1;
+        errno = ELOOP;
+        if (links < max_links) {
+            n = ::readlink(target.c_str(), link, sizeof link);
+            if (n == 0 || static_cast<std::size_t>(n) >= sizeof link) {
+                n = -1;
+                errno = ENAMETOOLONG;
+            }
+        }
+        if (n < 0) {
+            if (error) *error = describe("cannot follow the link", target, errno);
+            return false;
+        }
+        const std::string_view next(link, static_cast<std::size_t>(n));
+        target = next.front() == '/' ? std::string(next) : parent_folder(target) + "/" + std::string(next);
+    }
+}
+
+// Whether `name` is a temporary file of write_file_atomically for `base` (a file name), its
+// backup or a kept unreadable copy: base, ".bak" or ".unreadable-<stamp>[-N]", ".tmp-" and the
+// six letters or digits that mkstemp puts in place of "XXXXXX".
+bool is_leftover_name(std::string_view name, std::string_view base)
+{
+    constexpr std::string_view tmp = ".tmp-";
+    constexpr std::size_t random = 6;
+    if (name.size() < base.size() + tmp.size() + random || name.substr(0, base.size()) != base) return false;
+    const std::string_view tail = name.substr(name.size() - tmp.size() - random);
+    if (tail.substr(0, tmp.size()) != tmp) return false;
+    for (const char c : tail.substr(tmp.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    const std::string_view middle = name.substr(base.size(), name.size() - base.size() - tail.size());
+    constexpr std::string_view unreadable = ".unreadable-";
+    if (middle.empty() || middle == ".bak") return true;
+    if (middle.substr(0, unreadable.size()) != unreadable || middle.size() == unreadable.size()) return false;
+    for (const char c : middle.substr(unreadable.size()))
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != 'T' && c != 'Z' && c != '-') return false;
+    return true;
+}
+
+void remove_leftovers_in(const std::string& folder, std::string_view base)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(dir))
+        if (is_leftover_name(entry->d_name, base)) found.push_back(folder + "/" + entry->d_name);
+    ::closedir(dir);
+    for (const auto& path : found) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::unlink(path.c_str()) != 0) continue;
+        LOGF_INFO("Removed leftover temporary file \"%s\"", path.c_str());
+    }
+}
+
+std::string_view file_name(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
 }  // namespace
+
+void remove_leftover_temporaries(const std::string& path)
+{
+    remove_leftovers_in(parent_folder(path), file_name(path));
+    std::string target;
+    if (resolve_links(path, target, nullptr) && target != path) remove_leftovers_in(parent_folder(target), file_name(target));
+}
 
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
 {
@@ -70,8 +159,10 @@ ReadStatus read_whole_file(const std::string& path, std::string& out, std::strin
     return ReadStatus::Ok;
 }
 
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error)
+bool write_file_atomically(const std::string& link_or_path, std::string_view bytes, std::string* error)
 {
+    std::string path;
+    if (!resolve_links(link_or_path, path, error)) return false;
     std::string temp = path + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -124,8 +215,11 @@ std::string utc_stamp(std::time_t when)
     return stamp;
 }
 
-bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error)
+bool set_aside_unreadable(const std::string& link_or_path, bool keep_original, std::string& aside, std::string& error)
 {
+    // A linked file is set aside beside the file it points to, and the link stays for the saves.
+    std::string path;
+    if (!resolve_links(link_or_path, path, &error)) return false;
     if (!exists(path)) {  // nothing left to protect
         aside.clear();
         return true;

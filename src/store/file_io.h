@@ -15,10 +15,18 @@ enum class ReadStatus { Ok, Missing, Failed };
 // any other error.
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error);
 
-// Replaces the file at `path` with `bytes`: a temporary file in the same folder is written,
-// flushed to disk and renamed over it, so a reader sees the old or the new file whole, never
-// a part. The file gets mode 0600. On failure the old file is untouched.
+// Replaces the file at `path` with `bytes`: a temporary file "<file>.tmp-XXXXXX" in the same
+// folder is written, flushed to disk and renamed over it, so a reader sees the old or the new
+// file whole, never a part. The file gets mode 0600. On failure the old file is untouched.
+// When `path` is a symbolic link (or a chain of them), the file it points to is replaced and
+// the link is kept.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
+
+// Removes what writes of `path` that were cut short (the program killed mid-save) left behind:
+// the regular files "<name>.tmp-XXXXXX", "<name>.bak.tmp-XXXXXX" and
+// "<name>.unreadable-<stamp>[-N].tmp-XXXXXX" beside `path`, and beside the file it links to.
+// Logs an Info line for each file removed. Call before the first save.
+void remove_leftover_temporaries(const std::string& path);
 
 // Everything before the last "/" ("." when there is none).
 std::string parent_folder(const std::string& path);
@@ -29,7 +37,8 @@ std::string utc_stamp(std::time_t when);
 // Puts a file that failed to load out of the way of later saves, under
 // "<path>.unreadable-<UTC stamp>" (with "-2", "-3", ... when that name is taken): renamed,
 // or copied when `keep_original` is set. `aside` receives the new name (empty when the file
-// no longer exists).
+// no longer exists). A symbolic link is followed: the file it points to is set aside beside
+// itself, and the link is kept.
 bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error);
 
 }  // namespace tarnwick

@@ -109,7 +109,10 @@ std::string ParseError::text() const
 
 // ---- Reader ----------------------------------------------------------------------------
 
-Reader::Reader(std::string_view text, std::size_t start) : text_(text), pos_(start) {}
+Reader::Reader(std::string_view text, std::size_t start, int depth_limit)
+    : text_(text), pos_(start), depth_limit_(depth_limit)
+{
+}
 
 bool Reader::fail_at(std::size_t offset, std::string message)
 {
@@ -467,7 +470,7 @@ bool Reader::read_string(std::string& value)
 
 bool Reader::push(bool object)
 {
-    if (depth_ >= max_depth) return fail("nesting too deep");
+    if (depth_ >= depth_limit_) return fail("nesting too deep");
     ++pos_;
     if (frames_.size() <= static_cast<std::size_t>(depth_)) frames_.emplace_back();
     Frame& frame = frames_[static_cast<std::size_t>(depth_++)];
@@ -546,7 +549,7 @@ bool Reader::next_key(std::string_view& key)
         if (!parse_string(key)) return false;
         if (key.data() == scratch_.data()) {
             Frame& frame = frames_[static_cast<std::size_t>(depth_ - 1)];
-            key = frame.owned.emplace_back(scratch_);
+            key = frame.owned.emplace_front(scratch_);
         }
     } else if (is_ident_start(c)) {
         std::size_t end = pos_ + 1;
@@ -563,39 +566,45 @@ bool Reader::next_key(std::string_view& key)
     return true;
 }
 
+// Without recursion: containers are entered and left through the frames, down to the depth
+// the value started at.
 bool Reader::skip_value()
 {
-    Kind kind;
-    if (!peek(kind)) return false;
-    switch (kind) {
-    case Kind::Null: return read_null();
-    case Kind::Bool: {
-        bool b;
-        return read_bool(b);
-    }
-    case Kind::Integer:
-    case Kind::Double: {
-        double d;
-        return read_number(d);
-    }
-    case Kind::String: {
-        std::string_view s;
-        return parse_string(s);
-    }
-    case Kind::Array:
-        if (!push(false)) return false;
-        while (element_start(']'))
-            if (!skip_value()) return false;
-        return ok();
-    case Kind::Object: {
-        if (!push(true)) return false;
-        std::string_view key;
-        while (next_key(key))
-            if (!skip_value()) return false;
-        return ok();
-    }
-    }
-    return false;
+    const int floor = depth_;
+    do {
+        Kind kind;
+        if (!peek(kind)) return false;
+        bool read = false;
+        switch (kind) {
+        case Kind::Null: read = read_null(); break;
+        case Kind::Bool: {
+            bool b;
+            read = read_bool(b);
+            break;
+        }
+        case Kind::Integer:
+        case Kind::Double: {
+            double d;
+            read = read_number(d);
+            break;
+        }
+        case Kind::String: {
+            std::string_view s;
+            read = parse_string(s);
+            break;
+        }
+        case Kind::Array: read = push(false); break;
+        case Kind::Object: read = push(true); break;
+        }
+        if (!read) return false;
+        // On to the next value inside, leaving every container that ends here.
+        while (depth_ > floor) {
+            std::string_view key;
+            if (frames_[static_cast<std::size_t>(depth_ - 1)].object ? next_key(key) : element_start(']')) break;
+            if (!ok()) return false;
+        }
+    } while (depth_ > floor);
+    return true;
 }
 
 bool Reader::finish()

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <forward_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -33,7 +34,8 @@ struct ParseError {
 
 enum class Kind : std::uint8_t { Null, Bool, Integer, Double, String, Array, Object };
 
-// Deepest nesting of arrays and objects accepted.
+// Deepest nesting of arrays and objects accepted by default (and always by `parse`, whose
+// values nest as deep as the text).
 inline constexpr int max_depth = 512;
 
 // A pull reader over one text. Every call returns false once an error is set; error() then
@@ -41,7 +43,9 @@ inline constexpr int max_depth = 512;
 // next call of the reader (they point into the text when the string holds no escape).
 class Reader {
 public:
-    explicit Reader(std::string_view text, std::size_t start = 0);
+    // `depth_limit`: the deepest nesting of arrays and objects accepted ("nesting too deep"
+    // beyond). The reader itself never recurses, whatever the limit.
+    explicit Reader(std::string_view text, std::size_t start = 0, int depth_limit = max_depth);
 
     // The kind of the next value, without consuming it.
     bool peek(Kind& kind);
@@ -70,6 +74,7 @@ public:
     bool fail_at(std::size_t offset, std::string message);
     std::size_t position() const { return pos_; }
     std::string_view text() const { return text_; }
+    int depth_limit() const { return depth_limit_; }
 
 private:
     struct Frame {
@@ -77,7 +82,7 @@ private:
         bool first = true;
         std::vector<std::string_view> keys;
         std::unordered_set<std::string_view> key_set;  // used once an object has many keys
-        std::deque<std::string> owned;                 // unescaped keys
+        std::forward_list<std::string> owned;          // unescaped keys
     };
 
     bool fail(std::string message) { return fail_at(pos_, std::move(message)); }
@@ -94,6 +99,7 @@ private:
     std::string scratch_;
     std::deque<Frame> frames_;  // a deque: frames never move, so keys may point into them
     int depth_ = 0;
+    int depth_limit_ = max_depth;
     ParseError error_;
 };
 

@@ -3,6 +3,7 @@
 #include "base/log.h"
 
 #include <array>
+#include <deque>
 
 namespace tarnwick {
 
@@ -87,7 +88,10 @@ bool request_marshaller(json::Writer& out, const Request& request, std::string& 
     return true;
 }
 
-bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error)
+namespace {
+
+// A collection up to its list of children, which is left open.
+bool collection_head_marshaller(json::Writer& out, const Collection& collection, std::string& error)
 {
     out.begin_object().key("id").integer(collection.id).key("name").string(collection.name.view());
     out.key("requests").begin_array();
@@ -105,9 +109,27 @@ bool collection_marshaller(json::Writer& out, const Collection& collection, std:
     out.end_array().key("auth");
     authorization_marshaller(out, collection.auth);
     out.key("children").begin_array();
-    for (const Collection* child = collection.first; child; child = child->next)
-        if (!collection_marshaller(out, *child, error)) return false;
-    out.end_array().end_object();
+    return true;
+}
+
+}  // namespace
+
+// The subtree is written without recursion, so any depth the reader accepts can be written.
+bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error)
+{
+    if (!collection_head_marshaller(out, collection, error)) return false;
+    std::vector<const Collection*> next_child{collection.first};  // one per open collection
+    while (!next_child.empty()) {
+        const Collection* child = next_child.back();
+        if (!child) {
+            out.end_array().end_object();
+            next_child.pop_back();
+            continue;
+        }
+        next_child.back() = child->next;
+        if (!collection_head_marshaller(out, *child, error)) return false;
+        next_child.push_back(child->first);
+    }
     return true;
 }
 
@@ -137,17 +159,24 @@ bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::st
     return true;
 }
 
+bool workspaces_file_marshaller(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                                std::string& error)
+{
+    out.begin_object().key("schema_version").integer(2).key("active_workspace_id").integer(active_workspace_id);
+    out.key("workspaces").begin_array();
+    for (const auto& workspace : workspaces)
+        if (!workspace_marshaller(out, workspace, error)) return false;
+    out.end_array().end_object();
+    return true;
+}
+
 bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
                            std::string& out, std::string& error, std::size_t size_hint)
 {
     std::string text;
     if (size_hint) text.reserve(size_hint + size_hint / 16 + 4096);
     json::Writer writer(text);
-    writer.begin_object().key("schema_version").integer(2).key("active_workspace_id").integer(active_workspace_id);
-    writer.key("workspaces").begin_array();
-    for (const auto& workspace : workspaces)
-        if (!workspace_marshaller(writer, workspace, error)) return false;
-    writer.end_array().end_object();
+    if (!workspaces_file_marshaller(writer, active_workspace_id, workspaces, error)) return false;
     out = std::move(text);
     return true;
 }
@@ -256,40 +285,103 @@ const char* kind_text(Kind kind)
     return "a value";
 }
 
-// A warning or error met while reading; the texts are fixed and never quote the file.
+// A warning or error met while reading, with the place of the procedure that read the value;
+// the texts are fixed and never quote the file.
 struct Note {
     logging::Level level;
+    logging::Location where;
     const char* text;
 };
-using Notes = std::vector<Note>;
 
-// Gathers the messages of an object's parts apart and hands them on in the parts' fixed
-// order, whatever the order of the keys in the text: a collection's own authorization comes
-// before its requests and those before its children, and within a request the method comes
-// before the body and the body before the authorization. Also when the reading stops early.
-template <std::size_t Parts>
+// The messages of one object whose three parts are read in a fixed order, whatever the order
+// of the keys in the text: a collection's own authorization, then its requests, then its
+// children; a request's method, then its body, then its authorization. A message goes on (to
+// the enclosing object's order, or to the log when there is none) as soon as every part before
+// its own has been read, and is held until then. Whatever is held goes on when the object
+// ends, also when the reading stops early.
 class NoteOrder {
 public:
-    explicit NoteOrder(Notes*& current) : current_(current), outer_(current) {}
+    explicit NoteOrder(NoteOrder* outer) : outer_(outer) {}
     ~NoteOrder()
     {
-        for (auto& part : parts_) outer_->insert(outer_->end(), part.begin(), part.end());
-        current_ = outer_;
+        done_ = all;
+        release();
     }
     NoteOrder(const NoteOrder&) = delete;
     NoteOrder& operator=(const NoteOrder&) = delete;
-    void to(std::size_t part) { current_ = &parts_[part]; }
+
+    // The key of `part` is read from now on.
+    void enter(std::size_t part) { current_ = part; }
+    // The part entered last has been read whole.
+    void leave()
+    {
+        done_ |= 1u << current_;
+        release();
+    }
+    // Passes a message of the part being read outwards through the orders from `order` on (a
+    // loop, however deep the objects nest), until one holds it or it reaches the log.
+    static void send(NoteOrder* order, const Note& note)
+    {
+        for (; order; order = order->outer_) {
+            if (!order->ready(order->current_)) {
+                order->held_[order->current_].push_back(note);
+                return;
+            }
+        }
+        logging::log(note.level, note.where, note.text);
+    }
 
 private:
-    Notes*& current_;
-    Notes* outer_;
-    std::array<Notes, Parts> parts_;
+    static constexpr std::size_t parts = 3;
+    static constexpr unsigned all = (1u << parts) - 1;
+
+    bool ready(std::size_t part) const
+    {
+        const unsigned before = (1u << part) - 1;
+        return (done_ & before) == before;
+    }
+    void release()
+    {
+        for (std::size_t part = 0; part < parts && ready(part); ++part) {
+            for (const Note& note : held_[part]) send(outer_, note);
+            held_[part].clear();
+        }
+    }
+
+    NoteOrder* outer_;
+    std::array<std::vector<Note>, parts> held_;
+    std::size_t current_ = 0;
+    unsigned done_ = 0;
+};
+
+// Makes `order` the innermost order while it lives.
+class InnerOrder {
+public:
+    InnerOrder(NoteOrder*& innermost, NoteOrder& order) : innermost_(innermost), saved_(innermost) { innermost = &order; }
+    ~InnerOrder() { innermost_ = saved_; }
+    InnerOrder(const InnerOrder&) = delete;
+    InnerOrder& operator=(const InnerOrder&) = delete;
+
+private:
+    NoteOrder*& innermost_;
+    NoteOrder* saved_;
+};
+
+// One collection object being read: its node, where it starts, the required keys seen so far,
+// whether its list of children is being read, and the order of its messages.
+struct OpenCollection {
+    OpenCollection(Collection* collection, std::size_t at, NoteOrder* outer) : node(collection), start(at), order(outer) {}
+    Collection* node;
+    std::size_t start;
+    unsigned seen = 0;
+    bool in_children = false;
+    NoteOrder order;
 };
 
 // Reads records from a reader; every function returns false once the reader holds an error.
 class RecordReader {
 public:
-    RecordReader(CollectionArena& arena, HashState& hash, Notes& notes) : arena_(arena), hash_(hash), notes_(&notes) {}
+    RecordReader(CollectionArena& arena, HashState& hash) : arena_(arena), hash_(hash) {}
 
     bool read_workspaces_file(Reader& r, WorkspacesFile& out);
     bool read_collections_file(Reader& r, CollectionsFile& out);
@@ -360,6 +452,7 @@ private:
     bool get_environment(Reader& r, Environment& out);
     bool get_variable(Reader& r, EnvironmentVariableField& out);
     bool get_collection(Reader& r, Collection*& out);
+    bool get_collection_member(Reader& r, OpenCollection& open, std::string_view key);
     bool get_request(Reader& r, Request& out, Collection* node);
     bool get_body(Reader& r, RequestBody& out);
     bool get_form_field(Reader& r, FormField& out);
@@ -368,11 +461,15 @@ private:
     bool get_path_params(Reader& r, PathParamMap& out);
     bool get_auth(Reader& r, Authorization& out, bool of_collection);
 
-    void note(logging::Level level, const char* text) { notes_->push_back(Note{level, text}); }
+    // Logs a message of the value being read, in the order of the enclosing objects' parts.
+    void note(logging::Level level, const logging::Location& where, const char* text)
+    {
+        NoteOrder::send(order_, Note{level, where, text});
+    }
 
     CollectionArena& arena_;
     HashState& hash_;
-    Notes* notes_;  // where the messages of the part being read go
+    NoteOrder* order_ = nullptr;  // the innermost object's order; none outside collections
 };
 
 bool RecordReader::read_workspaces_file(Reader& r, WorkspacesFile& out)
@@ -501,47 +598,89 @@ bool RecordReader::get_variable(Reader& r, EnvironmentVariableField& out)
     return require(r, start, seen, "variable", {"variable", "value"});
 }
 
+// The whole subtree is read without recursion: `open` holds the collections around the
+// reader's position, so a deep tree needs no deep stack.
 bool RecordReader::get_collection(Reader& r, Collection*& out)
 {
-    const std::size_t start = r.position();
-    r.begin_object();
-    Collection* node = arena_.make();
-    NoteOrder<3> order(notes_);  // auth, requests, children
-    unsigned seen = 0;
-    std::string_view key;
-    while (r.next_key(key)) {
-        if (key == "id") {
-            if (!integer(r, node->id, "collection", key)) return false;
-            seen |= 1;
-        } else if (key == "name") {
-            if (!text(r, node->name, "collection", key)) return false;
-            seen |= 2;
-        } else if (key == "requests") {
-            order.to(1);
-            if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
-            if (!each_object(r, "requests", [&] { return get_request(r, node->requests.emplace_back(), node); }))
-                return false;
-            seen |= 4;
-        } else if (key == "children") {
-            order.to(2);
-            if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
-            if (!each_object(r, "children", [&] {
-                    Collection* child = nullptr;
-                    if (!get_collection(r, child)) return false;
-                    append_child(node, child);
-                    return true;
-                }))
-                return false;
-            seen |= 8;
-        } else if (key == "auth" && is(r, Kind::Object)) {
-            order.to(0);
-            if (!get_auth(r, node->auth, true)) return false;
-        } else if (!r.skip_value()) {
-            return false;
+    std::deque<OpenCollection> open;  // a deque: an element keeps its place while others come
+    NoteOrder* const outer = order_;
+    // When the reading stops early, the held messages go out innermost first.
+    struct CloseAll {
+        std::deque<OpenCollection>& open;
+        NoteOrder*& innermost;
+        NoteOrder* outer;
+        ~CloseAll()
+        {
+            while (!open.empty()) open.pop_back();
+            innermost = outer;
         }
+    } close_all{open, order_, outer};
+    const auto begin = [&] {
+        if (open.size() == static_cast<std::size_t>(max_collection_depth))
+            return r.fail_at(r.position(), "collections: nesting too deep");
+        open.emplace_back(arena_.make(), r.position(), order_);
+        order_ = &open.back().order;
+        return r.begin_object();
+    };
+
+    if (!begin()) return false;
+    for (;;) {
+        OpenCollection& top = open.back();
+        if (top.in_children) {
+            if (r.next_element()) {
+                if (!element(r, "children") || !begin()) return false;
+                continue;
+            }
+            if (!r.ok()) return false;
+            top.in_children = false;
+            top.order.leave();
+        }
+        std::string_view key;
+        if (r.next_key(key)) {
+            if (!get_collection_member(r, top, key)) return false;
+            continue;
+        }
+        if (!require(r, top.start, top.seen, "collection", {"id", "name", "requests", "children"})) return false;
+        Collection* node = top.node;
+        open.pop_back();
+        order_ = open.empty() ? outer : &open.back().order;
+        if (open.empty()) {
+            out = node;
+            return true;
+        }
+        append_child(open.back().node, node);
     }
-    if (!require(r, start, seen, "collection", {"id", "name", "requests", "children"})) return false;
-    out = node;
+}
+
+// One member of a collection object; "children" only starts its list.
+bool RecordReader::get_collection_member(Reader& r, OpenCollection& open, std::string_view key)
+{
+    Collection* node = open.node;
+    if (key == "id") {
+        if (!integer(r, node->id, "collection", key)) return false;
+        open.seen |= 1;
+    } else if (key == "name") {
+        if (!text(r, node->name, "collection", key)) return false;
+        open.seen |= 2;
+    } else if (key == "requests") {
+        open.order.enter(1);
+        if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
+        if (!each_object(r, "requests", [&] { return get_request(r, node->requests.emplace_back(), node); })) return false;
+        if (!r.ok()) return false;
+        open.order.leave();
+        open.seen |= 4;
+    } else if (key == "children") {
+        open.order.enter(2);
+        if (!want(r, Kind::Array, "collection", key) || !r.begin_array()) return false;
+        open.in_children = true;
+        open.seen |= 8;
+    } else if (key == "auth" && is(r, Kind::Object)) {
+        open.order.enter(0);
+        if (!get_auth(r, node->auth, true)) return false;
+        open.order.leave();
+    } else {
+        return r.skip_value();
+    }
     return true;
 }
 
@@ -549,7 +688,8 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
 {
     const std::size_t start = r.position();
     r.begin_object();
-    NoteOrder<3> order(notes_);  // method, body, auth
+    NoteOrder order(order_);  // method, body, auth
+    const InnerOrder inner(order_, order);
     unsigned seen = 0;
     bool linked = false;
     std::string_view key;
@@ -562,12 +702,13 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
             seen |= 2;
         } else if (key == "method") {
             std::string_view method;
+            order.enter(0);
             if (!want(r, Kind::String, "request", key) || !r.read_string(method)) return false;
             if (!match_http_method(method, out.method)) {
-                order.to(0);
-                note(logging::Level::Error, "Failed to retrieve request method from config. Defaulting to GET");
+                note(logging::Level::Error, TW_HERE, "Failed to retrieve request method from config. Defaulting to GET");
                 out.method = HttpMethod::Get;
             }
+            order.leave();
             seen |= 4;
         } else if (key == "url") {
             if (!text(r, out.url, "request", key)) return false;
@@ -577,15 +718,17 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
             r.read_integer(ignored);
             linked = true;
         } else if (key == "body" && is(r, Kind::Object)) {
-            order.to(1);
+            order.enter(1);
             if (!get_body(r, out.body)) return false;
+            order.leave();
         } else if (key == "headers" && is(r, Kind::Array)) {
             if (!get_rows(r, out.headers, "header", false)) return false;
         } else if (key == "query_params" && is(r, Kind::Array)) {
             if (!get_rows(r, out.query_params, "query parameter", true)) return false;
         } else if (key == "auth" && is(r, Kind::Object)) {
-            order.to(2);
+            order.enter(2);
             if (!get_auth(r, out.auth, false)) return false;
+            order.leave();
         } else if (key == "path_params" && is(r, Kind::Object)) {
             if (!get_path_params(r, out.path_params)) return false;
         } else if (!r.skip_value()) {
@@ -626,7 +769,7 @@ bool RecordReader::get_body(Reader& r, RequestBody& out)
     if (!r.ok()) return false;
     if (!has_type) return r.fail_at(start, "body: \"type\" is missing");
     if (type < 0 || type > static_cast<std::int64_t>(BodyType::File)) {
-        note(logging::Level::Warning, "Unknown request body type. defaulting to None");
+        note(logging::Level::Warning, TW_HERE, "Unknown request body type. defaulting to None");
         out = RequestBody{};
         return true;
     }
@@ -634,7 +777,7 @@ bool RecordReader::get_body(Reader& r, RequestBody& out)
     if (structured_at == none) return r.fail_at(start, "body: \"structured\" is missing");
     if (file_at == none) return r.fail_at(start, "body: \"file\" is missing");
     const auto at = [&](std::size_t offset, auto&& read) {
-        Reader sub(r.text(), offset);
+        Reader sub(r.text(), offset, r.depth_limit());
         if (read(sub)) return true;
         return r.fail_at(sub.error().offset, sub.error().message);
     };
@@ -810,13 +953,13 @@ bool RecordReader::get_auth(Reader& r, Authorization& out, bool of_collection)
         return false;
     if (type < 0 || type > static_cast<std::int64_t>(AuthType::ApiKey)) {
         if (of_collection)
-            note(logging::Level::Warning, "Unknown collection auth type. defaulting to InheritFromParent");
+            note(logging::Level::Warning, TW_HERE, "Unknown collection auth type. defaulting to InheritFromParent");
         else
-            note(logging::Level::Warning, "Unknown auth type. defaulting to InheritFromParent");
+            note(logging::Level::Warning, TW_HERE, "Unknown auth type. defaulting to InheritFromParent");
         type = 0;
     }
     if (add_to < 0 || add_to > static_cast<std::int64_t>(ApiKeyAddTo::QueryParam)) {
-        note(logging::Level::Warning, "Unknown API key add to value. defaulting to Header");
+        note(logging::Level::Warning, TW_HERE, "Unknown API key add to value. defaulting to Header");
         add_to = 0;
     }
     out.type = static_cast<AuthType>(type);
@@ -833,14 +976,11 @@ template <class File>
 bool read_file_root(std::string_view text, CollectionArena& arena, HashState& hash, File& out, std::string& error,
                     bool (RecordReader::*read)(Reader&, File&))
 {
-    Reader reader(text);
-    Notes notes;
-    RecordReader records(arena, hash, notes);
+    Reader reader(text, 0, max_workspaces_nesting);
+    RecordReader records(arena, hash);
     File file;
     file.schema_version = 0;
-    const bool ok = (records.*read)(reader, file);
-    for (const Note& note : notes) logging::log(note.level, TW_HERE, note.text);
-    if (!ok) {
+    if (!(records.*read)(reader, file)) {
         error = reader.error().text();
         return false;
     }

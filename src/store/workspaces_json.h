@@ -12,6 +12,14 @@
 
 namespace tarnwick {
 
+// The deepest collection tree that collections.json holds: a tree this deep or shallower is
+// read back whole; a deeper one is a reading error ("nesting too deep"). Reading and writing
+// trees need no deeper stack for deeper trees.
+inline constexpr int max_collection_depth = 16384;
+// The deepest nesting of lists and objects the reader accepts in that file: two levels for
+// each level of the tree, and the records around and inside it.
+inline constexpr int max_workspaces_nesting = 2 * max_collection_depth + 16;
+
 // Each writer appends one object. Those that can meet a request return false with `error`
 // set when a request's method has no name (the text must then not be used).
 void key_value_marshaller(json::Writer& out, const QueryParam& row);
@@ -25,6 +33,9 @@ void environment_variable_field_marshaller(json::Writer& out, const EnvironmentV
 void environment_marshaller(json::Writer& out, const Environment& environment);
 bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::string& error);
 
+// The root object of a version-2 file.
+bool workspaces_file_marshaller(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                                std::string& error);
 // The whole version-2 text of collections.json: compact, keys in declaration order.
 // `size_hint` (for example the size of the previous file) saves regrowing the text.
 bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
@@ -33,11 +44,14 @@ bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<W
 bool write_collections_text(const std::vector<Collection*>& roots, std::string& out, std::string& error);
 
 // Reads a whole text at version 2 / version 1 into `out`. Collection nodes come from `arena`;
-// every request gets its content hash as baseline. The record warnings are logged when the
-// reading ends (also when it fails), in the order of the reading: a collection's own
+// every request gets its content hash as baseline. The record warnings are logged by the
+// procedures that read the values, in the order of the reading: a collection's own
 // authorization before its requests and those before its children; in a request the method,
-// then the body, then the authorization. On failure `out` is left as it was and `error` names line, column and the fault
-// (never the text's content); nodes already made stay in the arena.
+// then the body, then the authorization. A warning whose object has a part to read before it
+// (an authorization after the requests in the text) waits for that part or the object's end;
+// the others are logged at once, and all are logged also when the reading fails. On failure
+// `out` is left as it was and `error` names line, column and the fault (never the text's
+// content); nodes already made stay in the arena.
 bool read_workspaces_text(std::string_view text, CollectionArena& arena, HashState& hash, WorkspacesFile& out,
                           std::string& error);
 bool read_collections_text(std::string_view text, CollectionArena& arena, HashState& hash, CollectionsFile& out,

@@ -31,6 +31,14 @@ void WorkspacesSaver::finish()
     thread_ = std::thread();
 }
 
+std::string WorkspacesSaver::take_spare()
+{
+    std::lock_guard lock(mutex_);
+    std::string spare = std::move(spare_);
+    spare_ = std::string();
+    return spare;
+}
+
 std::uint64_t WorkspacesSaver::written() const
 {
     std::lock_guard lock(mutex_);
@@ -55,8 +63,8 @@ void WorkspacesSaver::run()
         lock.unlock();
         const bool ok = write_workspaces_file(path, text, guard_);
         text.clear();
-        text.shrink_to_fit();
         lock.lock();
+        spare_ = std::move(text);
         busy_ = false;
         ++(ok ? written_ : failed_);
         changed_.notify_all();

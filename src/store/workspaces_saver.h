@@ -32,6 +32,10 @@ public:
     // Writes what is waiting, then stops and joins the thread. The saver may be used again.
     void finish();
 
+    // The memory of the last text written (empty, its capacity kept), for the next text;
+    // an empty string when there is none.
+    std::string take_spare();
+
     // Texts written and failures since the start (for the tests and the benchmark).
     std::uint64_t written() const;
     std::uint64_t failed() const;
@@ -43,6 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::pair<std::string, std::string>> waiting_;  // path, text
+    std::string spare_;
     bool busy_ = false;
     bool stopping_ = false;
     std::uint64_t written_ = 0;

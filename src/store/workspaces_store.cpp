@@ -10,7 +10,7 @@ namespace tarnwick {
 
 bool detect_workspaces_schema_version(std::string_view text, std::int64_t& version)
 {
-    json::Reader reader(text);
+    json::Reader reader(text, 0, max_workspaces_nesting);
     json::Kind kind;
     if (!reader.peek(kind)) return false;
     bool found = false;
@@ -42,15 +42,21 @@ void migrate_collections_schema_0_to_1(std::string& text)
 
 void update_collections_form_fields(Collection& collection)
 {
-    for (auto& request : collection.requests) {
-        if (request.body.type != BodyType::Form) continue;
-        for (auto& field : request.body.structured) {
-            if (!field.is_file || field.value.empty()) continue;
-            field.file_paths.emplace_back(field.value.view());
-            field.value.clear();
+    // Without recursion, so a deep tree needs no deep stack.
+    std::vector<Collection*> pending{&collection};
+    while (!pending.empty()) {
+        Collection& node = *pending.back();
+        pending.pop_back();
+        for (auto& request : node.requests) {
+            if (request.body.type != BodyType::Form) continue;
+            for (auto& field : request.body.structured) {
+                if (!field.is_file || field.value.empty()) continue;
+                field.file_paths.emplace_back(field.value.view());
+                field.value.clear();
+            }
         }
+        for (Collection* child = node.first; child; child = child->next) pending.push_back(child);
     }
-    for (Collection* child = collection.first; child; child = child->next) update_collections_form_fields(*child);
 }
 
 bool migrate_collections_schema_1_to_2(std::string& text, CollectionArena& arena, HashState& hash)
@@ -158,7 +164,10 @@ bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t
         active_id = workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
     }
     std::string error;
-    if (!write_workspaces_text(active_id, workspaces, text, error, size_hint)) {
+    text.clear();
+    if (size_hint > text.capacity()) text.reserve(size_hint + size_hint / 16 + 4096);
+    json::Writer writer(text);
+    if (!workspaces_file_marshaller(writer, active_id, workspaces, error)) {
         LOG_ERROR("Failed to save collections:", error);
         return false;
     }

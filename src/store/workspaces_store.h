@@ -48,7 +48,8 @@ WorkspacesLoadResult load_workspaces(const std::string& path, CollectionArena& a
 bool save_workspaces(const std::string& path, const std::vector<Workspace>& workspaces,
                      std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard);
 
-// The two halves of a save. The whole version-2 text of the list (logs a failure):
+// The two halves of a save. The whole version-2 text of the list, made in `text` (its memory
+// is reused; on failure its content is undefined and the failure is logged):
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
                           std::string& text, std::size_t size_hint = 0);
 // Puts `text` in place of the file at `path`: the folder is made when missing, a file that

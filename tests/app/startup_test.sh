@@ -101,5 +101,22 @@ for run in run6 run7; do
   [ -z "$(sort "$work/$run/tarnwick.log" | uniq -d)" ] || fail "$run: lines written twice to the log"
 done
 
+# 7. Temporary files that saves cut short left behind are removed at start-up, each with an
+#    Info line; files of other names stay.
+config5="$work/home5/.config/tarnwick"
+for name in collections.json.tmp-Ab12Cd collections.json.bak.tmp-000000 config.json.tmp-zZzZzZ notes.tmp-abcdef; do
+  printf 'partial' >"$config5/$name"
+done
+mkdir -p "$work/run8"
+(cd "$work/run8" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >/dev/null 2>&1) &
+pid=$!
+expect_running "leftover temporary files"
+for name in collections.json.tmp-Ab12Cd collections.json.bak.tmp-000000 config.json.tmp-zZzZzZ; do
+  [ -e "$config5/$name" ] && fail "leftover $name not removed"
+  grep -Eq "^\[INFO \] --- .*Removed leftover temporary file \"$config5/$name\"$" "$work/run8/tarnwick.log" ||
+    fail "no Info line for the leftover $name"
+done
+[ -e "$config5/notes.tmp-abcdef" ] || fail "a file of another name was removed"
+
 if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi
 exit 1

@@ -107,8 +107,13 @@ TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
     const std::string before = read_file(collections_json());
     write_file(file("x#1.json"), postman_file);
     QSignalSpy spy(&b, &backend::collectionImportFinished);
+    ASSERT_NE(global_models.collections, nullptr);
+    QSignalSpy inserted(global_models.collections, &QAbstractItemModel::rowsInserted);
     b.import_collection(QString::fromStdString(url("x%231.json")));
     EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported successfully")));
+    ASSERT_EQ(inserted.count(), 1);  // the new top-level row, announced to the tree
+    EXPECT_FALSE(inserted.at(0).at(0).value<QModelIndex>().isValid());
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
     ASSERT_EQ(active_workspace().collections.size(), 1u);
     const Collection& imported = *active_workspace().collections.front();
     EXPECT_EQ(imported.name.view(), "Imported");
@@ -149,6 +154,10 @@ TEST_F(ImportExport, FailedImportsChangeNothing)
         {url("typed.json"),
          "Failed to import Postman collection \"" + folder + "/typed.json\": item[0].request.header[0].value: expected text, found a number",
          logging::Level::Error},
+        {std::string("file://") + TARNWICK_TESTDATA + "/io/postman_v200_newman_bom.postman_collection.json",
+         std::string("Failed to import collection \"") + TARNWICK_TESTDATA +
+             "/io/postman_v200_newman_bom.postman_collection.json\": Unknown schema",
+         logging::Level::Info},
         {url("noworkspace.json"), "Failed to import Insomnia (v4) collection \"" + folder + "/noworkspace.json\": No workspace was found",
          logging::Level::Error},
         {"file://" + folder + "/insomnia typed.json",
@@ -190,8 +199,11 @@ TEST_F(ImportExport, EnvironmentImportAndExport)
 {
     write_file(file("env.json"), environment_file);
     QSignalSpy imported(&b, &backend::environmentImportFinished);
+    ASSERT_NE(global_models.environments, nullptr);
+    QSignalSpy inserted(global_models.environments, &QAbstractItemModel::rowsInserted);
     b.import_environment(QString::fromStdString(url("env.json")));
     EXPECT_EQ(result_of(imported), std::make_pair(true, std::string("Environment imported successfully")));
+    EXPECT_EQ(inserted.count(), 1);  // the new row, announced to the environments list
     ASSERT_EQ(active_workspace().environments.size(), 1u);
     EXPECT_EQ(active_workspace().selected_environment_id, -1);  // not selected
     EXPECT_NE(read_file(collections_json()).find("\"Env\""), std::string::npos);

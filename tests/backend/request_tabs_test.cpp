@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "models/collection_tree_nodes.h"
 #include "models/request_models.h"
+#include "support/model_watch.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -32,17 +33,6 @@ using R = RequestListRoles;
 
 namespace {
 
-// The model tester reads roles 1 to 13 as Qt's decoration, tooltip, font, colour... roles; the
-// models give those numbers other meanings. It sees only role 0 through this proxy and checks
-// the structure: rows, columns, parents, inserts, removes and resets.
-class StructureOnly : public QIdentityProxyModel {
-public:
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        return role == 0 ? QIdentityProxyModel::data(index, role) : QVariant();
-    }
-};
-
 // Indexes as the collections tree hands them to the backend: the node's address tagged with
 // its kind.
 class TreeIndexes : public QAbstractItemModel {
@@ -53,35 +43,6 @@ public:
     int rowCount(const QModelIndex&) const override { return 0; }
     int columnCount(const QModelIndex&) const override { return 1; }
     QVariant data(const QModelIndex&, int) const override { return {}; }
-};
-
-QStringList model_test_failures;
-
-void collect_model_test_failures(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (context.category && std::string_view(context.category) == "qt.modeltest") model_test_failures.append(message);
-}
-
-// A model under the tester, through the structure-only proxy. The tester checks the
-// announcements that come; the row count kept from them shows one that never came.
-struct Watched {
-    explicit Watched(QAbstractItemModel* watched) : model(watched), rows(watched->rowCount())
-    {
-        proxy.setSourceModel(watched);
-        tester = std::make_unique<QAbstractItemModelTester>(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QObject::connect(watched, &QAbstractItemModel::rowsInserted, &context,
-                         [this](const QModelIndex&, int first, int last) { rows += last - first + 1; });
-        QObject::connect(watched, &QAbstractItemModel::rowsRemoved, &context,
-                         [this](const QModelIndex&, int first, int last) { rows -= last - first + 1; });
-        QObject::connect(watched, &QAbstractItemModel::modelReset, &context, [this] { rows = model->rowCount(); });
-    }
-    bool announced_every_row() const { return model.isNull() || rows == model->rowCount(); }
-
-    QPointer<QAbstractItemModel> model;
-    int rows;
-    QObject context;
-    StructureOnly proxy;
-    std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 struct LogLine {
@@ -100,13 +61,12 @@ protected:
         ensure_workspace();
         b.close_all_request_tabs();
         sink = logging::add_sink([this](logging::Level level, std::string_view text) { logs.push_back({level, std::string(text)}); });
-        model_test_failures.clear();
-        previous_handler = qInstallMessageHandler(collect_model_test_failures);
+        failures = std::make_unique<test::ModelTestFailures>();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previous_handler);
-        EXPECT_TRUE(model_test_failures.isEmpty()) << model_test_failures.join('\n').toStdString();
+        EXPECT_TRUE(test::ModelTestFailures::messages().isEmpty()) << test::ModelTestFailures::text();
+        failures.reset();
         logging::remove_sink(sink);
         b.close_all_request_tabs();
         state.workspaces.clear();
@@ -148,24 +108,24 @@ protected:
     std::filesystem::path home;
     int sink = 0;
     std::vector<LogLine> logs;
-    QtMessageHandler previous_handler = nullptr;
+    std::unique_ptr<test::ModelTestFailures> failures;
 };
 
 }  // namespace
 
 TEST_F(RequestTabs, ModelsKeepTheirStructureThroughEverySlot)
 {
-    Watched tabs_watch(&tabs());
+    test::Watched tabs_watch(&tabs());
     b.open_request_tab();
     b.open_request_tab();
     RequestModels& m = models(0);
-    Watched query(m.query_params), headers(m.headers), path(m.path_params), response(m.response_headers), form(m.body_form);
-    const std::vector<Watched*> all = {&tabs_watch, &query, &headers, &path, &response, &form};
+    test::Watched query(m.query_params), headers(m.headers), path(m.path_params), response(m.response_headers), form(m.body_form);
+    const std::vector<test::Watched*> all = {&tabs_watch, &query, &headers, &path, &response, &form};
     int step = 0;
     const auto after = [&](auto&& call) {
         call();
         ++step;
-        for (const Watched* w : all) EXPECT_TRUE(w->announced_every_row()) << "step " << step;
+        for (const test::Watched* w : all) EXPECT_TRUE(w->announced_every_row()) << "step " << step;
     };
 
     after([&] { b.set_request_url(0, "http://h/:id/x/:other?a=1&b=2"); });

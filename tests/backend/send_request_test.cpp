@@ -4,6 +4,7 @@
 #include "backend/backend.h"
 #include "backend/global_models.h"
 #include "backend/request_tabs.h"
+#include "backend/response_display.h"
 #include "backend/tabs_model.h"
 #include "models/item_model.h"
 #include "models/request_models.h"
@@ -183,6 +184,95 @@ TEST_F(SendRequest, NoBackendObjectMeansNoCompletionAndNoError)
     backend_object = &b;
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Running));
+}
+
+// Cancelling keeps what had arrived on show; the next send starts afresh.
+TEST_F(SendRequest, CancelShowsTheBytesReceived)
+{
+    server.route("/trickle", test::CannedReply(200, {{"Content-Type", "text/plain"}}, "hello world").paused_after(5, 3000));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/trickle")));
+    b.send_request(0);
+    ASSERT_TRUE(server.wait_for_requests(1));
+    run_events_for(300);  // "hello" reaches the client
+    b.cancel_request(0);
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
+    run_events_for(100);
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString("hello"));
+    EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), QString());
+    EXPECT_EQ(role(0, R::ResponseCode).toInt(), 0);
+
+    b.set_request_url(0, QString::fromStdString(server.url("/fast")));
+    b.send_request(0);
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast"));
+}
+
+// A body past the cap ends the transfer in an error that says so, after the bytes received;
+// the tab stays usable.
+TEST_F(SendRequest, BodyPastTheCapIsAnErrorKeepingTheBytes)
+{
+    ::setenv("TARNWICK_RESPONSE_LIMIT", "100000", 1);
+    server.route("/big", test::CannedReply(200, {{"Content-Type", "text/plain"}}, std::string(300000, 'a')));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/big")));
+    b.send_request(0);
+    ASSERT_TRUE(wait_done(0));
+    ::unsetenv("TARNWICK_RESPONSE_LIMIT");
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
+    const QString data = role(0, R::ResponseData).toString();
+    EXPECT_EQ(data, QString(100000, 'a') + "Response too large: stopped after 97 KiB");
+
+    b.set_request_url(0, QString::fromStdString(server.url("/after")));
+    b.send_request(0);
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Success));
+    EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /after"));
+}
+
+// A large body holds one view at a time; the other is prepared in the background: the switch
+// returns at once, the flag and texts follow together, and switching back meanwhile wins.
+TEST_F(SendRequest, EscapedViewOfALargeBodyIsPreparedInTheBackground)
+{
+    const std::size_t eager = eager_undecoded_limit;
+    eager_undecoded_limit = 0;  // every body counts as large
+    const std::string raw = R"({"a":"\u00e9","b":["\u00e9"]})";
+    server.route("/json", test::CannedReply(200, {{"Content-Type", "application/json"}}, raw));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/json")));
+    b.send_request(0);
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_TRUE(role(0, R::ResponseHasEscapedUnicode).toBool());
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
+
+    QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
+    b.set_request_show_escaped_unicode(0, true);
+    EXPECT_FALSE(role(0, R::ShowEscapedUnicode).toBool()) << "not before the texts are ready";
+    for (int i = 0; i < 200 && !role(0, R::ShowEscapedUnicode).toBool(); ++i) run_events_for(10);
+    ASSERT_TRUE(role(0, R::ShowEscapedUnicode).toBool());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(roles_of(changed.at(0)), (QList<int>{role_number(R::ResponseData), role_number(R::ResponsePrettyData),
+                                                   role_number(R::ShowEscapedUnicode)}));
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromStdString(raw));
+    EXPECT_EQ(role(0, R::ResponsePrettyData).toString(),
+              QString("{\n  \"a\": \"\\u00e9\",\n  \"b\": [\n    \"\\u00e9\"\n  ]\n}"));
+
+    // Back: the decoded view is prepared again the same way.
+    b.set_request_show_escaped_unicode(0, false);
+    EXPECT_TRUE(role(0, R::ShowEscapedUnicode).toBool());
+    for (int i = 0; i < 200 && role(0, R::ShowEscapedUnicode).toBool(); ++i) run_events_for(10);
+    EXPECT_FALSE(role(0, R::ShowEscapedUnicode).toBool());
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
+
+    // A switch back before the texts are ready leaves the decoded view on, and nothing changes.
+    changed.clear();
+    b.set_request_show_escaped_unicode(0, true);
+    b.set_request_show_escaped_unicode(0, false);
+    run_events_for(200);
+    EXPECT_FALSE(role(0, R::ShowEscapedUnicode).toBool());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
+    eager_undecoded_limit = eager;
 }
 
 TEST_F(SendRequest, MissingBodyFileIsAnErrorAtOnce)

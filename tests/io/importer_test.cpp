@@ -365,6 +365,10 @@ TEST(ImportPostman, WrongTypesFailTheWholeReading)
         {R"({"name":"R","request":{"body":{"disabled":"no"}}})", "item[0].request.body.disabled: expected true or false, found text"},
         {R"({"name":"F","item":[{"name":3}]})", "item[0].item[0].name: expected text, found a number"},
         {R"({"name":"R","item":"x"})", "item[0].item: expected a list, found text"},
+        {R"({"name":"R","request":5})", "item[0].request: expected text or an object, found a number"},
+        {R"({"name":"R","request":{"url":[]}})", "item[0].request.url: expected text or an object, found a list"},
+        {R"({"name":"R","request":{"body":{"formdata":[{"src":true}]}}})", "item[0].request.body.formdata[0].src: expected text or a list, found a boolean"},
+        {R"({"name":"R","request":{"url":{"path":[1]}}})", "item[0].request.url.path[0]: expected text or an object, found a number"},
     };
     for (const auto& [item, message] : cases) {
         SCOPED_TRACE(item);

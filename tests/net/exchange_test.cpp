@@ -33,7 +33,7 @@ protected:
     }
 };
 
-std::string first_line(const std::string& raw) { return raw.substr(0, raw.find("\r\n")); }
+std::string_view first_line(std::string_view raw) { return raw.substr(0, raw.find("\r\n")); }
 
 // A file of this process only (tests may run in parallel processes).
 std::string temp_file(const std::string& name, const std::string& content)
@@ -55,9 +55,9 @@ TEST_F(Exchange, MethodLines)
         EXPECT_EQ(completion.status, RequestStatus::Success);
         EXPECT_EQ(completion.response.status_code, 200);
         // The stored query is never sent: the query comes from the rows.
-        EXPECT_EQ(first_line(completion.response.data), std::string(name) + " /echo HTTP/1.1");
-        EXPECT_EQ(completion.response.data, last_received().raw) << "the echo is the request byte for byte";
-        EXPECT_EQ(completion.response.size, static_cast<std::int64_t>(completion.response.data.size()));
+        EXPECT_EQ(first_line(completion.body.view()), std::string(name) + " /echo HTTP/1.1");
+        EXPECT_EQ(completion.body.view(), last_received().raw) << "the echo is the request byte for byte";
+        EXPECT_EQ(completion.response.size, static_cast<std::int64_t>(completion.body.size()));
         EXPECT_GT(completion.response.time.total, 0);
     }
     // An empty POST or PUT says so, with no Content-Type of libcurl's choosing.
@@ -74,7 +74,7 @@ TEST_F(Exchange, HeadGetsHeadersOnly)
     const Completion completion = harness.send(make_request(HttpMethod::Head, server.url("/page")));
     EXPECT_EQ(completion.status, RequestStatus::Success);
     EXPECT_EQ(completion.response.status_code, 200);
-    EXPECT_EQ(completion.response.data, "");
+    EXPECT_EQ(completion.body.view(), "");
     EXPECT_EQ(last_received().method, "HEAD");
     ASSERT_FALSE(completion.response.headers.empty());
     EXPECT_EQ(completion.response.headers[0], (ResponseHeader{"x-kind", "page"}));
@@ -207,7 +207,7 @@ TEST_F(Exchange, FormFileThatCannotBeReadFailsTheTransfer)
     const Completion completion = harness.send(request);
     EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to send file: E_READ_ERROR"));
     EXPECT_EQ(completion.status, RequestStatus::Error);
-    EXPECT_EQ(completion.response.data, unknown_transfer_error_text);
+    EXPECT_EQ(completion.body.view(), unknown_transfer_error_text);
 }
 
 TEST_F(Exchange, UrlencodedBodyJoinsByPosition)
@@ -264,7 +264,7 @@ TEST_F(Exchange, RedirectKeepsOnlyTheLastResponsesHeaders)
     Completion completion = harness.send(make_request(HttpMethod::Get, server.url("/first")), {0, true});
     EXPECT_EQ(completion.status, RequestStatus::Success);
     EXPECT_EQ(completion.response.status_code, 200);
-    EXPECT_EQ(completion.response.data, "done");
+    EXPECT_EQ(completion.body.view(), "done");
     EXPECT_EQ(completion.response.headers,
               (std::vector<ResponseHeader>{{"x-final", "yes"}, {"content-length", "4"}}));
 
@@ -281,11 +281,11 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
     request.body.type = BodyType::Text;
     request.body.text = "payload";
     Completion completion = harness.send(request, {0, true});
-    EXPECT_EQ(first_line(completion.response.data), "GET /echo HTTP/1.1");
+    EXPECT_EQ(first_line(completion.body.view()), "GET /echo HTTP/1.1");
     // A PUT too: its body is never sent again to the other place under the same method.
     request.method = HttpMethod::Put;
     completion = harness.send(request, {0, true});
-    EXPECT_EQ(first_line(completion.response.data), "GET /echo HTTP/1.1");
+    EXPECT_EQ(first_line(completion.body.view()), "GET /echo HTTP/1.1");
     EXPECT_EQ(last_received().body, "");
     // A 307 sends a PUT's body again.
     request.url.set(server.url("/temporary"));
@@ -368,28 +368,28 @@ TEST_F(Exchange, ErrorTexts)
         harness.send(make_request(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
     EXPECT_EQ(completion.status, RequestStatus::Error);
     EXPECT_EQ(completion.response.status_code, 0);
-    EXPECT_EQ(completion.response.data, "Could not connect to host");
+    EXPECT_EQ(completion.body.view(), "Could not connect to host");
 
     // A timeout after part of the body: that part, then the text.
     server.route("/slow", CannedReply(200, {}, "partial and the rest").paused_after(7, 5000));
     completion = harness.send(make_request(HttpMethod::Get, server.url("/slow")), {300, false});
-    EXPECT_EQ(completion.response.data, "partialRequest timed out");
+    EXPECT_EQ(completion.body.view(), "partialRequest timed out");
     EXPECT_EQ(completion.response.status_code, 0);
 
     server.route("/hangup", CannedReply().hang_up());
     completion = harness.send(make_request(HttpMethod::Get, server.url("/hangup")));
-    EXPECT_EQ(completion.response.data, "Nothing was received");
+    EXPECT_EQ(completion.body.view(), "Nothing was received");
 
     completion = harness.send(make_request(HttpMethod::Get, "http://"));
-    EXPECT_EQ(completion.response.data, "URL is not properly formatted");
+    EXPECT_EQ(completion.body.view(), "URL is not properly formatted");
     // A line break in the URL never reaches the request line.
     const std::size_t received = server.requests().size();
     completion = harness.send(make_request(HttpMethod::Get, server.url("/echo\r\nX-Injected: 1")));
-    EXPECT_EQ(completion.response.data, "URL is not properly formatted");
+    EXPECT_EQ(completion.body.view(), "URL is not properly formatted");
     EXPECT_EQ(server.requests().size(), received);
 
     completion = harness.send(make_request(HttpMethod::Get, "nosuch://127.0.0.1/"));
-    EXPECT_EQ(completion.response.data, "An unknown error occurred.");
+    EXPECT_EQ(completion.body.view(), "An unknown error occurred.");
     EXPECT_TRUE(log.contains(logging::Level::Debug,
                              "Request finished with unhandled non OK result. Result: E_UNSUPPORTED_PROTOCOL"));
 }
@@ -408,28 +408,6 @@ TEST(TransferErrorText, Table)
     EXPECT_EQ(transfer_error_text(CURLE_SEND_ERROR), "An unknown error occurred.");
     EXPECT_EQ(curl_code_name(CURLE_SEND_ERROR), "E_SEND_ERROR");
     EXPECT_EQ(curl_multi_code_name(CURLM_BAD_HANDLE), "BAD_HANDLE");
-}
-
-TEST_F(Exchange, ProcessingRunsOnSuccessOnly)
-{
-    test::WorkerHarness processing([](Response& response) { response.pretty_data = "processed " + response.data; });
-    server.route("/json", CannedReply(200, {{"Content-Type", "application/json"}}, "[1]"));
-    Completion completion = processing.send(make_request(HttpMethod::Get, server.url("/json")));
-    EXPECT_EQ(completion.response.pretty_data, "processed [1]");
-    completion = processing.send(make_request(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
-    EXPECT_EQ(completion.response.pretty_data, "");
-}
-
-TEST_F(Exchange, DefaultProcessingPreparesTheBody)
-{
-    test::WorkerHarness processing(process_response_body);
-    server.route("/json", CannedReply(200, {{"Content-Type", "application/json; charset=utf-8"}},
-                                      R"({"a":"\u00e9","b":"\u00e9"})"));
-    const Completion completion = processing.send(make_request(HttpMethod::Get, server.url("/json")));
-    EXPECT_TRUE(completion.response.has_escaped_unicode);
-    EXPECT_EQ(completion.response.data, R"({"a":"é","b":"é"})");
-    EXPECT_EQ(completion.response.raw_data, R"({"a":"\u00e9","b":"\u00e9"})");
-    EXPECT_EQ(completion.response.pretty_data, "{\n  \"a\": \"é\",\n  \"b\": \"é\"\n}");
 }
 
 }  // namespace

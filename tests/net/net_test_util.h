@@ -86,16 +86,23 @@ private:
     std::vector<std::pair<logging::Level, std::string>> lines_;
 };
 
-// A worker whose completions are kept, to be awaited by serial number.
+// What is recorded of every completion, besides the completion itself.
+struct CompletionSeen {
+    std::uint64_t serial = 0;
+    RequestStatus status = RequestStatus::Error;
+    bool cancelled = false;
+};
+
+// A worker whose completions are kept, to be awaited (and taken) by serial number.
 class WorkerHarness {
 public:
-    explicit WorkerHarness(TransferWorker::ResponseProcessor process = {})
+    WorkerHarness()
         : worker([this](Completion&& completion) {
-                     std::lock_guard lock(mutex_);
-                     completions_.push_back(std::move(completion));
-                     arrived_.notify_all();
-                 },
-                 std::move(process))
+              std::lock_guard lock(mutex_);
+              seen_.push_back({completion.serial, completion.status, completion.cancelled});
+              completions_.push_back(std::move(completion));
+              arrived_.notify_all();
+          })
     {
     }
 
@@ -107,15 +114,16 @@ public:
         return worker.start(request.id, std::move(build.transfer));
     }
 
-    // The completion of `serial`, waiting up to `timeout` for it.
+    // Takes the completion of `serial`, waiting up to `timeout` for it.
     std::optional<Completion> wait(std::uint64_t serial, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         std::unique_lock lock(mutex_);
         std::optional<Completion> found;
         arrived_.wait_for(lock, timeout, [&] {
-            for (Completion& completion : completions_)
-                if (completion.serial == serial) {
-                    found = completion;
+            for (auto it = completions_.begin(); it != completions_.end(); ++it)
+                if (it->serial == serial) {
+                    found = std::move(*it);
+                    completions_.erase(it);
                     return true;
                 }
             return false;
@@ -128,19 +136,21 @@ public:
         const std::uint64_t serial = start(request, options, environment);
         std::optional<Completion> completion = wait(serial);
         EXPECT_TRUE(completion.has_value()) << "no completion";
-        return completion.value_or(Completion{});
+        return completion ? std::move(*completion) : Completion{};
     }
 
-    std::vector<Completion> completions()
+    // Every completion handed over so far, in order.
+    std::vector<CompletionSeen> completions()
     {
         std::lock_guard lock(mutex_);
-        return completions_;
+        return seen_;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Completion> completions_;
+    std::vector<CompletionSeen> seen_;
 
 public:
     TransferWorker worker;  // last: stopped before the fields above go away

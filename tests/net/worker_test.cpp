@@ -82,8 +82,8 @@ TEST_F(Worker, CancelThenResend)
     EXPECT_EQ(completion->status, RequestStatus::Success);
     EXPECT_TRUE(completion_is_current(request, *completion));
     EXPECT_FALSE(file_is_open(body_path)) << "closed before the completion is handed over";
-    // The cancel was taken before the new start, so nothing can come for the cancelled one.
-    for (const Completion& c : harness.completions()) EXPECT_NE(c.serial, cancelled);
+    // The cancel was taken before the new start: what came for the cancelled one says so.
+    for (const test::CompletionSeen& c : harness.completions()) EXPECT_TRUE(c.serial != cancelled || c.cancelled);
 }
 
 TEST_F(Worker, StaleCompletionIsRecognised)
@@ -147,7 +147,7 @@ TEST_F(Worker, TransferThatCannotStartFails)
     const std::optional<Completion> completion = harness.wait(serial);
     ASSERT_TRUE(completion.has_value()) << "the request must not stay running";
     EXPECT_EQ(completion->status, RequestStatus::Error);
-    EXPECT_EQ(completion->response.data, "An unknown error occurred.");
+    EXPECT_EQ(completion->body.view(), "An unknown error occurred.");
     EXPECT_EQ(completion->response.status_code, 0);
     EXPECT_TRUE(log.contains(logging::Level::Error, "curl_multi_add_handle failed with: ADDED_ALREADY"));
     EXPECT_TRUE(server.requests().empty());
@@ -185,9 +185,13 @@ TEST_F(Worker, SendCancelStress)
         EXPECT_EQ(completion->status, RequestStatus::Success);
     }
     std::set<std::uint64_t> seen;
-    for (const Completion& completion : harness.completions()) {
+    for (const test::CompletionSeen& completion : harness.completions()) {
         EXPECT_TRUE(seen.insert(completion.serial).second) << "one completion per transfer";
         EXPECT_TRUE(kept.count(completion.serial) || cancelled.count(completion.serial));
+        if (completion.cancelled) {
+            EXPECT_TRUE(cancelled.count(completion.serial));
+            EXPECT_EQ(completion.status, RequestStatus::Initial);
+        }
     }
     EXPECT_EQ(std::set<std::uint64_t>(all.begin(), all.end()).size(), all.size()) << "serials are never reused";
 }

@@ -1,15 +1,38 @@
 // Runs the tst_*.qml files of the folder given with -input against the real backend,
-// started the way the program starts it, in the working folder and HOME it is given.
+// started the way the program starts it, in the working folder and HOME it is given, with
+// Qt's model tester watching the backend's models.
 #include "app/startup.h"
+#include "backend/global_models.h"
 #include "base/build_info.h"
+#include "qml_loopback.h"
+#include "support/model_watch.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QUrl>
 #include <QtQuickTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// What a test prepares the way a user would have it: files to import.
+class TestFiles : public QObject {
+    Q_OBJECT
+public:
+    // Writes `text` (UTF-8) to the local file a "file://" URL names; false when it cannot.
+    Q_INVOKABLE bool write(const QString& url, const QString& text)
+    {
+        QFile file(QUrl(url).toLocalFile());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+    }
+};
 
 // Saves what a window shows, pop-ups included, into the folder named by
 // TARNWICK_SCREENSHOT_DIR (nothing is saved when it is unset).
@@ -31,6 +54,14 @@ public:
     }
 };
 
+// The system clipboard's text, exactly as it was put there.
+class TestClipboard : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -38,10 +69,16 @@ public slots:
     {
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+        engine->rootContext()->setContextProperty(QStringLiteral("testClipboard"), &clipboard);
+        engine->rootContext()->setContextProperty(QStringLiteral("loopback"), &loopback);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
     }
 
 private:
     Screenshots screenshots;
+    TestClipboard clipboard;
+    QmlLoopback loopback;
+    TestFiles files;
 };
 
 int main(int argc, char** argv)
@@ -57,8 +94,23 @@ int main(int argc, char** argv)
         QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
         QGuiApplication::setApplicationVersion(QString::fromUtf8(tarnwick::app_version));
         tarnwick::start_backend();
-        Setup setup;
-        result = quick_test_main_with_setup(argc, argv, "tarnwick", nullptr, &setup);
+        {
+            // Qt's model tester watches the six global models through the whole run; what it
+            // finds fails the test function that caused it.
+            std::vector<std::unique_ptr<tarnwick::test::Watched>> watched;
+            const auto& m = tarnwick::global_models;
+            for (QAbstractItemModel* model : {m.tabs, m.workspaces, m.collections, m.environments,
+                                              m.environment_editor_variables, m.selected_environment_variables})
+                watched.push_back(std::make_unique<tarnwick::test::Watched>(
+                    model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            Setup setup;
+            result = quick_test_main_with_setup(argc, argv, "tarnwick", nullptr, &setup);
+            for (const auto& w : watched) {
+                if (w->announced_every_row()) continue;
+                std::fprintf(stderr, "FAIL!  : %s: a row change was not announced\n", w->model->metaObject()->className());
+                result = result ? result : 1;
+            }
+        }
         tarnwick::shut_down_backend();
     }
     tarnwick::shut_down_core();

@@ -143,8 +143,10 @@ Item {
             verify(overlay.visible)
             const box = findChild(overlay, "variableBox0")
             verify(box)
+            // Text positions are measured from the end of the left padding.
             const start = field.positionToRectangle(8).x
-            compare(box.x + overlay.x, start - 2)
+            compare(overlay.x, field.leftPadding)
+            compare(box.x, start - 2)
             verify(box.width >= 12)
             compare(String(box.color), String(Theme.colors.background.brand._default))
             compare(box.opacity, 0.35)
@@ -153,8 +155,8 @@ Item {
             field.cursorPosition = field.text.length
             waitForRendering(field)
             const end = findChild(findChild(field, "variableOverlay"), "variableBox0")
-            compare(end.x + overlay.x, field.positionToRectangle(field.text.length - 8).x - 2)
-            verify(end.x + overlay.x < field.width)
+            compare(end.x, field.positionToRectangle(field.text.length - 8).x - 2)
+            verify(end.x > 0 && end.x + end.width < overlay.width + 4, "in view after scrolling")
             compare(String(end.color), String(Theme.colors.background.error._default))
             // The text area's boxes sit at the placeholder's line.
             area.text = "line one\n  {{host}}"
@@ -165,6 +167,39 @@ Item {
             compare(areaBox.x, rect.x - 2)
             compare(areaBox.y, rect.y)
             compare(areaBox.opacity, 0.3)
+        }
+    
+        // The real selected-environment table: choosing "No Environment" turns every box to
+        // the error colour at once.
+        function test_selected_environment_switch() {
+            const model = backend.selected_environment_variables_model
+            field.environmentVariablesModel = model
+            area.environmentVariablesModel = model
+            field.text = "https://{{host}}/"
+            area.text = "{{host}}"
+            compare(field.variableRanges[0].hasValue, false)
+            const environments = backend.environments.rowCount()
+            backend.create_environment("Dev")
+            const tab = backend.open_environment_tab(environments)
+            backend.set_active_environment(tab)
+            backend.add_env_variable()
+            backend.update_env_variable_key(0, "host")
+            backend.update_env_variable_value(0, "api.example.com")
+            backend.set_current_environment_index(environments)
+            compare(field.variableRanges[0].hasValue, true)
+            compare(field.variableRanges[0].value, "api.example.com")
+            compare(area.variableRanges[0].hasValue, true)
+            backend.toggle_env_variable(0)
+            compare(field.variableRanges[0].hasValue, false, "a disabled variable")
+            backend.toggle_env_variable(0)
+            compare(field.variableRanges[0].hasValue, true)
+            backend.set_current_environment_index(-1)
+            compare(field.variableRanges[0].hasValue, false)
+            compare(area.variableRanges[0].hasValue, false)
+            backend.close_request_tab(tab)
+            backend.delete_environment(environments)
+            field.environmentVariablesModel = variables
+            area.environmentVariablesModel = variables
         }
     }
 }

@@ -117,6 +117,8 @@ Item {
             compare(chosenSpy.signalArguments[0][0], "Content-Type")
             compare(search.cursorPosition, search.text.length)
             verify(!search.popup.opened)
+            wait(50)
+            verify(!search.popup.opened, "writing the chosen text does not reopen the list")
             // With the pop-up closed, Return is the field's own.
             acceptedSpy.clear()
             search.text = "zzz"

@@ -46,19 +46,6 @@ TestCase {
         Theme.isDark = true
     }
 
-    function findByText(item, text) {
-        if (!item) return null
-        if (item.text === text) return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByText(kids[i], text)
-            if (found) return found
-        }
-        if (item.contentItem && item.contentItem !== item && kids.indexOf(item.contentItem) < 0)
-            return findByText(item.contentItem, text)
-        return null
-    }
-
     // The distance from the colour to the nearest pixel of the item's area (0 to 1 per channel).
     function nearestDistance(item, color) {
         const p = item.mapToItem(window.contentItem, 0, 0)
@@ -99,8 +86,15 @@ TestCase {
     }
 
     function test_c_split_and_side_bar_page_persist() {
+        // The handle takes a press 3 px to either side of its 1 px line, not 6 px away.
         const handleX = window.sideBar.width
-        mouseDrag(window.contentItem, handleX, 400, 80, 0)
+        mouseDrag(window.contentItem, handleX + 6, 400, 80, 0)
+        compare(window.sideBar.width, 350)
+        mouseDrag(window.contentItem, handleX + 3, 400, 80, 0)
+        compare(window.sideBar.width, 430)
+        mouseDrag(window.contentItem, 430 - 3, 400, -80, 0)
+        compare(window.sideBar.width, 350)
+        mouseDrag(window.contentItem, 350, 400, 80, 0)
         compare(window.sideBar.width, 430)
         // The narrowest and widest the side bar gets.
         mouseDrag(window.contentItem, 430, 400, -300, 0)
@@ -130,8 +124,8 @@ TestCase {
     }
 
     function test_e_settings_dialog_switches_theme() {
-        const dialog = window.topBar.settingsDialog
         mouseClick(window.topBar.settingsButton)
+        const dialog = window.topBar.settingsDialog
         tryCompare(dialog, "opened", true)
         compare(dialog.themeButton.text, "Switch to Dark Mode")
         mouseClick(dialog.themeButton)
@@ -154,8 +148,8 @@ TestCase {
     function test_f_settings_dialog_stores_timeout_and_redirects() {
         backend.set_timeout_ms(250)
         backend.set_follow_redirects(true)
-        const dialog = window.topBar.settingsDialog
         mouseClick(window.topBar.settingsButton)
+        const dialog = window.topBar.settingsDialog
         tryCompare(dialog, "opened", true)
         compare(dialog.timeoutField.text, "250")
         compare(dialog.redirectsCheckBox.checked, true)
@@ -183,12 +177,15 @@ TestCase {
 
     function test_g_workspace_actions_with_one_workspace() {
         const bar = window.topBar
+        verify(!bar.actionsMenu && !bar.renameDialog && !bar.settingsDialog, "made on first use")
         mouseClick(bar.workspaceActionsButton)
         tryCompare(bar.actionsMenu, "opened", true)
-        verify(bar.renameMenuItem.visible)
-        verify(bar.renameMenuItem.enabled)
-        verify(!bar.deleteMenuItem.visible, "the first workspace is never deleted")
-        mouseClick(bar.renameMenuItem)
+        const renameItem = findChild(bar.actionsMenu.contentItem, "renameMenuItem")
+        const deleteItem = findChild(bar.actionsMenu.contentItem, "deleteMenuItem")
+        verify(renameItem.visible)
+        verify(renameItem.enabled)
+        verify(!deleteItem.visible, "the first workspace is never deleted")
+        mouseClick(renameItem)
         tryCompare(bar.renameDialog, "opened", true)
         tryCompare(bar.actionsMenu, "visible", false)
         const field = findChild(bar.renameDialog.contentItem, "renameField")
@@ -210,9 +207,15 @@ TestCase {
 
     function test_h_create_workspace_dialog() {
         const bar = window.topBar
+        mouseClick(bar.workspaceSelector)
+        tryCompare(bar.workspaceSelector.popup, "opened", true)
+        const create = findChild(bar.workspaceSelector.popup.contentItem, "createWorkspaceButton")
+        verify(create)
+        waitForRendering(create)
+        mouseClick(create)
         const dialog = bar.createWorkspaceDialog
-        dialog.open()
         tryCompare(dialog, "opened", true)
+        verify(!bar.workspaceSelector.popup.visible)
         verify(dialog.nameField.activeFocus)
         compare(dialog.nameField.maximumLength, 128)
         keyClick(Qt.Key_Space)
@@ -222,5 +225,71 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "opened", false)
         compare(dialog.nameField.text, "")
+    }
+
+    function workspaceNames() {
+        const model = backend.workspaces
+        const names = []
+        for (let r = 0; r < model.rowCount(); ++r) names.push(model.data(model.index(r, 0), 0))
+        return names
+    }
+
+    function test_i_create_pick_rename_and_delete_workspaces() {
+        const bar = window.topBar
+        const selector = bar.workspaceSelector
+        const firstName = workspaceNames()[0]
+        // Create through the selector's footer.
+        mouseClick(selector)
+        tryCompare(selector.popup, "opened", true)
+        const create = findChild(selector.popup.contentItem, "createWorkspaceButton")
+        waitForRendering(create)
+        mouseClick(create)
+        tryCompare(bar.createWorkspaceDialog, "opened", true)
+        for (const ch of "  Team ") keyClick(ch)
+        keyClick(Qt.Key_Return)
+        tryCompare(bar.createWorkspaceDialog, "opened", false)
+        compare(workspaceNames(), [firstName, "Team"])
+        compare(backend.current_workspace_index, 0, "creating does not switch")
+        compare(selector.currentIndex, 0)
+        // Pick it from the list.
+        mouseClick(selector)
+        tryCompare(selector.popup, "opened", true)
+        const list = findChild(selector.popup.contentItem, "comboList")
+        waitForRendering(list)
+        mouseClick(list.itemAtIndex(1))
+        compare(backend.current_workspace_index, 1)
+        compare(selector.displayText, "Team")
+        // Rename it: the field starts with the name, the new one is trimmed.
+        mouseClick(bar.workspaceActionsButton)
+        tryCompare(bar.actionsMenu, "opened", true)
+        const deleteItem = findChild(bar.actionsMenu.contentItem, "deleteMenuItem")
+        verify(deleteItem.visible && deleteItem.enabled)
+        mouseClick(findChild(bar.actionsMenu.contentItem, "renameMenuItem"))
+        tryCompare(bar.renameDialog, "opened", true)
+        const field = findChild(bar.renameDialog.contentItem, "renameField")
+        compare(field.text, "Team")
+        for (const ch of " Ops  ") keyClick(ch)
+        mouseClick(findChild(bar.renameDialog.contentItem, "renameSaveButton"))
+        tryCompare(bar.renameDialog, "opened", false)
+        compare(workspaceNames(), [firstName, "Ops"])
+        compare(selector.displayText, "Ops")
+        // Delete it: the title names it, and the selector follows the backend's choice.
+        mouseClick(bar.workspaceActionsButton)
+        tryCompare(bar.actionsMenu, "opened", true)
+        mouseClick(findChild(bar.actionsMenu.contentItem, "deleteMenuItem"))
+        tryCompare(bar.deleteDialog, "opened", true)
+        compare(bar.deleteDialog.workspaceName, "Ops")
+        verify(findChild(bar.deleteDialog.contentItem, "deleteTitle").text === 'Delete "Ops"?')
+        mouseClick(findChild(bar.deleteDialog.contentItem, "deleteConfirmButton"))
+        tryCompare(bar.deleteDialog, "opened", false)
+        compare(workspaceNames(), [firstName])
+        compare(backend.current_workspace_index, 0)
+        compare(selector.currentIndex, 0)
+        compare(bar.deleteDialog.workspaceName, "")
+        // Row 0's new name reaches the pinned header.
+        backend.rename_workspace("Renamed First")
+        compare(selector.firstText, "Renamed First")
+        compare(selector.displayText, "Renamed First")
+        backend.rename_workspace(firstName)
     }
 }

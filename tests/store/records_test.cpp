@@ -90,3 +90,31 @@ TEST(Workspace, SelectedEnvironmentNeedsAMatchingId)
     w.selected_environment_id = 7;
     EXPECT_EQ(selected_environment(w), &w.environments[0]);
 }
+
+TEST(Records, StoredRequestsKeepTheirAddresses)
+{
+    CollectionArena arena;
+    Collection* a = arena.make();
+    Collection* b = arena.make();
+    Request& first = a->requests.emplace_back();
+    first.name.set("first");
+    const Request* address = &first;
+    for (int i = 0; i < 1000; ++i) a->requests.push_back(Request{});  // the list grows many times
+    EXPECT_EQ(&a->requests[0], address);
+    EXPECT_EQ(a->requests[0].holder, a);
+    EXPECT_EQ(a->requests.position_of(address), 0);
+    EXPECT_EQ(a->requests.position_of(nullptr), -1);
+
+    // Moved to another list, the record stays where it is and knows its new holder.
+    std::unique_ptr<Request> taken = a->requests.take(0);
+    EXPECT_EQ(taken.get(), address);
+    EXPECT_EQ(taken->holder, nullptr);
+    EXPECT_EQ(a->requests.size(), 1000u);
+    b->requests.insert(0, std::move(taken));
+    EXPECT_EQ(&b->requests[0], address);
+    EXPECT_EQ(b->requests[0].holder, b);
+    EXPECT_EQ(b->requests.back().name.view(), "first");
+    std::size_t seen = 0;
+    for (const Request& request : a->requests) seen += request.holder == a;
+    EXPECT_EQ(seen, 1000u);
+}

@@ -1,10 +1,12 @@
 #include "store/workspaces_json.h"
 
+#include "store/workspaces_store.h"
 #include "store_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 using namespace tarnwick;
 using tarnwick::test::LogCapture;
@@ -374,6 +376,107 @@ TEST(WorkspacesJson, MessagesFollowTheReadingOrder)
     auto failed = read(file_with_request(R"({"id":3,"name":"R","method":"GeT","url":"u","headers":[7]})"));
     EXPECT_FALSE(failed->ok);
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Failed to retrieve request method from config. Defaulting to GET"});
+}
+
+TEST(WorkspacesJson, MessagesComeFromTheirReadersAsTheValuesAreRead)
+{
+    // Each message names the procedure that read the value and is logged while the file is
+    // still being read: those of the first collection before its children are made.
+    const std::string leaf = R"({"id":7,"name":"L","requests":[],"children":[]})";
+    const std::string first = R"({"id":5,"name":"A","requests":[{"id":3,"name":"R","method":"GeT","url":"u","body":{"type":9}}],"auth":)" +
+                              full_auth("7", "0") + R"(,"children":[)" + leaf + "," + leaf + "," + leaf + "]}";
+    const std::string second = R"({"id":6,"name":"B","requests":[)" + request_with(R"("auth":)" + full_auth("1", "2")) +
+                               R"(],"children":[]})";
+    const std::string text = R"({"schema_version":2,"active_workspace_id":1,"workspaces":[{"id":1,"name":"W","collections":[)" +
+                             first + "," + second + "]}]}";
+    test::TempDir dir;
+    ASSERT_TRUE(logging::open_file(dir.file("log").c_str(), nullptr));
+    Loaded loaded;
+    std::vector<std::size_t> nodes_made;
+    const int sink = logging::add_sink([&](logging::Level, std::string_view) { nodes_made.push_back(loaded.arena.size()); });
+    loaded.ok = read_workspaces_text(text, loaded.arena, loaded.hash, loaded.file, loaded.error);
+    logging::remove_sink(sink);
+    logging::close_file();
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+
+    std::vector<std::string> places;
+    std::istringstream lines(test::read_file(dir.file("log")));
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("[workspaces_json.cpp:");
+        ASSERT_NE(at, std::string::npos) << line;
+        const auto name = line.find(':', line.find(':', at) + 1) + 1;
+        places.push_back(line.substr(name, line.find("()]", name) - name) + ": " + line.substr(line.find("()] ") + 4));
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{
+                          "get_auth: Unknown collection auth type. defaulting to InheritFromParent",
+                          "get_request: Failed to retrieve request method from config. Defaulting to GET",
+                          "get_body: Unknown request body type. defaulting to None",
+                          "get_auth: Unknown API key add to value. defaulting to Header",
+                      }));
+    EXPECT_EQ(nodes_made, (std::vector<std::size_t>{1, 1, 1, 5}));
+}
+
+TEST(WorkspacesJson, DeepestTreeReadsBackAndDeeperNestingFailsCleanly)
+{
+    // A chain of collections `levels` deep, one request in the deepest.
+    const auto chain = [](int levels) {
+        WorkspacesFile file;
+        auto loaded = std::make_unique<Loaded>();
+        Workspace& workspace = file.workspaces.emplace_back();
+        workspace.id = 1;
+        Collection* parent = nullptr;
+        for (int i = 0; i < levels; ++i) {
+            Collection* node = loaded->arena.make();
+            node->id = i;
+            if (parent)
+                append_child(parent, node);
+            else
+                workspace.collections.push_back(node);
+            parent = node;
+        }
+        parent->requests.emplace_back().body.type = BodyType::Form;
+        parent->requests.back().body.structured.emplace_back().file_paths = {"/f"};
+        const std::string text = write(file);
+        return text;
+    };
+    const std::string deepest = chain(max_collection_depth);
+    // A message met at the bottom passes out through every level.
+    std::string misspelt = deepest;
+    const auto method = misspelt.find(R"("method":"GET")");
+    ASSERT_NE(method, std::string::npos);
+    misspelt.replace(method, 14, R"("method":"GeT")");
+    LogCapture log;
+    auto loaded = read(misspelt);
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Failed to retrieve request method from config. Defaulting to GET"});
+    int depth = 0;
+    const Collection* node = loaded->file.workspaces[0].collections[0];
+    for (; node->first; node = node->first) ++depth;
+    EXPECT_EQ(depth + 1, max_collection_depth);
+    EXPECT_EQ(node->requests[0].body.structured[0].file_paths, std::vector<std::string>{"/f"});
+    EXPECT_EQ(write(loaded->file), deepest);
+
+    // Deeper than that, or any nesting far deeper, is a reading error, never a deep stack.
+    const std::string open_collection = R"({"id":1,"name":"","requests":[],"children":[)";
+    std::string deeper = R"({"schema_version":2,"workspaces":[{"id":1,"name":"W","collections":[)";
+    for (int i = 0; i < 200000; ++i) deeper += open_collection;
+    const std::string lists(1000000, '[');
+    const std::string cases[] = {
+        chain(max_collection_depth + 1),
+        deeper,
+        R"({"schema_version":2,"unknown":)" + lists,
+    };
+    for (const auto& text : cases) {
+        auto failed = read(text);
+        EXPECT_FALSE(failed->ok);
+        EXPECT_NE(failed->error.find("nesting too deep"), std::string::npos) << failed->error;
+    }
+    std::int64_t version = -1;
+    EXPECT_FALSE(detect_workspaces_schema_version(lists, version));
+    json::Value value;
+    json::ParseError error;
+    EXPECT_FALSE(json::parse(lists, value, error));
+    EXPECT_EQ(error.text(), "line 1, column 513: nesting too deep");
 }
 
 TEST(WorkspacesJson, MethodMatching)

@@ -5,6 +5,7 @@
 #include "store_test_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -330,4 +331,117 @@ TEST(WorkspacesStore, UnknownConfigurationFolder)
 
     for (const auto& s : saved)
         if (s.set) ::setenv(s.name, s.value.c_str(), 1);
+}
+
+TEST(WorkspacesStore, LinkedFilesStayLinks)
+{
+    // Both files kept in a dotfiles folder and linked into the configuration folder, one by
+    // a relative link, one through a chain of two links.
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("dotfiles").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("tarnwick").c_str(), 0700), 0);
+    const std::string rich = testdata("rich.json");
+    write_file(dir.file("dotfiles/collections.json"), rich);
+    write_file(dir.file("dotfiles/config.json"), "{}");
+    ASSERT_EQ(::symlink("../dotfiles/collections.json", dir.file("tarnwick/collections.json").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("dotfiles/config.json").c_str(), dir.file("dotfiles/config-link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("dotfiles/config-link").c_str(), dir.file("tarnwick/config.json").c_str()), 0);
+    const auto is_link = [](const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    };
+
+    Session s(dir.file("tarnwick/collections.json"));
+    ASSERT_EQ(s.load().status, WorkspacesLoadStatus::Loaded);
+    s.workspaces[0].name.set("Renamed");
+    ASSERT_TRUE(s.save());
+    Config config;
+    config.theme = Theme::Dark;
+    ConfigFileGuard guard;
+    ASSERT_TRUE(save_config(dir.file("tarnwick/config.json"), config, guard));
+
+    EXPECT_TRUE(is_link(dir.file("tarnwick/collections.json")));
+    EXPECT_TRUE(is_link(dir.file("tarnwick/config.json")));
+    EXPECT_TRUE(is_link(dir.file("dotfiles/config-link")));
+    EXPECT_NE(read_file(dir.file("dotfiles/collections.json")).find("\"name\":\"Renamed\""), std::string::npos);
+    EXPECT_EQ(read_file(dir.file("dotfiles/config.json")), config_to_json(config));
+    EXPECT_EQ(file_mode(dir.file("dotfiles/collections.json")), 0600u);
+    EXPECT_EQ(file_mode(dir.file("dotfiles/config.json")), 0600u);
+    // The backup is a file of its own beside the link; no temporary file is left anywhere.
+    EXPECT_FALSE(is_link(dir.file("tarnwick/collections.json.bak")));
+    EXPECT_EQ(read_file(dir.file("tarnwick/collections.json.bak")), rich);
+    EXPECT_EQ(list_dir(dir.file("tarnwick")), (std::vector<std::string>{"collections.json", "collections.json.bak", "config.json"}));
+    EXPECT_EQ(list_dir(dir.file("dotfiles")), (std::vector<std::string>{"collections.json", "config-link", "config.json"}));
+
+    // A link to a file not made yet: the file is made where the link points.
+    ASSERT_EQ(::unlink(dir.file("dotfiles/config.json").c_str()), 0);
+    ASSERT_TRUE(save_config(dir.file("tarnwick/config.json"), config, guard));
+    EXPECT_TRUE(is_link(dir.file("tarnwick/config.json")));
+    EXPECT_EQ(read_file(dir.file("dotfiles/config.json")), config_to_json(config));
+
+    // A linked file that failed to load is kept beside the file it points to; the link stays.
+    write_file(dir.file("dotfiles/collections.json"), "{broken");
+    Session broken(dir.file("tarnwick/collections.json"));
+    EXPECT_EQ(broken.load().status, WorkspacesLoadStatus::Failed);
+    broken.workspaces.emplace_back().id = 4;
+    ASSERT_TRUE(broken.save());
+    EXPECT_TRUE(is_link(dir.file("tarnwick/collections.json")));
+    const auto aside = names_starting(dir.file("dotfiles"), "collections.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(dir.file("dotfiles/" + aside[0])), "{broken");
+    EXPECT_NE(read_file(dir.file("dotfiles/collections.json")).find("\"id\":4"), std::string::npos);
+
+    // Links in a loop fail the save; nothing is written.
+    ASSERT_EQ(::unlink(dir.file("dotfiles/config-link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("tarnwick/config.json").c_str(), dir.file("dotfiles/config-link").c_str()), 0);
+    LogCapture log;
+    EXPECT_FALSE(save_config(dir.file("tarnwick/config.json"), config, guard));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].second.rfind("Failed to save config: cannot follow the link ", 0), 0u) << log.lines()[0].second;
+}
+
+TEST(WorkspacesStore, DeepTreeSavedIsLoadedBack)
+{
+    // A tree 4,096 collections deep, as users can build by nesting, saved and read on the
+    // next start; a version-1 file of that depth migrates.
+    TempDir dir;
+    Session s(dir.file("collections.json"));
+    Workspace& workspace = s.workspaces.emplace_back();
+    workspace.id = 9;
+    Collection* parent = nullptr;
+    for (int i = 0; i < 4096; ++i) {
+        Collection* node = s.arena.make();
+        node->id = i + 1;
+        node->requests.emplace_back().id = 1000 + i;
+        if (parent)
+            append_child(parent, node);
+        else
+            workspace.collections.push_back(node);
+        parent = node;
+    }
+    ASSERT_TRUE(s.save());
+    std::string v1;
+    std::string error;
+    ASSERT_TRUE(write_collections_text(workspace.collections, v1, error)) << error;
+
+    const auto depth_of = [](const Session& session) {
+        int depth = 0;
+        for (const Collection* node = session.workspaces.at(0).collections.at(0); node; node = node->first) {
+            EXPECT_EQ(node->requests.size(), 1u);
+            ++depth;
+        }
+        return depth;
+    };
+    Session again(s.path);
+    LogCapture log;
+    ASSERT_EQ(again.load().status, WorkspacesLoadStatus::Loaded);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{loaded_line(s.path)});
+    EXPECT_EQ(depth_of(again), 4096);
+
+    Session migrated(dir.file("v1.json"));
+    write_file(migrated.path, v1);
+    const auto result = migrated.load();
+    ASSERT_EQ(result.status, WorkspacesLoadStatus::Loaded);
+    EXPECT_TRUE(result.migrated);
+    EXPECT_EQ(depth_of(migrated), 4096);
 }

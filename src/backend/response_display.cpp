@@ -1,0 +1,216 @@
+#include "backend/response_display.h"
+
+#include "net/response_text.h"
+#include "net/transfer.h"
+#include "net/worker.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace tarnwick {
+namespace {
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A place at or shortly before `j` where no UTF-8 sequence is cut in two: before a byte that
+// is not a continuation byte, or after three continuation bytes (no sequence is longer than
+// four bytes).
+std::size_t safe_cut(std::string_view s, std::size_t j)
+{
+    for (std::size_t k = j; k + 4 > j && k > 0; --k)
+        if (!is_continuation(s[k])) return k;
+    return j;
+}
+
+}  // namespace
+
+std::size_t eager_undecoded_limit = std::size_t{8} << 20;
+
+QString utf16_up_to_nul(std::string_view text, bool release)
+{
+    if (text.empty()) return {};
+    if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    if (text.empty()) return {};
+    // Never more characters than bytes; the part never written is never touched either.
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QChar* const begin = out.data();
+    QChar* w = begin;
+    constexpr std::size_t step = std::size_t{4} << 20;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = std::min(text.size(), i + step);
+        if (j < text.size()) j = std::max(i + 1, safe_cut(text, j));
+        w = decoder.appendToBuffer(w, QByteArrayView(text.data() + i, static_cast<qsizetype>(j - i)));
+        if (release) release_pages(text.data(), j);
+        i = j;
+    }
+    out.resize(w - begin);
+    return out;
+}
+
+std::size_t display_budget() { return response_size_cap(); }
+
+namespace {
+
+// A QString as the target of the UTF-16 decoder and pretty-printer.
+class QStringSink final : public Utf16Sink {
+public:
+    explicit QStringSink(QString& text) : text_(text) {}
+    void clear() override { text_ = QString(); }
+    void reserve(std::size_t units) override { text_.reserve(static_cast<qsizetype>(units)); }
+    std::size_t size() const override { return static_cast<std::size_t>(text_.size()); }
+    void append(const char16_t* units, std::size_t n) override
+    {
+        text_.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(n));
+    }
+    void append_utf8(std::string_view bytes) override
+    {
+        text_.append(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+
+private:
+    QString& text_;
+};
+
+char16_t* convert_utf8(char16_t* out, std::string_view bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return reinterpret_cast<char16_t*>(
+        decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+}
+
+std::u16string_view view(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+}
+
+// The whole text as UTF-16, zero bytes included.
+QString utf16_of(std::string_view text, bool release)
+{
+    if (text.empty() || !std::memchr(text.data(), 0, text.size())) return utf16_up_to_nul(text, release);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void cut_at_nul(QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+}
+
+// The pretty form of `text` (whole, before any cut at a zero), unless it is the text itself.
+void prettify_into(const QString& text, bool json, QString& pretty)
+{
+    QStringSink sink(pretty);
+    const std::size_t most = display_budget() / 2 - std::min(display_budget() / 2, static_cast<std::size_t>(text.size()));
+    if (!prettify_json_utf16(view(text), json, sink, most)) pretty = QString();
+    if (pretty == text) pretty = text;  // one string for both
+}
+
+// The shown texts end at their first zero character, as every text the UI receives.
+void finish_pair(QString& text, QString& pretty)
+{
+    const bool same = pretty.constData() == text.constData();
+    cut_at_nul(text);
+    if (same) pretty = text;
+    else cut_at_nul(pretty);
+}
+
+}  // namespace
+
+namespace {
+
+// Decodes the escapes of `body` into display.data; false (and data untouched) when it has none
+// to decode.
+bool decode_into(ResponseDisplay& display, std::string_view body)
+{
+    // A large body is decoded by a few threads at once.
+    const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
+    const std::size_t size =
+        decode_escaped_unicode_utf16(body, display.json, reinterpret_cast<char16_t*>(text.data()), &convert_utf8, parts);
+    if (size == SIZE_MAX) return false;
+    text.resize(static_cast<qsizetype>(size));
+    display.data = std::move(text);
+    return true;
+}
+
+bool has_nul(std::string_view text) { return !text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+// The decoded view of a body known to have escapes to decode.
+void prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
+{
+    decode_into(display, body);
+    prettify_into(display.data, display.json, display.pretty_data);
+    if (has_nul(body) || !display.json) finish_pair(display.data, display.pretty_data);
+}
+
+}  // namespace
+
+void prepare_undecoded_texts(ResponseDisplay& display, std::string_view raw, bool release)
+{
+    display.raw_data = utf16_of(raw, release);
+    prettify_into(display.raw_data, display.json, display.raw_pretty_data);
+    finish_pair(display.raw_data, display.raw_pretty_data);
+}
+
+std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
+{
+    auto ready = std::make_shared<ResponseDisplay>();
+    ready->json = from.json;
+    ready->source = from.source;
+    ready->decoded_view = !from.decoded_view;
+    ready->escaped_view = !ready->decoded_view;
+    if (ready->escaped_view)
+        prepare_undecoded_texts(*ready, from.source->view(), false);
+    else
+        prepare_decoded_texts(*ready, from.source->view());
+    return ready;
+}
+
+std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion)
+{
+    auto display = std::make_shared<ResponseDisplay>();
+    Response& response = completion.response;
+    response.has_escaped_unicode = false;
+    response.show_escaped_unicode = false;
+    ByteBuffer& body = completion.body;
+    if (completion.status != RequestStatus::Success) {
+        display->data = utf16_up_to_nul(body.view(), true);
+        body.clear();
+        return display;
+    }
+
+    const ResponseMediaType media = get_response_media_type(response.headers);
+    const bool json = display->json = is_json_media_type(media);
+    // Shown, the body takes two bytes a character, and its pretty form at least as much again:
+    // a body whose texts could not fit is shown as it is.
+    const bool process = body.size() <= display_budget() / 4;
+    const bool zero = has_nul(body.view());
+    const bool decoded =
+        process && body.size() > 1 && response_body_is_textual(media, body.view()) && decode_into(*display, body.view());
+    if (!decoded) {
+        display->data = process && json ? utf16_of(body.view(), true) : utf16_up_to_nul(body.view(), true);
+        body.clear();
+    }
+    if (process) prettify_into(display->data, json, display->pretty_data);
+    // Only a zero byte, or an escape of one, puts a zero character in the text.
+    if (zero || (decoded && !json)) finish_pair(display->data, display->pretty_data);
+    if (!decoded) return display;
+
+    response.has_escaped_unicode = true;
+    if (body.size() <= eager_undecoded_limit) {
+        prepare_undecoded_texts(*display, body.view(), true);
+        body.clear();
+    } else {
+        // One view at a time, the other prepared from the body when it is asked for.
+        display->escaped_view = false;
+        display->source = std::make_shared<const ByteBuffer>(std::move(body));
+    }
+    return display;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,115 @@
+#include "net/byte_buffer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace tarnwick {
+namespace {
+
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+constexpr std::size_t first_capacity = std::size_t{64} << 10;
+
+std::size_t page_size()
+{
+#if defined(__linux__)
+    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+#else
+    return 4096;
+#endif
+}
+
+std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
+
+void release_pages(const char* begin, std::size_t n) noexcept
+{
+#if defined(__linux__)
+    const std::size_t page = page_size();
+    const auto first = round_up(reinterpret_cast<std::uintptr_t>(begin), page);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + n) / page * page;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)n;
+#endif
+}
+
+ByteBuffer::~ByteBuffer() { clear(); }
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+void ByteBuffer::clear() noexcept
+{
+    if (data_ != nullptr) {
+#if defined(__linux__)
+        ::munmap(data_, capacity_);
+#else
+        std::free(data_);
+#endif
+    }
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+bool ByteBuffer::grow(std::size_t needed) noexcept
+{
+    std::size_t capacity = std::max({needed, first_capacity, capacity_ + capacity_ / 2});
+    // Past a few huge pages, whole huge pages: the kernel can back them without splitting.
+    capacity = round_up(capacity, capacity >= 4 * huge_page ? huge_page : page_size());
+#if defined(__linux__)
+    void* grown = data_ == nullptr
+                      ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                      : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) return false;
+#if defined(MADV_HUGEPAGE)
+    if (capacity >= 4 * huge_page) ::madvise(grown, capacity, MADV_HUGEPAGE);
+#endif
+#else
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) return false;
+#endif
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    return true;
+}
+
+bool ByteBuffer::append(const char* bytes, std::size_t n) noexcept
+{
+    if (n == 0) return true;
+    if (n > capacity_ - size_) {
+        if (n > SIZE_MAX / 2 - size_ || !grow(size_ + n)) return false;
+    }
+    std::memcpy(data_ + size_, bytes, n);
+    size_ += n;
+    return true;
+}
+
+void ByteBuffer::release_front(std::size_t n) noexcept { release_pages(data_, std::min(n, size_)); }
+
+}  // namespace tarnwick

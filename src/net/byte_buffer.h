@@ -1,0 +1,50 @@
+// A growable byte buffer for large bodies. On Linux it lives in a mapping of its own that grows
+// in place or is moved by the kernel (mremap), so bytes that arrived are never copied again, and
+// large buffers are backed by huge pages, which makes filling fresh memory cheap. Elsewhere it
+// falls back to realloc. Growing never throws: a failure is reported to the caller.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tarnwick {
+
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ~ByteBuffer();
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_, size_}; }
+
+    // Appends `n` bytes; false (and nothing appended) when the memory cannot be had.
+    bool append(const char* bytes, std::size_t n) noexcept;
+    bool append(std::string_view bytes) noexcept { return append(bytes.data(), bytes.size()); }
+
+    // Gives the memory of the first `n` bytes back to the system: they are not read again
+    // (their content becomes unspecified). Used while converting a large buffer into another
+    // form, so both forms are never held whole at once.
+    void release_front(std::size_t n) noexcept;
+
+    // Frees the memory.
+    void clear() noexcept;
+
+private:
+    bool grow(std::size_t needed) noexcept;
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Gives back the whole pages inside [begin, begin + n) of memory its owner will free without
+// reading it again (a release in steps while converting it).
+void release_pages(const char* begin, std::size_t n) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,287 @@
+// Exported collections in Postman's own tools: each exported file loads with postman-collection
+// and runs with newman against a loopback server, and what that server receives matches what
+// send_request sends for the same stored requests (method, path and query, the headers the
+// requests set, body). Skipped where Node.js is missing.
+#include "backend/app_state.h"
+#include "backend/backend.h"
+#include "backend/global_models.h"
+#include "backend/import_export.h"
+#include "backend/request_tabs.h"
+#include "store/url_params.h"
+#include "support/loopback_server.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace tarnwick;
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string media_type(const std::string& content_type) { return lower(content_type.substr(0, content_type.find(';'))); }
+
+std::string percent_decode(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// The pairs of a query or an urlencoded body, decoded.
+std::vector<std::pair<std::string, std::string>> decoded_pairs(std::string_view text)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    while (!text.empty()) {
+        const std::string_view piece = text.substr(0, text.find('&'));
+        text.remove_prefix(std::min(text.size(), piece.size() + 1));
+        if (piece.empty()) continue;
+        const auto equals = piece.find('=');
+        pairs.emplace_back(percent_decode(piece.substr(0, equals)),
+                           equals == std::string_view::npos ? "" : percent_decode(piece.substr(equals + 1)));
+    }
+    return pairs;
+}
+
+// The parts of a multipart body: name -> "filename|content".
+std::map<std::string, std::string> multipart_parts(const test::ReceivedRequest& request)
+{
+    std::map<std::string, std::string> parts;
+    const std::string type = request.header("Content-Type");
+    const auto at = type.find("boundary=");
+    if (at == std::string::npos) return parts;
+    std::string boundary = type.substr(at + 9);
+    if (!boundary.empty() && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+    const std::string delimiter = "--" + boundary;
+    std::size_t pos = request.body.find(delimiter);
+    while (pos != std::string::npos) {
+        const std::size_t start = pos + delimiter.size();
+        if (request.body.compare(start, 2, "--") == 0) break;
+        const std::size_t next = request.body.find(delimiter, start);
+        if (next == std::string::npos) break;
+        const std::string part = request.body.substr(start + 2, next - start - 4);  // without the CRLFs around it
+        const std::size_t head_end = part.find("\r\n\r\n");
+        const std::string head = part.substr(0, head_end);
+        const auto field = [&](const std::string& key) {
+            const auto k = head.find(key + "=\"");
+            if (k == std::string::npos) return std::string();
+            const auto begin = k + key.size() + 2;
+            return head.substr(begin, head.find('"', begin) - begin);
+        };
+        parts[field("name")] = field("filename") + "|" + part.substr(head_end + 4);
+        pos = next;
+    }
+    return parts;
+}
+
+class NewmanRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
+        work = std::filesystem::temp_directory_path() / ("tarnwick-newman-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(work);
+        ::setenv("XDG_CONFIG_HOME", work.c_str(), 1);
+        if (!global_models.tabs) create_global_models();
+        ensure_workspace();
+        backend_object = &b;
+        start_worker();
+        b.close_all_request_tabs();
+    }
+    void TearDown() override
+    {
+        if (node.isEmpty()) return;
+        b.close_all_request_tabs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stop_worker();
+        backend_object = nullptr;
+        state.workspaces.clear();
+        state.collections_arena.reset();
+        std::filesystem::remove_all(work);
+    }
+
+    Request& add_request(Collection& collection, const char* name, HttpMethod method, const std::string& path)
+    {
+        Request& request = collection.requests.emplace_back();
+        request.id = generate_id();
+        request.name.set(name);
+        request.method = method;
+        request.url.set(server.url(path));
+        request.collection = &collection;
+        return request;
+    }
+
+    // Sends a stored request through its tab; the request the server received.
+    test::ReceivedRequest send(const Request& stored)
+    {
+        const std::size_t before = server.requests().size();
+        const int row = open_stored_request_tab(stored);
+        b.send_request(row);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (state.tabs[static_cast<std::size_t>(row)].request->status == RequestStatus::Running &&
+               std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        EXPECT_EQ(state.tabs[static_cast<std::size_t>(row)].request->status, RequestStatus::Success)
+            << state.tabs[static_cast<std::size_t>(row)].request->response.data;
+        const auto received = server.requests();
+        EXPECT_EQ(received.size(), before + 1);
+        return received.empty() ? test::ReceivedRequest{} : received.back();
+    }
+
+    int argc = 1;
+    char name[32] = "tarnwick_backend_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    backend b;
+    QString node;
+    std::filesystem::path work;
+    test::LoopbackServer server;
+};
+
+}  // namespace
+
+TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
+{
+    const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
+    ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman"))
+        << "newman is missing in " << tools << ": run scripts/setup.sh";
+    {
+        std::ofstream(work / "upload.txt") << "file content";
+    }
+
+    Collection& root = *state.collections_arena.make();
+    root.id = generate_id();
+    root.name.set("Round trip");
+    Collection& folder = *state.collections_arena.make();
+    folder.id = generate_id();
+    folder.name.set("Folder");
+    append_child(&root, &folder);
+    active_workspace().collections.push_back(&root);
+    root.requests.reserve(2);  // the references below stay valid
+    folder.requests.reserve(4);
+
+    Request& get = add_request(root, "get", HttpMethod::Get, "/r/get");
+    get.query_params.push_back({1, Text512("a"), Text1024("1"), false});
+    get.query_params.push_back({2, Text512("b"), Text1024("x y"), false});
+    get.query_params.push_back({3, Text512("off"), Text1024("1"), true});
+    get.headers.push_back({4, Text512("X-One"), Text1024("one"), false});
+    get.headers.push_back({5, Text512("X-Off"), Text1024("off"), true});
+
+    Request& json = add_request(root, "json", HttpMethod::Post, "/r/json");
+    json.body = RequestBody{BodyType::JSON, R"({"a":[1,2],"b":"\u00e9"})", {}, ""};
+    json.auth.type = AuthType::Token;
+    json.auth.bearer_token.set("tok123");
+
+    Request& text = add_request(folder, "text", HttpMethod::Put, "/r/text");
+    text.body = RequestBody{BodyType::Text, "hello\nworld", {}, ""};
+    text.auth.type = AuthType::Basic;
+    text.auth.basic_username.set("user");
+    text.auth.basic_password.set("p@ss");
+
+    Request& urlencoded = add_request(folder, "urlencoded", HttpMethod::Patch, "/r/urlencoded");
+    urlencoded.body.type = BodyType::X_WWW_Form_Urlencoded;
+    urlencoded.body.structured.push_back(FormField{6, Text512("a"), Text1024("1"), {}, false, false, Text128("")});
+    urlencoded.body.structured.push_back(FormField{7, Text512("b"), Text1024("two words&more"), {}, false, false, Text128("")});
+    urlencoded.body.structured.push_back(FormField{8, Text512("c"), Text1024("off"), {}, true, false, Text128("")});
+    urlencoded.auth.type = AuthType::ApiKey;
+    urlencoded.auth.api_key_key.set("X-Key");
+    urlencoded.auth.api_key_value.set("k1");
+
+    Request& path = add_request(folder, "path", HttpMethod::Delete, "/r/items/:id");
+    path.path_params["id"].value.set("42");
+    parse_path_params_from_url(path);  // its positions in the URL
+    path.auth.type = AuthType::ApiKey;
+    path.auth.api_key_key.set("key");
+    path.auth.api_key_value.set("k2");
+    path.auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+
+    Request& form = add_request(folder, "form", HttpMethod::Post, "/r/form");
+    form.body.type = BodyType::Form;
+    form.body.structured.push_back(FormField{9, Text512("t"), Text1024("v"), {}, false, false, Text128("")});
+    form.body.structured.push_back(FormField{10, Text512("f"), Text1024(""), {(work / "upload.txt").string()}, false, true, Text128("")});
+
+    std::map<std::string, test::ReceivedRequest> sent;
+    for (const Request* request : {&get, &json})
+        sent[std::string(request->name.view())] = send(*request);
+    for (const Request& request : folder.requests) sent[std::string(request.name.view())] = send(request);
+
+    const std::string file = (work / "exported.json").string();
+    ASSERT_FALSE(export_collection_to_file(root, file).has_value());
+    const std::size_t sent_count = server.requests().size();
+
+    QProcess run;
+    run.setWorkingDirectory(QString::fromStdString(work.string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NODE_PATH"), QString::fromStdString((tools / "node_modules").string()));
+    run.setProcessEnvironment(environment);
+    run.start(node, {QStringLiteral(TARNWICK_NEWMAN_SCRIPT), QString::fromStdString(file)});
+    ASSERT_TRUE(run.waitForFinished(120000)) << "newman did not finish";
+    const std::string out = run.readAllStandardOutput().toStdString();
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << out << err;
+    // postman-collection reads every request with its method and URL.
+    EXPECT_NE(out.find(R"({"name":"get","method":"GET","url":"http://127.0.0.1:)" + std::to_string(server.port()) +
+                       R"(/r/get?a=1&b=x y"})"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"("name":"form","method":"POST")"), std::string::npos) << out;
+
+    const auto received = server.requests();
+    ASSERT_EQ(received.size(), sent_count + sent.size()) << out;
+    std::map<std::string, test::ReceivedRequest> by_newman;
+    for (std::size_t i = sent_count; i < received.size(); ++i)
+        for (const auto& [name, ours] : sent)
+            if (ours.path == received[i].path) by_newman[name] = received[i];
+    ASSERT_EQ(by_newman.size(), sent.size());
+
+    for (const auto& [name, ours] : sent) {
+        SCOPED_TRACE(name);
+        const test::ReceivedRequest& theirs = by_newman[name];
+        EXPECT_EQ(theirs.method, ours.method);
+        EXPECT_EQ(theirs.path, ours.path);
+        const auto query_of = [](const std::string& target) {
+            const auto q = target.find('?');
+            return q == std::string::npos ? std::string() : target.substr(q + 1);
+        };
+        EXPECT_EQ(decoded_pairs(query_of(theirs.target)), decoded_pairs(query_of(ours.target)));
+        for (const char* header : {"X-One", "X-Off", "Authorization", "X-Key"})
+            EXPECT_EQ(theirs.header(header), ours.header(header)) << header;
+        EXPECT_EQ(media_type(theirs.header("Content-Type")), media_type(ours.header("Content-Type")));
+        if (media_type(ours.header("Content-Type")) == "multipart/form-data")
+            EXPECT_EQ(multipart_parts(theirs), multipart_parts(ours));
+        else if (media_type(ours.header("Content-Type")) == "application/x-www-form-urlencoded")
+            EXPECT_EQ(decoded_pairs(theirs.body), decoded_pairs(ours.body));
+        else
+            EXPECT_EQ(theirs.body, ours.body);
+    }
+    // What the comparison stands on.
+    EXPECT_EQ(sent["get"].header("X-Off"), "");
+    EXPECT_EQ(sent["path"].path, "/r/items/42");
+    EXPECT_EQ(decoded_pairs(sent["urlencoded"].body).size(), 2u);
+    EXPECT_EQ(multipart_parts(sent["form"]).at("f"), "upload.txt|file content");
+}

@@ -1,0 +1,165 @@
+// The texts prepared for display, straight into UTF-16 and in pieces, against the reference:
+// the response processing over UTF-8 followed by the plain conversion up to the first zero.
+#include "backend/response_display.h"
+#include "models/item_model.h"
+#include "net/response_text.h"
+#include "net/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace {
+
+struct Shown {
+    QString data, pretty, raw, raw_pretty;
+    bool has_escaped_unicode = false;
+};
+
+Shown reference(const std::string& body, const std::string& content_type)
+{
+    Response response;
+    response.data = body;
+    if (!content_type.empty()) response.headers = {{"content-type", content_type}};
+    process_response_body(response);
+    ensure_raw_pretty_data(response);
+    return {to_qstring_to_nul(response.data), to_qstring_to_nul(response.pretty_data), to_qstring_to_nul(response.raw_data),
+            to_qstring_to_nul(response.raw_pretty_data), response.has_escaped_unicode};
+}
+
+Shown prepared(const std::string& body, const std::string& content_type)
+{
+    Completion completion;
+    completion.status = RequestStatus::Success;
+    EXPECT_TRUE(completion.body.append(body));
+    if (!content_type.empty()) completion.response.headers = {{"content-type", content_type}};
+    std::shared_ptr<const ResponseDisplay> display = prepare_response_display(completion);
+    Shown shown{display->data, display->pretty_data, display->raw_data, display->raw_pretty_data,
+                completion.response.has_escaped_unicode};
+    if (display->source) {  // one view at a time: the other as the background preparation makes it
+        EXPECT_TRUE(display->decoded_view && !display->escaped_view);
+        const auto escaped = prepare_other_view(*display);
+        EXPECT_TRUE(escaped->escaped_view && !escaped->decoded_view);
+        shown.raw = escaped->raw_data;
+        shown.raw_pretty = escaped->raw_pretty_data;
+        const auto back = prepare_other_view(*escaped);
+        EXPECT_TRUE(back->data == display->data && back->pretty_data == display->pretty_data);
+    }
+    return shown;
+}
+
+void expect_same(const std::string& body, const std::string& content_type, const std::string& name)
+{
+    const Shown want = reference(body, content_type), got = prepared(body, content_type);
+    EXPECT_EQ(got.has_escaped_unicode, want.has_escaped_unicode) << name;
+    EXPECT_TRUE(got.data == want.data) << name << ": data";
+    EXPECT_TRUE(got.pretty == want.pretty) << name << ": pretty";
+    EXPECT_TRUE(got.raw == want.raw) << name << ": raw";
+    EXPECT_TRUE(got.raw_pretty == want.raw_pretty) << name << ": raw pretty";
+}
+
+// A body of records mixing escapes of every kind, raw UTF-8, bytes that are not UTF-8 and
+// escaped quotes, about `bytes` long.
+std::string mixed_body(std::size_t bytes, bool with_zero)
+{
+    const char* pieces[] = {R"(\u00e9)",  R"(\ud83d\ude00)", "\xc3\xa9", "\xff\xfe", R"(\\u00e9)", R"(\")",
+                            R"(\u1F600)", R"(\U0001F600)",   "\xe4\xb8", "plain ",   R"(\ud83d)",  "\xf0\x9f\x98\x80"};
+    std::string body = "[";
+    std::uint64_t seed = 7;
+    while (body.size() < bytes) {
+        body += R"({"t":")";
+        for (int k = 0; k < 6; ++k) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            body += pieces[(seed >> 33) % 12];
+        }
+        body += R"(","n":[1, {}],"e":[]},)";
+    }
+    if (with_zero) body[body.size() / 2] = '\0';
+    body += R"({"end":"\u00e9"}])";
+    return body;
+}
+
+}  // namespace
+
+TEST(ResponseDisplay, SameTextsAsConvertingTheProcessedBody)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string content_type;
+    };
+    const std::vector<Case> cases = {
+        {"json with escapes", R"({"a":"\u00e9","b":["\u00e9"], "c": {}})", "application/json"},
+        {"json already pretty", "{\n  \"a\": 1\n}", "application/json"},
+        {"json cut off", R"({"a":"\u00e9\u00e9)", "application/json"},
+        {"text with wide escapes", R"(\u1F600 and \u1F600 and \u00e9abc \ud83d)", "text/plain"},
+        {"escaped zero in text", R"(\u00e9\u0000\u00e9 after)", "text/plain"},
+        {"escaped zero in json", R"(["\u00e9\u0000\u00e9"])", "application/json"},
+        {"zero byte in json", std::string("[\"a\0b\", \"\\u00e9\\u00e9\"]", 22), "application/json"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), ""},
+        {"not UTF-8", "caf\xe9 \xc3\x28 \xed\xa0\x80 \xf4\x90\x80\x80 ok", "text/plain"},
+        {"white space around json", "\xc2\xa0 [1,2]\n\xe3\x80\x80", "application/json"},
+        {"one byte", "x", "text/plain"},
+        {"empty", "", "application/json"},
+        {"mixed, small", mixed_body(20000, false), "application/json"},
+        {"mixed, small, not json", mixed_body(20000, false), "text/plain"},
+        {"mixed, in pieces", mixed_body(std::size_t{9} << 20, false), "application/json"},
+        {"mixed, in pieces, not json", mixed_body(std::size_t{9} << 20, false), "text/plain"},
+        {"mixed, with a zero byte", mixed_body(std::size_t{5} << 20, true), "application/json"},
+    };
+    for (const Case& c : cases) expect_same(c.body, c.content_type, c.name);
+
+    // The escaped view of a large body waits for its first showing; it comes out the same.
+    const std::size_t eager = eager_undecoded_limit;
+    eager_undecoded_limit = 0;
+    expect_same(mixed_body(30000, false), "application/json", "escaped view later");
+    eager_undecoded_limit = eager;
+}
+
+TEST(ResponseDisplay, ConversionInStepsMatchesTheWholeConversion)
+{
+    // Random bytes, and a text whose multi-byte characters fall across every step boundary.
+    std::string bytes(std::size_t{9} << 20, '\0');
+    std::uint64_t seed = 1;
+    for (char& c : bytes) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        c = static_cast<char>(1 + (seed >> 33) % 255);  // no zero: the whole is converted
+    }
+    EXPECT_TRUE(utf16_up_to_nul(bytes) == QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    std::string text;
+    while (text.size() < bytes.size()) text += "a\xf0\x9f\x98\x80\xe6\x9d\xb1\xc3\xa9\x80\x80\x80\x80";
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    EXPECT_TRUE(utf16_up_to_nul(text) == whole);
+    EXPECT_TRUE(utf16_up_to_nul(text, true) == whole) << "giving memory back as it goes changes nothing";
+    EXPECT_EQ(utf16_up_to_nul(std::string("ab\0cd", 5)), QString("ab"));
+}
+
+TEST(ResponseDisplay, OneStringWhereTheFormsAreEqual)
+{
+    Completion completion;
+    completion.status = RequestStatus::Success;
+    ASSERT_TRUE(completion.body.append("{\n  \"a\": 1\n}"));
+    completion.response.headers = {{"content-type", "application/json"}};
+    const auto display = prepare_response_display(completion);
+    EXPECT_EQ(display->pretty_data.constData(), display->data.constData());
+    EXPECT_TRUE(completion.body.empty()) << "the body is consumed";
+}
+
+TEST(ResponseDisplay, BodyTooLargeToProcessIsShownAsReceived)
+{
+    ::setenv("TARNWICK_RESPONSE_LIMIT", "4000", 1);
+    Completion completion;
+    completion.status = RequestStatus::Success;
+    const std::string body = R"([")" + std::string(1000, 'x') + R"(\u00e9\u00e9"])";
+    ASSERT_TRUE(completion.body.append(body));
+    completion.response.headers = {{"content-type", "application/json"}};
+    const auto display = prepare_response_display(completion);
+    ::unsetenv("TARNWICK_RESPONSE_LIMIT");
+    EXPECT_FALSE(completion.response.has_escaped_unicode);
+    EXPECT_EQ(display->data, QString::fromStdString(body));
+    EXPECT_TRUE(display->pretty_data.isEmpty());
+}

@@ -1,0 +1,150 @@
+// Receiving large or hostile bodies: the body buffer, the size cap, and a server that announces
+// more than memory can hold.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "net/byte_buffer.h"
+#include "net/transfer.h"
+#include "net_test_util.h"
+#include "support/loopback_server.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TW_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TW_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace tarnwick {
+namespace {
+
+using test::CannedReply;
+using test::make_request;
+
+std::string pattern(std::size_t n, unsigned seed)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 977) & 0xFF);
+    return s;
+}
+
+TEST(ByteBuffer, GrowsKeepingWhatArrived)
+{
+    ByteBuffer buffer;
+    std::string expected;
+    // Pieces of every size, past several moves of the mapping (64 KiB to some MiB).
+    for (unsigned k = 0; expected.size() < (std::size_t{12} << 20); ++k) {
+        const std::string piece = pattern(1 + (k * 7919) % 300000, k);
+        ASSERT_TRUE(buffer.append(piece));
+        expected += piece;
+    }
+    ASSERT_EQ(buffer.size(), expected.size());
+    EXPECT_TRUE(buffer.view() == expected);
+
+    // Giving back the front keeps the rest; moving keeps everything.
+    buffer.release_front(expected.size() / 2);
+    ByteBuffer moved = std::move(buffer);
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_TRUE(moved.view().substr(expected.size() / 2 + 4096) == std::string_view(expected).substr(expected.size() / 2 + 4096));
+    EXPECT_TRUE(moved.append("tail"));
+    EXPECT_TRUE(moved.view().ends_with("tail"));
+    moved.clear();
+    EXPECT_EQ(moved.size(), 0u);
+}
+
+class LargeBody : public ::testing::Test {
+protected:
+    void TearDown() override { ::unsetenv("TARNWICK_RESPONSE_LIMIT"); }
+    test::LoopbackServer server;
+    test::WorkerHarness harness;
+};
+
+TEST_F(LargeBody, StopsAtTheCapKeepingWhatArrived)
+{
+    ::setenv("TARNWICK_RESPONSE_LIMIT", "100000", 1);
+    const std::string body = pattern(300000, 3);
+    server.route("/big", CannedReply(200, {{"Content-Type", "application/octet-stream"}}, body));
+    Completion completion = harness.send(make_request(HttpMethod::Get, server.url("/big")));
+    EXPECT_EQ(completion.status, RequestStatus::Error);
+    const std::string_view text = completion.body.view();
+    ASSERT_GE(text.size(), 100000u);
+    EXPECT_TRUE(text.substr(0, 100000) == std::string_view(body).substr(0, 100000));
+    EXPECT_EQ(text.substr(100000), "Response too large: stopped after 97 KiB");
+
+    // Up to the cap exactly is no error.
+    ::setenv("TARNWICK_RESPONSE_LIMIT", "300000", 1);
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/big")));
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_TRUE(completion.body.view() == body);
+}
+
+TEST(TransferStopText, NamesTheSizeReached)
+{
+    EXPECT_EQ(transfer_stop_text(TransferStop::TooLarge, std::size_t{2048} << 20), "Response too large: stopped after 2048 MiB");
+    EXPECT_EQ(transfer_stop_text(TransferStop::OutOfMemory, 3 << 20 | 5), "Out of memory: stopped after 3 MiB");
+    EXPECT_EQ(transfer_stop_text(TransferStop::TooLarge, 900), "Response too large: stopped after 900 bytes");
+    ::unsetenv("TARNWICK_RESPONSE_LIMIT");
+    EXPECT_LE(response_size_cap(), std::size_t{2} << 30);
+    EXPECT_GT(response_size_cap(), std::size_t{1} << 20);
+}
+
+long address_space_kb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
+    return 0;
+}
+
+// In a child process whose address space is limited to what it uses plus `headroom`: one
+// transfer from `url`, run with libcurl directly. Exit status 0 when it ended in an error whose
+// text starts with `expected`, 2 for another ending; a crash shows as a signal.
+int transfer_in_limited_child(const std::string& url, std::size_t headroom, const std::string& expected)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlim_t limit = static_cast<rlim_t>(address_space_kb()) * 1024 + headroom;
+        const rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_AS, &rl);
+        TransferOptions options;
+        options.timeout_ms = 1000;  // the server keeps the connection open
+        TransferBuild build = build_transfer(make_request(HttpMethod::Get, url), nullptr, options);
+        if (!build.transfer) ::_exit(3);
+        const CURLcode result = curl_easy_perform(build.transfer->easy);
+        const bool stopped = result != CURLE_OK &&
+                             transfer_stop_text(build.transfer->stopped, build.transfer->body.size()).starts_with(expected);
+        const bool plain_error = result != CURLE_OK && expected.empty() && build.transfer->stopped == TransferStop::None;
+        ::_exit(stopped || plain_error ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(LargeBody, HugeAnnouncedLengthNeitherAbortsNorReserves)
+{
+#ifdef TW_UNDER_SANITIZER
+    GTEST_SKIP() << "an address-space limit does not mix with the sanitizers' shadow memory";
+#endif
+    // 4 GiB announced and five bytes sent: a plain transfer error (the timeout).
+    server.route("/announced", CannedReply(200, {{"Content-Length", "4294967296"}}, "hello"));
+    int status = transfer_in_limited_child(server.url("/announced"), std::size_t{512} << 20, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    // More bytes than the memory left: the transfer stops with its text, the process lives on.
+    server.route("/flood", CannedReply(200, {{"Content-Length", "4294967296"}}, std::string(std::size_t{96} << 20, 'x')));
+    status = transfer_in_limited_child(server.url("/flood"), std::size_t{48} << 20, "Out of memory: stopped after ");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+}  // namespace
+}  // namespace tarnwick

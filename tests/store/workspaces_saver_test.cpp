@@ -1,0 +1,51 @@
+// The saver thread: it writes the newest text it was given, keeps the backup rule, reports
+// failures in the log, and writes what is waiting before it stops.
+#include "store/workspaces_saver.h"
+#include "store_test_support.h"
+
+#include <string>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+TEST(WorkspacesSaver, WritesTheNewestTextInOrder)
+{
+    TempDir dir;
+    const std::string path = dir.file("collections.json");
+    WorkspacesFileGuard guard;
+    WorkspacesSaver saver(guard);
+    write_file(path, "text before" + std::string(100000, 'z'));
+    for (int i = 0; i < 50; ++i) saver.write_later(path, "text " + std::to_string(i) + std::string(100000, 'z'));
+    saver.wait();
+    EXPECT_EQ(read_file(path), "text 49" + std::string(100000, 'z'));
+    // The backup is a whole earlier text, never a mix.
+    const std::string backup = read_file(path + ".bak");
+    EXPECT_EQ(backup.rfind("text ", 0), 0u);
+    EXPECT_EQ(backup.size() - backup.find('z'), 100000u);
+    EXPECT_GE(saver.written(), 1u);
+    EXPECT_LE(saver.written(), 50u);
+    EXPECT_EQ(saver.failed(), 0u);
+
+    // What waits when the saver finishes is written; the saver can start again afterwards.
+    saver.write_later(path, "last before the end");
+    saver.finish();
+    EXPECT_EQ(read_file(path), "last before the end");
+    saver.write_later(path, "after a restart");
+    saver.wait();
+    EXPECT_EQ(read_file(path), "after a restart");
+}
+
+TEST(WorkspacesSaver, FailuresAreLoggedAsErrors)
+{
+    TempDir dir;
+    write_file(dir.file("plain"), "x");
+    WorkspacesFileGuard guard;
+    WorkspacesSaver saver(guard);
+    LogCapture log;
+    saver.write_later(dir.file("plain/collections.json"), "text");
+    saver.wait();
+    EXPECT_EQ(saver.failed(), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].first, logging::Level::Error);
+    EXPECT_EQ(log.messages()[0].rfind("Failed to save collections: ", 0), 0u);
+}
