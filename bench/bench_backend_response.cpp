@@ -5,11 +5,12 @@
 //
 //   bench_backend_response [runs] [body_megabytes]     (defaults 300 and 50)
 #include "app/startup.h"
-#include "bench_home.h"
+#include "bench_backend.h"
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/global_models.h"
 #include "backend/tabs_model.h"
+#include "bench_records.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
@@ -62,19 +63,6 @@ bool wait_done(int row)
     return false;
 }
 
-// A JSON document of about `bytes` bytes whose strings use escaped Unicode.
-std::string escaped_json(std::size_t bytes)
-{
-    std::string body = "[";
-    for (int i = 0; body.size() < bytes; ++i) {
-        if (i) body += ",";
-        body += R"({"id":)" + std::to_string(i) +
-                R"(,"name":"\u7b2c\u4e00 \u00e9t\u00e9 item","tags":["a","\u00fc\u00f1\u00ee"],"ok":true,"n":1.5})";
-    }
-    body += "]";
-    return body;
-}
-
 double curl_median_ms(const std::string& url, int runs)
 {
     std::vector<double> times;
@@ -109,7 +97,7 @@ int main(int argc, char** argv)
 
         test::LoopbackServer server(std::chrono::minutes(10));
         server.route("/small", test::CannedReply(200, {{"Content-Type", "application/json"}}, R"({"ok":true})"));
-        const std::string big = escaped_json(body_mb * 1000 * 1000);
+        const std::string big = bench::json_records(body_mb * 1000 * 1000);
         server.route("/big", test::CannedReply(200, {{"Content-Type", "application/json"}}, big));
 
         b.open_request_tab();
@@ -127,6 +115,7 @@ int main(int argc, char** argv)
                     curl_median_ms(server.url("/small"), std::min(runs, 50)), std::min(runs, 50));
 
         const long rss_before_kb = peak_rss_kb();
+        const long resident_before_kb = status_kb("VmRSS:");
         b.set_request_url(0, QString::fromStdString(server.url("/big")));
         const auto start = Clock::now();
         b.send_request(0);
@@ -161,8 +150,46 @@ int main(int argc, char** argv)
         }
         std::printf("reading the response roles from QML: median %.3f ms, worst %.3f ms (%.0f characters)\n",
                     median(read_ms), *std::max_element(read_ms.begin(), read_ms.end()), total / 20);
+
+        // Switching to the escaped view and back: what the UI thread spends on each switch (the
+        // call, and the longest gap of a 4 ms timer until the view is on).
+        GapMeter meter;
+        const auto timed = [&](bool show) {
+            const auto t = Clock::now();
+            b.set_request_show_escaped_unicode(0, show);
+            return ms_since(t);
+        };
+        const auto shown = [] { return state.tabs[0].request->response.show_escaped_unicode; };
+        meter.start();
+        const double first_escaped_ms = timed(true);
+        const auto ready_start = Clock::now();
+        while (!shown() && ms_since(ready_start) < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double ready_ms = ms_since(ready_start);
+        double gap_ms = meter.stop();
+        QVariant read_result;
+        const auto read_start = Clock::now();
+        QMetaObject::invokeMethod(reader.get(), "read", Q_RETURN_ARG(QVariant, read_result));
+        const double escaped_read_ms = ms_since(read_start);
+        meter.start();
+        const double first_back_ms = timed(false);
+        const auto back_start = Clock::now();
+        while (shown() && ms_since(back_start) < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double back_ready_ms = ms_since(back_start);
+        gap_ms = std::max(gap_ms, meter.stop());
+        std::printf("switching views: first switch to the escaped view %.3f ms on the UI thread (its texts ready "
+                    "%.0f ms later, prepared in the background), reading it from QML %.3f ms (%.0f characters), "
+                    "back %.3f ms (ready %.0f ms later); longest gap of a 4 ms timer while a switch is under way %.1f ms "
+                    "(goal: at most 16 ms on the UI thread)\n",
+                    first_escaped_ms, ready_ms, escaped_read_ms, read_result.toDouble(), first_back_ms, back_ready_ms,
+                    gap_ms);
         const double peak_mb = static_cast<double>(peak_rss_kb() - std::min(rss_before_kb, peak_rss_kb())) / 1024.0;
-        std::printf("peak memory growth while receiving and holding the response: %.0f MB = %.2f x the body "
+        engine.collectGarbage();  // the texts the QML reads above are its own references
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double holding_mb = static_cast<double>(status_kb("VmRSS:") - resident_before_kb) / 1024.0;
+        std::printf("memory holding the response after the switches: %.0f MB = %.2f x the body (goal 6 x)\n", holding_mb,
+                    holding_mb * 1024 * 1024 / static_cast<double>(big.size()));
+        std::printf("peak memory growth while receiving, holding and switching views: %.0f MB = %.2f x the body "
+                    
                     "(whole process peak %.0f MB; the test server's copy of the body is %.0f MB of it)\n",
                     peak_mb, peak_mb * 1024 * 1024 / static_cast<double>(big.size()),
                     static_cast<double>(peak_rss_kb()) / 1024.0, static_cast<double>(big.size()) / 1048576.0);

@@ -8,7 +8,7 @@
 //
 //   bench_large_response [gib]     (the size of the largest binary body in GiB, default 1)
 #include "app/startup.h"
-#include "bench_home.h"
+#include "bench_backend.h"
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/tabs_model.h"
@@ -154,15 +154,6 @@ void serve(int fd, const std::string& json_block, const std::string& binary_bloc
 
 // ----- measuring -----
 
-long status_kb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
 void reset_peak()
 {
     ::malloc_trim(0);
@@ -183,37 +174,6 @@ double curl_median_ms(const std::string& url, int runs)
     }
     return median(times);
 }
-
-// The longest gap between ticks of a 4 ms timer on the UI thread while it runs.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double now = clock_.nsecsElapsed() / 1e6;
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start(4);
-    }
-    double stop()
-    {
-        timer_.stop();
-        return std::max(longest_, clock_.nsecsElapsed() / 1e6 - last_);
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double last_ = 0, longest_ = 0;
-};
 
 const Request& tab_request() { return *state.tabs[0].request; }
 
@@ -329,23 +289,26 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         if (!run_until([] { return tab_request().response.show_escaped_unicode; })) return 1;
         const double ready_ms = ms_since(start);
+        double gap = meter.stop();
         const QModelIndex row = tabs_model()->index(0, 0);
         call.restart();
         const qsizetype shown = tabs_model()->data(row, static_cast<int>(RequestListRoles::ResponseData)).toString().size() +
                                 tabs_model()->data(row, static_cast<int>(RequestListRoles::ResponsePrettyData)).toString().size();
         const double read_ms = call.nsecsElapsed() / 1e6;
+        meter.start();
         call.restart();
         b.set_request_show_escaped_unicode(0, false);
-        b.set_request_show_escaped_unicode(0, true);
         const double back_ms = call.nsecsElapsed() / 1e6;
-        const double gap = meter.stop();
+        if (!run_until([] { return !tab_request().response.show_escaped_unicode; })) return 1;
+        gap = std::max(gap, meter.stop());
         const double peak_mb = (status_kb("VmHWM:") - held.before_kb) / 1024.0;
         const double holding_mb = (status_kb("VmRSS:") - held.before_kb) / 1024.0;
         std::printf("50 MB escaped JSON, escaped view: switch call %.2f ms, ready %.0f ms later (in the background), "
-                    "roles read %.3f ms (%lld characters), back and forth again %.3f ms; longest UI gap %.1f ms "
+                    "roles read %.3f ms (%lld characters), switch back %.3f ms; longest UI gap %.1f ms "
                     "(goal 16 ms)\n",
                     call_ms, ready_ms, read_ms, static_cast<long long>(shown), back_ms, gap);
-        std::printf("memory with both views: holding %.0f MB = %.2f x the body, peak %.0f MB = %.2f x (goal 6 x)\n",
+        std::printf("memory over the process before the send, back on the decoded view: holding %.0f MB = %.2f x the body "
+                    "(goal 6 x), peak while a view was prepared %.0f MB = %.2f x\n",
                     holding_mb, holding_mb * 1048576.0 / 50e6, peak_mb, peak_mb * 1048576.0 / 50e6);
         shut_down_backend();
     }

@@ -9,6 +9,7 @@
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "models/response_line_index.h"
 #include "store/file_io.h"
 
 #include <QGuiApplication>
@@ -108,6 +109,7 @@ void start_backend()
 
 void publish_backend(QQmlEngine& engine)
 {
+    register_response_line_index();
     engine.rootContext()->setContextProperty(QStringLiteral("backend"), backend_object);
 }
 

@@ -13,7 +13,8 @@ bool start_core(int& exit_status);
 // Creates the global models and the backend object.
 void start_backend();
 
-// Publishes the backend object on an engine as its one context property "backend".
+// Publishes the backend object on an engine as its one context property "backend", and the
+// native QML types the window uses beside it.
 void publish_backend(QQmlEngine& engine);
 
 // Everything after the event loop: the worker is stopped and joined before anything it

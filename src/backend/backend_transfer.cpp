@@ -13,6 +13,9 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <map>
 #include <thread>
 #include <vector>
@@ -94,6 +97,34 @@ void dispatch_request_completion_to_ui(Completion& completion,
     }
 }
 
+// Work handed from a background thread to the UI thread. The work itself crosses under a
+// mutex of our own, so the race checker sees it pass; the queued call that runs it carries
+// nothing. Each queued call runs the oldest piece of work.
+std::mutex ui_work_mutex;
+std::deque<std::function<void()>> ui_work;
+
+bool post_to_ui(QObject* target, std::function<void()> work)
+{
+    {
+        std::lock_guard lock(ui_work_mutex);
+        ui_work.push_back(std::move(work));
+    }
+    const bool queued = QMetaObject::invokeMethod(
+        target,
+        [] {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(ui_work_mutex);
+                if (ui_work.empty()) return;
+                next = std::move(ui_work.front());
+                ui_work.pop_front();
+            }
+            next();
+        },
+        Qt::QueuedConnection);
+    return queued;  // when not, the work runs with a later call, or is dropped at shut-down
+}
+
 // On the worker thread: prepare the texts for the UI, then queue the hand-over.
 void on_transfer_completed(Completion&& finished)
 {
@@ -101,19 +132,17 @@ void on_transfer_completed(Completion&& finished)
     if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
     auto completion = std::make_shared<Completion>(std::move(finished));
     std::shared_ptr<const ResponseDisplay> display = prepare_response_display(*completion);
-    const bool queued = QMetaObject::invokeMethod(
-        target, [completion, display]() { dispatch_request_completion_to_ui(*completion, display); },
-        Qt::QueuedConnection);
+    const bool queued = post_to_ui(target, [completion, display] { dispatch_request_completion_to_ui(*completion, display); });
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
 
-// Escaped views being prepared in the background, by request id: the display they start from
-// and whether the user still wants to see it.
-struct PendingEscapedView {
+// Views being prepared in the background, by request id: the display they start from and
+// whether the user wants the escaped view when it is ready.
+struct PendingView {
     const ResponseDisplay* from = nullptr;
     bool show = true;
 };
-std::map<std::int64_t, PendingEscapedView> pending_escaped_views;
+std::map<std::int64_t, PendingView> pending_views;
 
 // The background preparations; each sets its flag when done, and all are joined at shut-down.
 struct Preparation {
@@ -134,20 +163,21 @@ void join_preparations(bool all)
     }
 }
 
-// On the UI thread: the escaped view of a response is ready.
-void publish_escaped_view(std::int64_t request_id, const ResponseDisplay* from, std::shared_ptr<const ResponseDisplay> ready)
+// On the UI thread: the other view of a response is ready. It replaces the one held when the
+// user still wants it.
+void publish_view(std::int64_t request_id, const ResponseDisplay* from, std::shared_ptr<const ResponseDisplay> ready)
 {
-    const auto pending = pending_escaped_views.find(request_id);
-    if (pending == pending_escaped_views.end() || pending->second.from != from) return;
+    const auto pending = pending_views.find(request_id);
+    if (pending == pending_views.end() || pending->second.from != from) return;
     const bool show = pending->second.show;
-    pending_escaped_views.erase(pending);
+    pending_views.erase(pending);
     const int row = row_of_request(request_id);
     if (row < 0) return;
     Response& response = state.tabs[static_cast<std::size_t>(row)].request->response;
     if (response.display.get() != from) return;  // sent again meanwhile
+    if (show != ready->escaped_view) return;     // switched back meanwhile: the view held stays
     response.display = std::move(ready);
-    if (!show) return;
-    response.show_escaped_unicode = true;
+    response.show_escaped_unicode = show;
     announce_tab(row, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
 }
 
@@ -156,33 +186,27 @@ void publish_escaped_view(std::int64_t request_id, const ResponseDisplay* from, 
 bool escaped_view_ready(Request& request, bool show)
 {
     Response& response = request.response;
-    const auto pending = pending_escaped_views.find(request.id);
-    if (pending != pending_escaped_views.end() && pending->second.from == response.display.get()) {
-        pending->second.show = show;  // the view follows once it is ready
-        return !show;
+    const auto pending = pending_views.find(request.id);
+    if (pending != pending_views.end() && pending->second.from == response.display.get()) {
+        pending->second.show = show;  // the flag follows once the view is ready
+        return false;
     }
-    if (!show) return true;
     if (!response.display) {  // texts that never went through a transfer (tests): small
-        ensure_raw_pretty_data(response);
+        if (show) ensure_raw_pretty_data(response);
         return true;
     }
-    if (!response.display->undecoded) return true;
+    if (show ? response.display->escaped_view : response.display->decoded_view) return true;
     // Prepared on a thread of its own; the UI thread goes on at once.
     const std::shared_ptr<const ResponseDisplay> from = response.display;
-    pending_escaped_views[request.id] = {from.get(), true};
+    pending_views[request.id] = {from.get(), show};
     QObject* target = backend_object;
     auto done = std::make_shared<std::atomic<bool>>(false);
     join_preparations(false);
     const std::int64_t id = request.id;
     preparations.push_back({std::thread([from, target, done, id] {
-                                auto ready = std::make_shared<ResponseDisplay>(*from);
-                                ready->undecoded.reset();
-                                prepare_undecoded_texts(*ready, *from->undecoded, true);
-                                std::shared_ptr<const ResponseDisplay> published = std::move(ready);
+                                std::shared_ptr<const ResponseDisplay> ready = prepare_other_view(*from);
                                 if (target != nullptr)
-                                    QMetaObject::invokeMethod(
-                                        target, [id, from, published]() { publish_escaped_view(id, from.get(), published); },
-                                        Qt::QueuedConnection);
+                                    post_to_ui(target, [id, from, ready] { publish_view(id, from.get(), ready); });
                                 done->store(true);
                             }),
                             done});
@@ -197,10 +221,13 @@ void start_worker()
 void stop_worker()
 {
     join_preparations(true);
-    pending_escaped_views.clear();
-    if (!worker) return;
-    worker->stop();
-    worker.reset();
+    pending_views.clear();
+    if (worker) {
+        worker->stop();
+        worker.reset();
+    }
+    std::lock_guard lock(ui_work_mutex);
+    ui_work.clear();
 }
 
 void cancel_transfer(Request& request)

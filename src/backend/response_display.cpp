@@ -121,12 +121,54 @@ void finish_pair(QString& text, QString& pretty)
 
 }  // namespace
 
-void prepare_undecoded_texts(ResponseDisplay& display, ByteBuffer& raw, bool release)
+namespace {
+
+// Decodes the escapes of `body` into display.data; false (and data untouched) when it has none
+// to decode.
+bool decode_into(ResponseDisplay& display, std::string_view body)
 {
-    display.raw_data = utf16_of(raw.view(), release);
-    if (release) raw.clear();
+    // A large body is decoded by a few threads at once.
+    const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
+    const std::size_t size =
+        decode_escaped_unicode_utf16(body, display.json, reinterpret_cast<char16_t*>(text.data()), &convert_utf8, parts);
+    if (size == SIZE_MAX) return false;
+    text.resize(static_cast<qsizetype>(size));
+    display.data = std::move(text);
+    return true;
+}
+
+bool has_nul(std::string_view text) { return !text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+// The decoded view of a body known to have escapes to decode.
+void prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
+{
+    decode_into(display, body);
+    prettify_into(display.data, display.json, display.pretty_data);
+    if (has_nul(body) || !display.json) finish_pair(display.data, display.pretty_data);
+}
+
+}  // namespace
+
+void prepare_undecoded_texts(ResponseDisplay& display, std::string_view raw, bool release)
+{
+    display.raw_data = utf16_of(raw, release);
     prettify_into(display.raw_data, display.json, display.raw_pretty_data);
     finish_pair(display.raw_data, display.raw_pretty_data);
+}
+
+std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
+{
+    auto ready = std::make_shared<ResponseDisplay>();
+    ready->json = from.json;
+    ready->source = from.source;
+    ready->decoded_view = !from.decoded_view;
+    ready->escaped_view = !ready->decoded_view;
+    if (ready->escaped_view)
+        prepare_undecoded_texts(*ready, from.source->view(), false);
+    else
+        prepare_decoded_texts(*ready, from.source->view());
+    return ready;
 }
 
 std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion)
@@ -147,36 +189,27 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
     // Shown, the body takes two bytes a character, and its pretty form at least as much again:
     // a body whose texts could not fit is shown as it is.
     const bool process = body.size() <= display_budget() / 4;
-    const bool has_nul = !body.empty() && std::memchr(body.data(), 0, body.size()) != nullptr;
-    bool decoded = false;
-    if (process && body.size() > 1 && response_body_is_textual(media, body.view())) {
-        // A large body is decoded by a few threads at once.
-        const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-        QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
-        const std::size_t size = decode_escaped_unicode_utf16(body.view(), json, reinterpret_cast<char16_t*>(text.data()),
-                                                              &convert_utf8, parts);
-        decoded = size != SIZE_MAX;
-        if (decoded) {
-            text.resize(static_cast<qsizetype>(size));
-            display->data = std::move(text);
-        }
-    }
+    const bool zero = has_nul(body.view());
+    const bool decoded =
+        process && body.size() > 1 && response_body_is_textual(media, body.view()) && decode_into(*display, body.view());
     if (!decoded) {
         display->data = process && json ? utf16_of(body.view(), true) : utf16_up_to_nul(body.view(), true);
         body.clear();
     }
     if (process) prettify_into(display->data, json, display->pretty_data);
     // Only a zero byte, or an escape of one, puts a zero character in the text.
-    if (has_nul || (decoded && !json))
-        finish_pair(display->data, display->pretty_data);
+    if (zero || (decoded && !json)) finish_pair(display->data, display->pretty_data);
     if (!decoded) return display;
 
     response.has_escaped_unicode = true;
-    auto raw = std::make_shared<ByteBuffer>(std::move(body));
-    if (raw->size() <= eager_undecoded_limit)
-        prepare_undecoded_texts(*display, *raw, true);
-    else
-        display->undecoded = std::move(raw);
+    if (body.size() <= eager_undecoded_limit) {
+        prepare_undecoded_texts(*display, body.view(), true);
+        body.clear();
+    } else {
+        // One view at a time, the other prepared from the body when it is asked for.
+        display->escaped_view = false;
+        display->source = std::make_shared<const ByteBuffer>(std::move(body));
+    }
     return display;
 }
 

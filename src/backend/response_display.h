@@ -24,10 +24,13 @@ struct ResponseDisplay {
     QString raw_data;
     QString raw_pretty_data;
     bool json = false;  // the media type is one of the JSON types
-    // The body as received, for a large body with decoded escapes whose escaped view has not
-    // been asked for yet: its texts are prepared in the background when it first is. Only that
-    // preparation reads it, and it gives the memory back as it goes.
-    std::shared_ptr<ByteBuffer> undecoded;
+    // Which texts are held: data and pretty_data (the decoded view), raw_data and
+    // raw_pretty_data (the escaped view). A large body with decoded escapes holds one view at a
+    // time and keeps the body as received (`source`): the other view is prepared from it in the
+    // background when it is asked for, and replaces the first.
+    bool decoded_view = true;
+    bool escaped_view = true;
+    std::shared_ptr<const ByteBuffer> source;
 };
 
 // UTF-16 of `text` up to its first zero byte (as fromUtf8 gives it). With `release`, the
@@ -48,11 +51,15 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
 
 // Fills the escaped view's texts (raw_data, raw_pretty_data) of `display` from the body as
 // received; with `release`, gives the body's memory back as it goes.
-void prepare_undecoded_texts(ResponseDisplay& display, ByteBuffer& raw, bool release);
+void prepare_undecoded_texts(ResponseDisplay& display, std::string_view raw, bool release);
+
+// For a display that holds one view (one with a `source`): a display holding the other one.
+std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from);
 
 // On the UI thread, when the user asks for the escaped view (`show`) or back: true when the
-// flag can change now. A large body's escaped view is then prepared in the background, and the
-// flag follows, with its roles announced, once it is ready (unless the user switched back).
+// flag can change now. Otherwise (a large body whose display holds the other view) the view is
+// prepared in the background, and the flag follows, with its roles announced, once it is ready
+// (unless the user has switched back meanwhile).
 bool escaped_view_ready(Request& request, bool show);
 
 }  // namespace tarnwick

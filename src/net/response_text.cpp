@@ -352,6 +352,19 @@ std::size_t find_quote_or_backslash(const char* s, std::size_t j, std::size_t n)
 
 std::size_t find_quote_or_backslash(const char16_t* s, std::size_t j, std::size_t n)
 {
+    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    while (j + 4 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, s + j, 8);
+        const std::uint64_t quote = w ^ (ones * u'"'), backslash = w ^ (ones * u'\\');
+        // The lowest flagged unit is exact; flags above a match may be false.
+        const std::uint64_t found = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little) return j + std::countr_zero(found) / 16;
+            break;
+        }
+        j += 4;
+    }
     while (j < n && s[j] != u'"' && s[j] != u'\\') ++j;
     return j;
 }

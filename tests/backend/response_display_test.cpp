@@ -40,11 +40,14 @@ Shown prepared(const std::string& body, const std::string& content_type)
     std::shared_ptr<const ResponseDisplay> display = prepare_response_display(completion);
     Shown shown{display->data, display->pretty_data, display->raw_data, display->raw_pretty_data,
                 completion.response.has_escaped_unicode};
-    if (display->undecoded) {  // the escaped view, as the background preparation makes it
-        ResponseDisplay later = *display;
-        prepare_undecoded_texts(later, *display->undecoded, true);
-        shown.raw = later.raw_data;
-        shown.raw_pretty = later.raw_pretty_data;
+    if (display->source) {  // one view at a time: the other as the background preparation makes it
+        EXPECT_TRUE(display->decoded_view && !display->escaped_view);
+        const auto escaped = prepare_other_view(*display);
+        EXPECT_TRUE(escaped->escaped_view && !escaped->decoded_view);
+        shown.raw = escaped->raw_data;
+        shown.raw_pretty = escaped->raw_pretty_data;
+        const auto back = prepare_other_view(*escaped);
+        EXPECT_TRUE(back->data == display->data && back->pretty_data == display->pretty_data);
     }
     return shown;
 }

@@ -230,8 +230,8 @@ TEST_F(SendRequest, BodyPastTheCapIsAnErrorKeepingTheBytes)
     EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /after"));
 }
 
-// The escaped view of a large body is prepared in the background: the switch returns at once,
-// the flag and texts follow together, and switching back meanwhile wins.
+// A large body holds one view at a time; the other is prepared in the background: the switch
+// returns at once, the flag and texts follow together, and switching back meanwhile wins.
 TEST_F(SendRequest, EscapedViewOfALargeBodyIsPreparedInTheBackground)
 {
     const std::size_t eager = eager_undecoded_limit;
@@ -257,21 +257,21 @@ TEST_F(SendRequest, EscapedViewOfALargeBodyIsPreparedInTheBackground)
     EXPECT_EQ(role(0, R::ResponsePrettyData).toString(),
               QString("{\n  \"a\": \"\\u00e9\",\n  \"b\": [\n    \"\\u00e9\"\n  ]\n}"));
 
-    // Back, and to it again: both at once now.
+    // Back: the decoded view is prepared again the same way.
     b.set_request_show_escaped_unicode(0, false);
-    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
-    b.set_request_show_escaped_unicode(0, true);
     EXPECT_TRUE(role(0, R::ShowEscapedUnicode).toBool());
+    for (int i = 0; i < 200 && role(0, R::ShowEscapedUnicode).toBool(); ++i) run_events_for(10);
+    EXPECT_FALSE(role(0, R::ShowEscapedUnicode).toBool());
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
 
-    // A switch back before the texts are ready leaves the decoded view on.
-    b.send_request(0);
-    ASSERT_TRUE(wait_done(0));
+    // A switch back before the texts are ready leaves the decoded view on, and nothing changes.
+    changed.clear();
     b.set_request_show_escaped_unicode(0, true);
     b.set_request_show_escaped_unicode(0, false);
     run_events_for(200);
     EXPECT_FALSE(role(0, R::ShowEscapedUnicode).toBool());
-    b.set_request_show_escaped_unicode(0, true);
-    EXPECT_TRUE(role(0, R::ShowEscapedUnicode).toBool()) << "prepared already";
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
     eager_undecoded_limit = eager;
 }
 

@@ -4,8 +4,10 @@
 #include "app/startup.h"
 #include "backend/global_models.h"
 #include "base/build_info.h"
+#include "qml_loopback.h"
 #include "support/model_watch.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -52,6 +54,14 @@ public:
     }
 };
 
+// The system clipboard's text, exactly as it was put there.
+class TestClipboard : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -59,11 +69,15 @@ public slots:
     {
         tarnwick::publish_backend(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), &screenshots);
+        engine->rootContext()->setContextProperty(QStringLiteral("testClipboard"), &clipboard);
+        engine->rootContext()->setContextProperty(QStringLiteral("loopback"), &loopback);
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
     }
 
 private:
     Screenshots screenshots;
+    TestClipboard clipboard;
+    QmlLoopback loopback;
     TestFiles files;
 };
 

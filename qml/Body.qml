@@ -1,0 +1,523 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import QtCore
+import Qt.labs.qmlmodels
+
+// The "Body" page: the body kind, then its editor (a note, the text, the form table or the
+// file to upload). Every edit goes to the backend at once with the current tab's row.
+ColumnLayout {
+    id: page
+
+    enum Type { None, Text, JSON, HTML, XML, MultipartFormData, UrlEncoded, File }
+
+    property int selectedType: Body.None
+    property var formModel: null
+    property int requestIndex: -1
+    property string bodyBinaryPath: ""
+    property string bodyText: ""
+    property string url: ""
+    property int status: 0
+
+    // Kinds that share one editor: none, the four text kinds, the two form kinds, file.
+    readonly property int editorGroup: selectedType === Body.None ? 0
+                                     : selectedType <= Body.XML ? 1
+                                     : selectedType <= Body.UrlEncoded ? 2 : 3
+    readonly property bool multipart: selectedType === Body.MultipartFormData
+
+    spacing: 0
+
+    function rowValid() { return requestIndex >= 0 && requestIndex < backend.tabs.rowCount() }
+    function baseName(path) {
+        const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"))
+        return path.substring(cut + 1)
+    }
+    function homeFolder() { return StandardPaths.standardLocations(StandardPaths.HomeLocation)[0] }
+
+    component BodyText: Text {
+        textFormat: Text.PlainText
+        color: Theme.colors.text.secondary._default
+        font.family: Theme.font.family
+        font.pixelSize: Theme.font.size.body_sm
+        font.weight: Theme.font.weight.body
+    }
+
+    Item { implicitHeight: 6 }
+
+    Flow {
+        Layout.fillWidth: true
+        spacing: 24
+        Repeater {
+            model: ["None", "Text", "JSON", "HTML", "XML", "multipart/form-data", "x-www-form-urlencoded", "File"]
+            delegate: TarnRadioButton {
+                required property int index
+                required property string modelData
+                text: modelData
+                autoExclusive: false
+                checked: page.selectedType === index
+                onClicked: {
+                    if (page.rowValid())
+                        backend.set_request_body_type(page.requestIndex, index)
+                    checked = Qt.binding(() => page.selectedType === index)
+                }
+            }
+        }
+    }
+
+    Item { implicitHeight: 16 }
+
+    Loader {
+        id: editorLoader
+        Layout.fillWidth: true
+        sourceComponent: [noneEditor, textEditor, formEditor, fileEditor][page.editorGroup]
+    }
+
+    Component {
+        id: noneEditor
+        ColumnLayout {
+            spacing: 0
+            Item { implicitHeight: 32 }
+            BodyText {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "This request does not have a body"
+                font.pixelSize: Theme.font.size.label
+                font.weight: Theme.font.weight.label
+            }
+        }
+    }
+
+    Component {
+        id: textEditor
+        TarnTextArea {
+            id: bodyArea
+            objectName: "bodyText"
+            implicitHeight: Math.min(300, Math.max(200, Layout.preferredHeight > 0 ? Layout.preferredHeight : 200))
+            text: page.bodyText
+            placeholderText: "Enter request body here"
+            environmentVariablesModel: backend.selected_environment_variables_model
+            onTextEdited: {
+                if (page.rowValid())
+                    backend.set_request_body_text(page.requestIndex, text)
+            }
+
+            // Control+Enter (Command+Enter on macOS) sends, or cancels a running transfer.
+            function hasFocusInside() {
+                for (let item = Window.activeFocusItem; item; item = item.parent) {
+                    if (item === bodyArea)
+                        return true
+                }
+                return false
+            }
+            Shortcut {
+                sequences: ["Ctrl+Return", "Ctrl+Enter"]
+                enabled: page.url !== "" && bodyArea.hasFocusInside()
+                onActivated: {
+                    if (!page.rowValid())
+                        return
+                    if (page.status === TarnMainArea.Running)
+                        backend.cancel_request(page.requestIndex)
+                    else
+                        backend.send_request(page.requestIndex)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: formEditor
+        ColumnLayout {
+            spacing: 0
+
+            HorizontalHeaderView {
+                id: formHeader
+                Layout.fillWidth: true
+                implicitHeight: 30
+                syncView: formTable
+                clip: true
+                interactive: false
+                delegate: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 30
+                    color: Theme.colors.background.secondary._default
+                    border.width: 1
+                    border.color: Theme.colors.border.primary._default
+                    Text {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        text: model.display ?? ""
+                        textFormat: Text.PlainText
+                        color: Theme.colors.text.secondary._default
+                        font.family: Theme.font.family
+                        font.pixelSize: Theme.font.size.label
+                        font.weight: 700
+                    }
+                }
+            }
+
+            TableView {
+                id: formTable
+                objectName: "formTable"
+                Layout.fillWidth: true
+                Layout.topMargin: -1
+                Layout.preferredHeight: Math.min(rows > 0 ? rows * 39 + 1 : 0, 300)
+                model: page.formModel
+                columnSpacing: -1
+                rowSpacing: -1
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                columnWidthProvider: function(column) {
+                    if (column === 0 || column === columns - 1)
+                        return 40
+                    if (columns === 6)
+                        return column === 4 ? 80 : Math.max(0, (width - 160) / 3)
+                    return Math.max(0, width / 2 - 40)
+                }
+                rowHeightProvider: function(row) { return 40 }
+                onWidthChanged: Qt.callLater(forceLayout)
+                onColumnsChanged: Qt.callLater(forceLayout)
+
+                delegate: DelegateChooser {
+                    DelegateChoice {
+                        column: 0
+                        TableCheckCell {
+                            checked: !(model.disabled ?? false)
+                            onToggled: { if (page.rowValid()) backend.toggle_form_field(page.requestIndex, row) }
+                        }
+                    }
+                    DelegateChoice {
+                        column: 1
+                        TableTextCell {
+                            text: model.key ?? ""
+                            placeholderText: "Key"
+                            rowDisabled: model.disabled ?? false
+                            onEdited: (text) => { if (page.rowValid()) backend.update_form_field_key(page.requestIndex, row, text) }
+                        }
+                    }
+                    DelegateChoice {
+                        column: 2
+                        Loader {
+                            readonly property int tableRow: row
+                            readonly property var rowModel: model
+                            sourceComponent: page.multipart && (model.is_file ?? false) ? fileCell : valueCell
+                        }
+                    }
+                    DelegateChoice {
+                        column: 3
+                        Loader {
+                            readonly property int tableRow: row
+                            readonly property var rowModel: model
+                            sourceComponent: formTable.columns === 6 ? contentTypeCell : removeCell
+                        }
+                    }
+                    DelegateChoice {
+                        column: 4
+                        Rectangle {
+                            implicitWidth: 80
+                            implicitHeight: 40
+                            color: Theme.colors.background.primary.default_alt
+                            border.width: 1
+                            border.color: Theme.colors.border.primary._default
+                            TarnComboBox {
+                                objectName: "formTypeCombo"
+                                anchors.fill: parent
+                                anchors.margins: 1
+                                backgroundColor: "transparent"
+                                border.width: 0
+                                radius: 0
+                                popupWidth: 80
+                                model: ["Text", "File"]
+                                currentIndex: (model.is_file ?? false) ? 1 : 0
+                                onActivated: (index) => {
+                                    if (page.rowValid())
+                                        backend.update_form_field_is_file(page.requestIndex, row, index === 1)
+                                }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        column: 5
+                        TableRemoveCell {
+                            tooltipText: "Remove Field"
+                            onClicked: { if (page.rowValid()) backend.remove_form_field(page.requestIndex, row) }
+                        }
+                    }
+                }
+            }
+
+            Item { implicitHeight: 16 }
+
+            TarnButton {
+                id: addFieldButton
+                objectName: "addFieldButton"
+                size: TarnButton.Small
+                variant: TarnButton.LinkColored
+                text: "Add New"
+                startIcon: Component {
+                    IconImage {
+                        width: 12
+                        height: 12
+                        sourceSize: Qt.size(12, 12)
+                        source: "icons/plus.svg"
+                        color: Theme.colors.icon.brand._default
+                    }
+                }
+                onClicked: { if (page.rowValid()) backend.add_form_field(page.requestIndex) }
+            }
+        }
+    }
+
+    Component {
+        id: valueCell
+        TableTextCell {
+            text: rowModel ? (rowModel.value ?? "") : ""
+            placeholderText: "Value"
+            rowDisabled: rowModel ? (rowModel.disabled ?? false) : false
+            onEdited: (text) => { if (page.rowValid()) backend.update_form_field_value(page.requestIndex, tableRow, text) }
+        }
+    }
+
+    Component {
+        id: contentTypeCell
+        TableTextCell {
+            text: rowModel ? (rowModel.content_type ?? "") : ""
+            placeholderText: "Auto"
+            rowDisabled: rowModel ? (rowModel.disabled ?? false) : false
+            onEdited: (text) => { if (page.rowValid()) backend.update_form_field_content_type(page.requestIndex, tableRow, text) }
+        }
+    }
+
+    Component {
+        id: removeCell
+        TableRemoveCell {
+            tooltipText: "Remove Field"
+            onClicked: { if (page.rowValid()) backend.remove_form_field(page.requestIndex, tableRow) }
+        }
+    }
+
+    // The files of a multipart file row: "Upload file", or a chip that opens the list.
+    Component {
+        id: fileCell
+        Rectangle {
+            id: filesCell
+            objectName: "fileCell"
+            property alias popup: filePopup
+            readonly property var paths: rowModel ? (rowModel.file_paths ?? []) : []
+
+            implicitWidth: 160
+            implicitHeight: 40
+            color: Theme.colors.background.primary.default_alt
+            border.width: 1
+            border.color: Theme.colors.border.primary._default
+
+            AbstractButton {
+                id: uploadButton
+                objectName: "uploadFileButton"
+                visible: filesCell.paths.length === 0
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 1
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 10
+                bottomPadding: 10
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                text: "Upload file"
+                contentItem: Text {
+                    text: uploadButton.text
+                    textFormat: Text.PlainText
+                    color: Theme.colors.text.primary.disabled
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_sm
+                    font.weight: Theme.font.weight.body
+                }
+                background: Rectangle {
+                    color: uploadButton.hovered ? Theme.colors.background.primary.default_hover : "transparent"
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onClicked: formFileDialog.openFor(tableRow)
+            }
+
+            Rectangle {
+                id: chip
+                objectName: "fileChip"
+                visible: filesCell.paths.length > 0
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(chipText.implicitWidth + 14, filesCell.width - 20)
+                height: chipText.implicitHeight + 2
+                radius: Theme.border.radius.sm
+                color: Theme.colors.background.primary.default_hover
+                onVisibleChanged: {
+                    if (!visible)
+                        filePopup.close()
+                }
+                BodyText {
+                    id: chipText
+                    objectName: "fileChipText"
+                    x: 6
+                    width: parent.width - 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    elide: Text.ElideRight
+                    text: filesCell.paths.length === 1 ? page.baseName(filesCell.paths[0])
+                                                       : filesCell.paths.length + " files"
+                }
+            }
+
+            TapHandler {
+                enabled: filesCell.paths.length > 0
+                onTapped: filePopup.visible ? filePopup.close() : filePopup.open()
+            }
+
+            Popup {
+                id: filePopup
+                objectName: "filePopup"
+                y: filesCell.height
+                modal: false
+                focus: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                width: Math.max(filesCell.width, implicitWidth)
+                padding: 10
+                background: Rectangle {
+                    color: Theme.colors.background.primary._default
+                    radius: Theme.border.radius.sm
+                    border.width: 1
+                    border.color: Theme.colors.border.brand._default
+                }
+                contentItem: Flow {
+                    spacing: 10
+                    Repeater {
+                        model: filesCell.paths
+                        delegate: Row {
+                            required property int index
+                            required property string modelData
+                            spacing: 6
+                            BodyText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, Math.max(0, filePopup.width - 12 - 20 - 26))
+                                elide: Text.ElideRight
+                                text: page.baseName(modelData)
+                            }
+                            IconImage {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 12
+                                height: 12
+                                sourceSize: Qt.size(12, 12)
+                                source: "icons/close.svg"
+                                color: Theme.colors.icon.tertiary._default
+                                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                                TapHandler {
+                                    onTapped: {
+                                        if (page.rowValid())
+                                            backend.remove_form_field_file(page.requestIndex, tableRow, index)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        text: "Upload file"
+                        textFormat: Text.PlainText
+                        color: Theme.colors.text.primary.disabled
+                        font.family: Theme.font.family
+                        font.pixelSize: Theme.font.size.body_sm
+                        font.weight: Theme.font.weight.body
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        TapHandler { onTapped: formFileDialog.openFor(tableRow) }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: fileEditor
+        ColumnLayout {
+            spacing: 16
+
+            Rectangle {
+                objectName: "bodyFileBox"
+                readonly property bool hasPath: page.bodyBinaryPath !== ""
+                implicitWidth: fileRow.implicitWidth + 32
+                implicitHeight: fileRow.implicitHeight + 4
+                Layout.maximumWidth: page.width
+                radius: Theme.border.radius.sm
+                color: hasPath ? Theme.colors.background.secondary._default : "transparent"
+                RowLayout {
+                    id: fileRow
+                    anchors.fill: parent
+                    anchors.leftMargin: parent.hasPath ? 6 : 0
+                    spacing: 8
+                    BodyText {
+                        objectName: "bodyFilePath"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        text: page.bodyBinaryPath !== "" ? page.bodyBinaryPath : "No file selected"
+                        font.weight: 600
+                    }
+                    IconImage {
+                        objectName: "bodyFileClear"
+                        visible: page.bodyBinaryPath !== ""
+                        Layout.preferredWidth: 12
+                        Layout.preferredHeight: 12
+                        sourceSize: Qt.size(12, 12)
+                        source: "icons/close.svg"
+                        color: Theme.colors.icon.tertiary._default
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        TapHandler {
+                            onTapped: {
+                                if (page.rowValid())
+                                    backend.set_request_body_file(page.requestIndex, "")
+                            }
+                        }
+                    }
+                }
+            }
+
+            TarnButton {
+                objectName: "selectFileButton"
+                size: TarnButton.Small
+                variant: TarnButton.LinkColored
+                text: "Select file"
+                onClicked: bodyFileDialog.open()
+            }
+        }
+    }
+
+    // Both dialogs hand the chosen file's URL text to the backend as it comes.
+    FileDialog {
+        id: formFileDialog
+        objectName: "formFileDialog"
+        property int fieldRow: -1
+        title: "Please choose a file to upload"
+        fileMode: FileDialog.OpenFile
+        options: FileDialog.ReadOnly
+        currentFolder: page.homeFolder()
+        function openFor(row) {
+            fieldRow = row
+            open()
+        }
+        onAccepted: {
+            if (page.rowValid() && fieldRow >= 0)
+                backend.append_form_field_file(page.requestIndex, fieldRow, selectedFile.toString())
+        }
+    }
+
+    FileDialog {
+        id: bodyFileDialog
+        objectName: "bodyFileDialog"
+        title: "Select a file"
+        fileMode: FileDialog.OpenFile
+        options: FileDialog.ReadOnly
+        currentFolder: page.homeFolder()
+        onAccepted: {
+            if (page.rowValid())
+                backend.set_request_body_file(page.requestIndex, selectedFile.toString())
+        }
+    }
+}

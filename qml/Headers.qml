@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The "Headers" page: the request's header table (or its bulk text), with common header
+// names offered while typing a key.
+ColumnLayout {
+    id: page
+
+    required property var model
+    required property int index
+    required property int effectiveAuthType
+    required property string effectiveAuthApiKeyKey
+    required property int effectiveAuthApiKeyAddTo
+    property alias isBulkEdit: headerTable.isBulkEdit
+    readonly property var commonHeaderSuggestions: [
+        "Accept", "Accept-Encoding", "Accept-Language", "Authorization", "Cache-Control", "Connection",
+        "Content-Length", "Content-Range", "Content-Type", "Cookie", "Host", "If-Match", "If-Modified-Since",
+        "If-None-Match", "Origin", "Referer", "Sec-Fetch-Dest", "Sec-Fetch-Mode", "Sec-Fetch-Site",
+        "User-Agent", "X-API-Key", "X-CSRF-Token", "X-Forwarded-For", "X-Forwarded-Proto", "X-Requested-With"
+    ]
+
+    spacing: 10
+
+    function rowValid() { return index >= 0 && index < backend.tabs.rowCount() }
+    function updateBulkEdit() { headerTable.updateBulkEdit() }
+
+    // Header names match in any case: Basic and token authorization write "Authorization",
+    // an API key sent as a header writes its own name.
+    function warningFor(key, disabled) {
+        if (disabled)
+            return ""
+        const k = key.trim().toLowerCase()
+        let generated = ""
+        if ((effectiveAuthType === Authorization.Basic || effectiveAuthType === Authorization.Token) && k === "authorization") {
+            generated = "Authorization"
+        } else {
+            const name = effectiveAuthApiKeyKey.trim()
+            if (effectiveAuthType === Authorization.ApiKey && effectiveAuthApiKeyAddTo === Authorization.Header
+                    && name !== "" && k === name.toLowerCase())
+                generated = name
+        }
+        return generated === "" ? ""
+               : "This header will be overridden by the generated " + generated
+                 + " header due to the current authorization settings"
+    }
+
+    // Another tab shown while in bulk mode: its own table's text.
+    onIndexChanged: {
+        if (headerTable.isBulkEdit)
+            headerTable.updateBulkEdit()
+    }
+
+    KeyValueTable {
+        id: headerTable
+        Layout.fillWidth: true
+        title: "Headers"
+        model: page.model
+        removeTooltip: "Remove Header"
+        suggestions: page.commonHeaderSuggestions
+        bulkPlaceholder: ["Headers are listed one per line", "Keys and values are separated by :",
+                          "Prepend // to any line to disable that header"]
+        warningFor: page.warningFor
+        onRowToggled: (r) => { if (page.rowValid()) backend.toggle_header(page.index, r) }
+        onKeyEdited: (r, text) => { if (page.rowValid()) backend.update_header_key(page.index, r, text) }
+        onValueEdited: (r, text) => { if (page.rowValid()) backend.update_header_value(page.index, r, text) }
+        onRowRemoved: (r) => { if (page.rowValid()) backend.remove_header(page.index, r) }
+        onAddClicked: { if (page.rowValid()) backend.add_header(page.index) }
+        onBulkEdited: (text) => { if (page.rowValid()) backend.bulk_edit_headers(page.index, text) }
+    }
+}

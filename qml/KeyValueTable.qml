@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+
+// A titled key/value table of a request (query parameters or headers): enabled box, key,
+// value and remove button per row, or, in bulk mode, the whole table as one text of
+// "key:value" lines ("//" before a disabled row). Edits are reported as signals.
+ColumnLayout {
+    id: page
+
+    property string title: ""
+    property var model: null
+    property var bulkPlaceholder: []
+    property string removeTooltip: ""
+    property var suggestions: []
+    // Gives the override warning's tooltip for a row, or an empty text.
+    property var warningFor: function(key, disabled) { return "" }
+    property alias isBulkEdit: bulkCheck.checked
+
+    signal rowToggled(int tableRow)
+    signal keyEdited(int tableRow, string text)
+    signal valueEdited(int tableRow, string text)
+    signal rowRemoved(int tableRow)
+    signal addClicked()
+    signal bulkEdited(string text)
+
+    spacing: 10
+
+    // The table as bulk text: one line per row, no final line break.
+    function bulkText() {
+        if (!model)
+            return ""
+        const lines = []
+        for (let r = 0; r < model.rowCount(); ++r) {
+            const i = model.index(r, 0)
+            lines.push((model.data(i, 2) ? "//" : "") + (model.data(i, 0) ?? "") + ":" + (model.data(i, 1) ?? ""))
+        }
+        return lines.join("\n")
+    }
+
+    function updateBulkEdit() {
+        bulkArea.text = bulkText()
+    }
+
+    // Another request's table: its own bulk text.
+    onModelChanged: {
+        if (isBulkEdit)
+            updateBulkEdit()
+    }
+
+    Text {
+        text: page.title
+        textFormat: Text.PlainText
+        color: Theme.colors.text.secondary._default
+        font.family: Theme.font.family
+        font.pixelSize: Theme.font.size.body_sm
+        font.weight: Theme.font.weight.body
+    }
+
+    TarnCheckBox {
+        id: bulkCheck
+        objectName: "bulkEditCheck"
+        text: "Bulk edit"
+        checked: false
+        onToggled: page.updateBulkEdit()
+    }
+
+    // Rows of shared-border cells. The rows are reused when the model is reset (each URL edit
+    // resets the query table), so a keystroke rebinds cells instead of building them again.
+    ListView {
+        id: table
+        objectName: "table"
+        visible: !bulkCheck.checked
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(count > 0 ? count * 39 + 1 : 0, 300)
+        model: page.model
+        spacing: -1
+        clip: true
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        readonly property real textWidth: Math.max(0, width / 2 - 40)
+
+        delegate: Row {
+            id: tableRow
+            spacing: -1
+            readonly property bool rowDisabled: model.disabled ?? false
+
+            TableCheckCell {
+                checked: !tableRow.rowDisabled
+                onToggled: page.rowToggled(index)
+            }
+            TableTextCell {
+                width: table.textWidth
+                text: model.key ?? ""
+                placeholderText: "Key"
+                suggestions: page.suggestions
+                rowDisabled: tableRow.rowDisabled
+                warning: page.warningFor(model.key ?? "", tableRow.rowDisabled)
+                onEdited: (text) => page.keyEdited(index, text)
+            }
+            TableTextCell {
+                width: table.textWidth
+                text: model.value ?? ""
+                placeholderText: "Value"
+                rowDisabled: tableRow.rowDisabled
+                onEdited: (text) => page.valueEdited(index, text)
+            }
+            TableRemoveCell {
+                tooltipText: page.removeTooltip
+                onClicked: page.rowRemoved(index)
+            }
+        }
+    }
+
+    TarnTextArea {
+        id: bulkArea
+        objectName: "bulkText"
+        visible: bulkCheck.checked
+        Layout.fillWidth: true
+        Layout.minimumHeight: 100
+        Layout.maximumHeight: 250
+        placeholderText: page.bulkPlaceholder.join("\n")
+        environmentVariablesModel: backend.selected_environment_variables_model
+        onTextEdited: page.bulkEdited(text)
+    }
+
+    TarnButton {
+        id: addButton
+        objectName: "addNewButton"
+        size: TarnButton.Small
+        variant: TarnButton.LinkColored
+        text: "Add New"
+        startIcon: Component {
+            IconImage {
+                width: 12
+                height: 12
+                sourceSize: Qt.size(12, 12)
+                source: "icons/plus.svg"
+                color: addButton.hovered ? Theme.colors.icon.brand.hover : Theme.colors.icon.brand._default
+            }
+        }
+        onClicked: {
+            page.addClicked()
+            if (bulkCheck.checked)
+                page.updateBulkEdit()
+        }
+    }
+}

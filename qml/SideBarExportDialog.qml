@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Dialogs
+import QtCore
+
+// Chooses where an export is written, starting in the home folder and proposing a file name
+// made from the item's name. It remembers which row it was opened for until it closes.
+FileDialog {
+    id: dialog
+
+    property int pendingRow: -1
+
+    signal chosen(int row, string fileUrl)
+
+    // The item's name made fit for a file name: trimmed, `fallback` when empty, and each
+    // character that file systems refuse replaced by "_".
+    function sanitizedName(name, fallback) {
+        const trimmed = String(name).trim()
+        return (trimmed.length > 0 ? trimmed : fallback).replace(/[\\/:*?"<>|]/g, "_")
+    }
+
+    // Proposes `fileName` in the current folder and opens for `row`. The name is
+    // percent-encoded, so that "#" or "?" in it stays part of the file name.
+    function openFor(row, fileName) {
+        const folder = String(currentFolder).replace(/\/+$/, "")
+        pendingRow = row
+        selectedFile = folder + "/" + encodeURIComponent(fileName)
+        open()
+    }
+
+    fileMode: FileDialog.SaveFile
+    defaultSuffix: "json"
+    nameFilters: ["JSON files (*.json)"]
+    currentFolder: StandardPaths.standardLocations(StandardPaths.HomeLocation)[0]
+
+    onAccepted: {
+        const row = pendingRow
+        pendingRow = -1
+        if (row >= 0) chosen(row, String(selectedFile))
+    }
+    onRejected: pendingRow = -1
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// A dialog that asks for one name: a title, a field and "Save". `submitted` carries the name
+// as typed; an empty field (or a caller's `ready` false) refuses both Enter and "Save".
+TarnDialog {
+    id: dialog
+
+    property string title
+    property alias placeholderText: field.placeholderText
+    property alias text: field.text
+    property bool ready: true
+    readonly property bool canSubmit: ready && field.text.length > 0
+
+    signal submitted(string name)
+
+    // Opens with the field filled with `name` and fully selected.
+    function openWith(name) {
+        field.text = name
+        open()
+    }
+
+    function submit() {
+        if (!canSubmit) return
+        submitted(field.text)
+        close()
+    }
+
+    onOpened: {
+        field.forceActiveFocus()
+        field.selectAll()
+    }
+    onClosed: field.text = ""
+
+    ColumnLayout {
+        width: parent.width
+        spacing: Theme.spacing.md
+
+        Text {
+            Layout.fillWidth: true
+            objectName: "nameDialogTitle"
+            text: dialog.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.colors.text.primary._default
+            font.family: Theme.font.family
+            font.pixelSize: Theme.font.size.body_md
+            font.weight: Theme.font.weight.body
+        }
+        TarnTextField {
+            id: field
+            objectName: "nameDialogField"
+            Layout.fillWidth: true
+            size: TarnTextField.Medium
+            onAccepted: dialog.submit()
+        }
+        TarnButton {
+            objectName: "nameDialogSave"
+            Layout.fillWidth: true
+            text: "Save"
+            centerAlignText: true
+            disabled: !dialog.canSubmit
+            onClicked: dialog.submit()
+        }
+    }
+}

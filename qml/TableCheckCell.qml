@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.impl
+
+// The enabled cell of an editor table: checked while the row takes part in the request. Only a
+// user's click reports; a change of the model just redraws the box. Kept light: a table builds
+// a row of these for every shown row whenever its model is reset.
+Rectangle {
+    id: cell
+
+    property bool checked: true
+    signal toggled()
+
+    implicitWidth: 40
+    implicitHeight: 40
+    color: Theme.colors.background.primary.default_alt
+    border.width: 1
+    border.color: Theme.colors.border.primary._default
+
+    Rectangle {
+        x: 1
+        y: 1
+        width: 38
+        height: 38
+        color: hover.hovered ? Theme.colors.background.primary.default_hover : "transparent"
+        IconImage {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            sourceSize: Qt.size(20, 20)
+            visible: cell.checked
+            source: "icons/check.svg"
+            color: Theme.colors.icon.brand._default
+        }
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: cell.toggled()
+    }
+}

@@ -1,0 +1,349 @@
+#include "models/response_line_index.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QStringView>
+#include <QtQml/qqml.h>
+
+#include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tarnwick {
+namespace {
+
+// How often the builders ask whether their work was replaced (in lines).
+constexpr std::int64_t cancel_check_lines = 1 << 16;
+
+// Calls `found(offset)` for each line feed of the text in order, eight units at a time where
+// the processor allows. Stops when `found` returns false, or when `cancelled` (asked between
+// blocks of a million units, so that one huge line is no exception) answers true; returns
+// false when it stopped.
+template <class Found>
+bool scan_line_feeds(const QString& text, Found&& found, const std::function<bool()>& cancelled)
+{
+    constexpr std::int64_t block = 1 << 20;
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const std::int64_t size = text.size();
+    for (std::int64_t begin = 0; begin < size; begin += block) {
+        if (begin > 0 && cancelled && cancelled()) return false;
+        const std::int64_t end = std::min(size, begin + block);
+        std::int64_t i = begin;
+#if defined(__SSE2__)
+        const __m128i feed = _mm_set1_epi16(static_cast<short>(u'\n'));
+        for (; i + 8 <= end; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed)));
+            while (mask != 0) {
+                const int bit = std::countr_zero(mask);
+                if (!found(i + bit / 2)) return false;
+                mask &= ~(3u << bit);  // a matching unit sets two bits
+            }
+        }
+#endif
+        for (; i < end; ++i)
+            if (units[i] == u'\n' && !found(i)) return false;
+    }
+    return !(cancelled && cancelled());
+}
+
+// Walks the lines of a table from one of its checkpoints.
+class LineCursor {
+public:
+    LineCursor(const LineTable& table, std::size_t checkpoint)
+        : table_(table),
+          line_(static_cast<std::int64_t>(checkpoint) * LineTable::stride),
+          offset_(table.checkpoints[checkpoint]),
+          long_(std::lower_bound(table.long_lines.begin(), table.long_lines.end(), line_,
+                                 [](const auto& entry, std::int64_t line) { return entry.first < line; }))
+    {
+    }
+
+    std::int64_t line() const { return line_; }
+    std::int64_t offset() const { return offset_; }
+
+    std::int64_t length() const
+    {
+        if (long_ != table_.long_lines.end() && long_->first == line_) return long_->second;
+        // A line not listed as long ends within `long_line` characters, or the text does.
+        const std::int64_t size = table_.text.size();
+        const std::int64_t window = std::min<std::int64_t>(size - offset_, LineTable::long_line + 1);
+        const auto found = QStringView(table_.text).sliced(offset_, window).indexOf(u'\n');
+        return found < 0 ? size - offset_ : found;
+    }
+
+    void advance(std::int64_t length)
+    {
+        if (long_ != table_.long_lines.end() && long_->first == line_) ++long_;
+        offset_ += length + 1;
+        ++line_;
+    }
+
+private:
+    const LineTable& table_;
+    std::int64_t line_;
+    std::int64_t offset_;
+    std::vector<std::pair<std::int64_t, std::int64_t>>::const_iterator long_;
+};
+
+LineCursor cursor_before(const LineTable& table, std::int64_t line)
+{
+    LineCursor cursor(table, static_cast<std::size_t>(line / LineTable::stride));
+    while (cursor.line() < line) cursor.advance(cursor.length());
+    return cursor;
+}
+
+std::int64_t clamp_line(const LineTable& table, std::int64_t line)
+{
+    return std::clamp<std::int64_t>(line, 0, table.line_count - 1);
+}
+
+std::int64_t rows_of(std::int64_t length, std::int64_t columns)
+{
+    return length == 0 ? 1 : (length + columns - 1) / columns;
+}
+
+}  // namespace
+
+std::int64_t LineTable::line_start(std::int64_t line) const
+{
+    return cursor_before(*this, clamp_line(*this, line)).offset();
+}
+
+std::int64_t LineTable::line_length(std::int64_t line) const
+{
+    return cursor_before(*this, clamp_line(*this, line)).length();
+}
+
+std::shared_ptr<const LineTable> build_line_table(const QString& text, const std::function<bool()>& cancelled)
+{
+    auto table = std::make_shared<LineTable>();
+    table->text = text;
+    std::int64_t start = 0;
+    std::int64_t line = 0;
+    const auto end_line = [&](std::int64_t end) {
+        const std::int64_t length = end - start;
+        table->max_line_length = std::max(table->max_line_length, length);
+        if (length > LineTable::long_line) table->long_lines.emplace_back(line, length);
+    };
+    const bool complete = scan_line_feeds(text, [&](std::int64_t feed) {
+        end_line(feed);
+        ++line;
+        start = feed + 1;
+        if (line % LineTable::stride == 0) table->checkpoints.push_back(start);
+        return line % cancel_check_lines != 0 || !cancelled || !cancelled();
+    }, cancelled);
+    if (!complete) return nullptr;
+    end_line(text.size());
+    table->line_count = line + 1;
+    return table;
+}
+
+std::shared_ptr<const WrapLayout> build_wrap_layout(std::shared_ptr<const LineTable> table, std::int64_t columns,
+                                                    const std::function<bool()>& cancelled)
+{
+    auto layout = std::make_shared<WrapLayout>();
+    layout->columns = std::max<std::int64_t>(columns, 1);
+    layout->checkpoints.reserve(table->checkpoints.size());
+    std::int64_t rows = 0;
+    std::int64_t start = 0;
+    std::int64_t line = 0;
+    const bool complete = scan_line_feeds(table->text, [&](std::int64_t feed) {
+        rows += rows_of(feed - start, layout->columns);
+        start = feed + 1;
+        ++line;
+        if (line % LineTable::stride == 0) layout->checkpoints.push_back(rows);
+        return line % cancel_check_lines != 0 || !cancelled || !cancelled();
+    }, cancelled);
+    if (!complete) return nullptr;
+    rows += rows_of(table->text.size() - start, layout->columns);
+    layout->row_count = std::max<std::int64_t>(rows, 1);
+    layout->table = std::move(table);
+    return layout;
+}
+
+WrapRow WrapLayout::row(std::int64_t row) const
+{
+    row = std::clamp<std::int64_t>(row, 0, row_count - 1);
+    const auto chunk = std::upper_bound(checkpoints.begin(), checkpoints.end(), row) - checkpoints.begin() - 1;
+    LineCursor cursor(*table, static_cast<std::size_t>(chunk));
+    std::int64_t first_row = checkpoints[static_cast<std::size_t>(chunk)];
+    for (;;) {
+        const std::int64_t length = cursor.length();
+        const std::int64_t rows = rows_of(length, columns);
+        if (row < first_row + rows || cursor.line() >= table->line_count - 1) {
+            const std::int64_t start = std::min(length, (row - first_row) * columns);
+            return {cursor.line(), start, std::min(columns, length - start), row == first_row};
+        }
+        first_row += rows;
+        cursor.advance(length);
+    }
+}
+
+ResponseLineIndex::ResponseLineIndex(QObject* parent)
+    : QObject(parent), lines_(build_line_table(QString()))
+{
+    thread_ = std::thread([this, table = lines_] { run(table); });
+}
+
+ResponseLineIndex::~ResponseLineIndex()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_ = true;
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ResponseLineIndex::rebuildLines(int revision, const QString& text)
+{
+    latest_lines_revision_ = revision;
+    {
+        const std::lock_guard lock(mutex_);
+        pending_text_ = text;
+        lines_pending_ = true;
+        posted_lines_revision_ = revision;
+    }
+    wake_.notify_all();
+}
+
+bool ResponseLineIndex::rebuildWrap(int revision, int columns)
+{
+    latest_wrap_revision_ = revision;
+    columns = std::max(columns, 0);
+    const bool current = columns == 0 || (layout_ && layout_->table == lines_ && layout_->columns == columns);
+    {
+        const std::lock_guard lock(mutex_);
+        wanted_columns_ = columns;
+        wrap_pending_ = !current;
+        posted_wrap_revision_ = revision;
+    }
+    if (current) {
+        if (columns == 0 && layout_) {
+            layout_.reset();
+            emit layoutChanged();
+        }
+        return true;
+    }
+    wake_.notify_all();
+    return false;
+}
+
+QString ResponseLineIndex::lineSlice(qint64 line, qint64 from, qint64 count) const
+{
+    const LineCursor cursor = cursor_before(*lines_, clamp_line(*lines_, line));
+    const std::int64_t length = cursor.length();
+    from = std::clamp<std::int64_t>(from, 0, length);
+    count = std::clamp<std::int64_t>(count, 0, length - from);
+    return lines_->text.mid(cursor.offset() + from, count);
+}
+
+WrapRow ResponseLineIndex::row_at(qint64 row) const
+{
+    if (layout_) return layout_->row(row);
+    const std::int64_t line = clamp_line(*lines_, row);
+    return {line, 0, lines_->line_length(line), true};
+}
+
+qint64 ResponseLineIndex::rowLine(qint64 row) const
+{
+    return layout_ ? layout_->row(row).line : clamp_line(*lines_, row);
+}
+
+qint64 ResponseLineIndex::rowStart(qint64 row) const { return layout_ ? layout_->row(row).start : 0; }
+
+qint64 ResponseLineIndex::rowLength(qint64 row) const { return row_at(row).length; }
+
+bool ResponseLineIndex::rowIsFirstSegment(qint64 row) const { return layout_ ? layout_->row(row).first : true; }
+
+bool ResponseLineIndex::copyToClipboard(qint64 begin, qint64 end) const
+{
+    const QString& text = lines_->text;
+    begin = std::clamp<qint64>(begin, 0, text.size());
+    end = std::clamp<qint64>(end, begin, text.size());
+    if (end == begin || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    QGuiApplication::clipboard()->setText(begin == 0 && end == text.size() ? text : text.mid(begin, end - begin));
+    return true;
+}
+
+void ResponseLineIndex::run(std::shared_ptr<const LineTable> table)
+{
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || lines_pending_ || wrap_pending_; });
+        if (stopping_) return;
+        const int columns = wanted_columns_;
+        if (lines_pending_) {
+            const QString text = std::move(pending_text_);
+            pending_text_ = QString();
+            lines_pending_ = false;
+            wrap_pending_ = false;  // the layout for the new table comes with it
+            const int revision = posted_lines_revision_;
+            lock.unlock();
+            const auto replaced = [this, revision] { return stop_ || posted_lines_revision_ != revision; };
+            auto built = build_line_table(text, replaced);
+            if (!built) continue;
+            std::shared_ptr<const WrapLayout> layout;
+            if (columns > 0) {
+                layout = build_wrap_layout(built, columns, replaced);
+                if (!layout) continue;
+            }
+            table = built;
+            publish_lines(revision, std::move(built), std::move(layout));
+        } else {
+            wrap_pending_ = false;
+            const int wrap_revision = posted_wrap_revision_;
+            lock.unlock();
+            if (columns == 0) continue;
+            const int lines_revision = posted_lines_revision_;
+            auto layout = build_wrap_layout(table, columns, [this, wrap_revision, lines_revision] {
+                return stop_ || posted_wrap_revision_ != wrap_revision || posted_lines_revision_ != lines_revision;
+            });
+            if (layout) publish_wrap(wrap_revision, std::move(layout));
+        }
+    }
+}
+
+void ResponseLineIndex::publish_lines(int revision, std::shared_ptr<const LineTable> table,
+                                      std::shared_ptr<const WrapLayout> layout)
+{
+    // Queued to this object: dropped unread if it is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, revision, table = std::move(table), layout = std::move(layout)]() mutable {
+            if (revision != latest_lines_revision_) return;
+            lines_ = std::move(table);
+            layout_ = std::move(layout);
+            emit linesChanged();
+            emit layoutChanged();
+            emit linesReady(revision);
+        },
+        Qt::QueuedConnection);
+}
+
+void ResponseLineIndex::publish_wrap(int revision, std::shared_ptr<const WrapLayout> layout)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, revision, layout = std::move(layout)]() mutable {
+            if (revision != latest_wrap_revision_ || layout->table != lines_) return;
+            layout_ = std::move(layout);
+            emit layoutChanged();
+            emit wrapReady(revision);
+        },
+        Qt::QueuedConnection);
+}
+
+void register_response_line_index()
+{
+    qmlRegisterType<ResponseLineIndex>("Tarnwick.Response", 1, 0, "ResponseLineIndex");
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,53 @@
+// The loopback HTTP server offered to the QML tests as the context property "loopback".
+// It starts on first use and answers every path by echoing the request, except the paths
+// given a delayed or a canned reply.
+#pragma once
+
+#include "support/loopback_server.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
+class QmlLoopback : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString url(const QString& path_and_query) { return QString::fromStdString(server().url(path_and_query.toStdString())); }
+    Q_INVOKABLE int requestCount() { return static_cast<int>(server().requests().size()); }
+    Q_INVOKABLE bool waitForRequests(int count, int timeout_ms)
+    {
+        return server().wait_for_requests(static_cast<std::size_t>(count), std::chrono::milliseconds(timeout_ms));
+    }
+    // Requests to `path` are answered only after `ms`.
+    Q_INVOKABLE void delay(const QString& path, int ms)
+    {
+        server().route(path.toStdString(), tarnwick::test::CannedReply(200, {}, "late").delayed(ms));
+    }
+    // Requests to `path` get this reply, its headers given as [[name, value], ...]. With
+    // `pauseAfter` at 0 or more, the body stops after that many bytes for `pauseMs`.
+    Q_INVOKABLE void route(const QString& path, int status, const QVariantList& headers, const QString& body,
+                           int pauseAfter = -1, int pauseMs = 0)
+    {
+        tarnwick::test::HeaderList list;
+        for (const QVariant& header : headers) {
+            const QVariantList pair = header.toList();
+            if (pair.size() == 2) list.emplace_back(pair[0].toString().toStdString(), pair[1].toString().toStdString());
+        }
+        tarnwick::test::CannedReply reply(status, std::move(list), body.toStdString());
+        if (pauseAfter >= 0) reply.paused_after(static_cast<std::size_t>(pauseAfter), pauseMs);
+        server().route(path.toStdString(), std::move(reply));
+    }
+
+private:
+    tarnwick::test::LoopbackServer& server()
+    {
+        if (!server_) server_ = std::make_unique<tarnwick::test::LoopbackServer>(std::chrono::minutes(30));
+        return *server_;
+    }
+    std::unique_ptr<tarnwick::test::LoopbackServer> server_;
+};

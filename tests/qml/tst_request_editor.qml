@@ -1,0 +1,413 @@
+import QtQuick
+import QtTest
+import QtCore
+import "qrc:/"
+
+// The request editor of the real window: URL bar, path-parameter marks, method, Send and
+// Cancel against a loopback server, bulk edit, override warnings, body kinds, form files and
+// the authorization sections.
+WindowTestCase {
+    id: test
+    name: "RequestEditor"
+
+    function init() {
+        resetWindow()
+        click(child("newTabButton"))
+        compare(bar.currentIndex, 0)
+        tryVerify(() => child("urlField").activeFocus)
+    }
+
+    function page(name) { return child(name) }
+    function showPage(index) {
+        const labels = ["Parameters", "Body", "Authorization", "Headers"]
+        const button = findAll(child("optionsBar"), (o) => o.text === labels[index] && o.hasOwnProperty("clicked"))[0]
+        click(button)
+        compare(role(0, 7), index)
+    }
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c === "\n" ? Qt.Key_Return : c)
+    }
+    function tableRows(model, roles) {
+        const rows = []
+        for (let r = 0; r < model.rowCount(); ++r)
+            rows.push(roles.map((n) => model.data(model.index(r, 0), n)))
+        return rows
+    }
+    function popupItem(popupOwner, text) {
+        let found = []
+        tryVerify(() => (found = findAll(popupOwner.popup.contentItem, (o) => o.text === text && o.visible)).length > 0,
+                  1000, "no pop-up item " + text)
+        return found[0]
+    }
+    function choose(combo, text) {
+        click(combo)
+        tryVerify(() => combo.popup.opened)
+        click(popupItem(combo, text))
+        tryVerify(() => !combo.popup.visible)
+    }
+    // Creates a file in the home folder and gives its URL, percent-encoded as a dialog gives it.
+    function homeFile(name) {
+        const url = StandardPaths.writableLocation(StandardPaths.HomeLocation) + "/" + encodeURIComponent(name)
+        verify(testFiles.write(url, "content"))
+        return url
+    }
+    function homePath(name) {
+        return decodeURIComponent(StandardPaths.writableLocation(StandardPaths.HomeLocation).toString().substring(7)) + "/" + name
+    }
+    function cellWithText(root, text) {
+        return findAll(root, (o) => o.hasOwnProperty("warning") && o.text === text)[0]
+    }
+
+    function test_a_typing_reaches_the_backend_per_keystroke() {
+        const url = child("urlField")
+        compare(url.placeholderText, "Enter URL or paste text")
+        compare(url.maximumLength, 4096)
+        let typed = ""
+        for (const c of "h:/a") {
+            keyClick(c)
+            typed += c
+            compare(role(0, 2), typed)
+        }
+        compare(url.text, "h:/a")
+    }
+
+    function test_b_path_ranges_data() {
+        return [
+            { tag: "two names, none after the query", url: "/users/:id/posts/:post_id?x=:y", ranges: [[7, 10], [17, 25]] },
+            { tag: "port", url: "h:8080/a", ranges: [] },
+            { tag: "colon before a question mark", url: "/a/:?b", ranges: [] },
+            { tag: "colon before a dot", url: "/a/:.b", ranges: [] },
+            { tag: "leading colon", url: ":a/:b-c_1#x/:z", ranges: [[3, 9]] },
+        ]
+    }
+    function test_b_path_ranges(data) {
+        backend.set_request_url(0, data.url)
+        const url = child("urlField")
+        compare(url.text, data.url)
+        compare(url.pathParamRanges.map((r) => [r.start, r.end]), data.ranges)
+        verify(url.pathParamRanges.every((r) => !r.hasValue))
+    }
+
+    function test_c_path_values() {
+        const url = child("urlField")
+        url.forceActiveFocus()
+        typeText("/u/:id")
+        compare(url.pathParamRanges.length, 1)
+        verify(!url.pathParamRanges[0].hasValue)
+        backend.update_path_param_value(0, 0, "  ")
+        verify(!url.pathParamRanges[0].hasValue)
+        backend.update_path_param_value(0, 0, "7")
+        verify(url.pathParamRanges[0].hasValue)
+        waitForRendering(window.contentItem)
+
+        // The path table edits the value.
+        const value = findAll(child("pathTable"), (o) => o.hasOwnProperty("warning") && o.placeholderText === "Value")[0]
+        compare(value.text, "7")
+        click(value)
+        keyClick(Qt.Key_End)
+        keyClick("8")
+        compare(tableRows(role(0, 6), [0, 1]), [["id", "78"]])
+    }
+
+    function test_d_method_combo() {
+        const combo = child("methodCombo")
+        verify(Qt.colorEqual(combo.textColor, Theme.methodColors["GET"]))
+        choose(combo, "POST")
+        compare(role(0, 1), "POST")
+        compare(combo.currentText, "POST")
+        verify(Qt.colorEqual(combo.textColor, Theme.methodColors["POST"]))
+        choose(combo, "OPTIONS")
+        compare(role(0, 1), "OPTIONS")
+        verify(Qt.colorEqual(combo.textColor, Theme.colors.text.info._default))
+        // Another tab shows its own method.
+        click(child("newTabButton"))
+        compare(combo.currentText, "GET")
+    }
+
+    function test_e_send_cancel_and_enter() {
+        const url = child("urlField")
+        const send = child("sendButton")
+        const before = loopback.requestCount()
+        verify(send.disabled)
+        click(send)
+        keyClick(Qt.Key_Return)
+        wait(50)
+        compare(loopback.requestCount(), before)
+        compare(role(0, 8), TarnMainArea.Initial)
+
+        loopback.delay("/slow", 3000)
+        url.forceActiveFocus()
+        typeText(loopback.url("/slow"))
+        verify(!send.disabled)
+        keyClick(Qt.Key_Return)
+        verify(loopback.waitForRequests(before + 1, 5000))
+        compare(role(0, 8), TarnMainArea.Running)
+        compare(send.text, "Cancel")
+        compare(send.variant, TarnButton.SecondaryColored)
+
+        // Emptied while running: still "Cancel", and a click cancels.
+        url.selectAll()
+        keyClick(Qt.Key_Backspace)
+        compare(role(0, 2), "")
+        compare(send.text, "Cancel")
+        verify(!send.disabled)
+        click(send)
+        tryVerify(() => role(0, 8) !== TarnMainArea.Running)
+        compare(send.text, "Send")
+        verify(send.disabled)
+
+        url.forceActiveFocus()
+        typeText(loopback.url("/echo"))
+        click(send)
+        tryCompare(test, "statusNow", TarnMainArea.Success, 5000)
+        compare(loopback.requestCount(), before + 2)
+    }
+    readonly property int statusNow: area && area.currentTab ? area.currentTab.status : -1
+
+    function test_f_bulk_edit() {
+        const query = page("queryParameters")
+        const check = child("bulkEditCheck", query)
+        const bulk = child("bulkText", query)
+        verify(!query.isBulkEdit)
+        click(check)
+        verify(query.isBulkEdit)
+        tryCompare(bulk, "visible", true)
+        compare(bulk.text, "")
+
+        // A URL edit rebuilds the bulk text from the new table.
+        const url = child("urlField")
+        url.forceActiveFocus()
+        typeText("http://h?q=1")
+        compare(bulk.text, "q:1")
+
+        // Editing the bulk text replaces the table and leaves the text as typed.
+        mouseClick(bulk.textArea)
+        keyClick(Qt.Key_End)
+        typeText("\n//z:9")
+        compare(tableRows(role(0, 4), [0, 1, 2]), [["q", "1", false], ["z", "9", true]])
+        compare(bulk.text, "q:1\n//z:9")
+
+        // "Add New" in bulk mode rebuilds the text.
+        click(child("addNewButton", query))
+        compare(bulk.text, "q:1\n//z:9\n:")
+
+        // Toggling on writes disabled rows with "//" and keeps values untrimmed.
+        click(check)
+        backend.bulk_edit_query_params(0, "//a:1\nb:")
+        click(check)
+        compare(bulk.text, "//a:1\nb:")
+
+        // The mode carries over to another request tab, whose own table is shown.
+        click(child("newTabButton"))
+        verify(query.isBulkEdit)
+        compare(bulk.text, "")
+        click(check)
+        verify(!query.isBulkEdit)
+    }
+
+    function test_g_override_warnings_data() {
+        const header = (name) => "This header will be overridden by the generated " + name + " header due to the current authorization settings"
+        return [
+            { tag: "token, Authorization header", auth: [2], page: "headers", rows: "Authorization:x", key: "Authorization", warning: header("Authorization") },
+            { tag: "basic, header in lower case", auth: [1], page: "headers", rows: "authorization:x", key: "authorization", warning: header("Authorization") },
+            { tag: "api key header, other case and a blank", auth: [3, " X-Key", 0], page: "headers", rows: "x-key :v", key: "x-key ", warning: header("X-Key") },
+            { tag: "disabled header", auth: [2], page: "headers", rows: "//Authorization:x", key: "Authorization", warning: "" },
+            { tag: "api key in query, not in headers", auth: [3, "X-Key", 1], page: "headers", rows: "X-Key:v", key: "X-Key", warning: "" },
+            { tag: "query, exact name", auth: [3, "X-Key", 1], page: "queryParameters", rows: "X-Key:v", key: "X-Key",
+              warning: "This query parameter will be overridden by the generated X-Key parameter due to the current authorization settings" },
+            { tag: "query, other case", auth: [3, "X-Key", 1], page: "queryParameters", rows: "x-key:v", key: "x-key", warning: "" },
+            { tag: "query under basic", auth: [1], page: "queryParameters", rows: "Authorization:v", key: "Authorization", warning: "" },
+        ]
+    }
+    function test_g_override_warnings(data) {
+        backend.set_auth_type(0, data.auth[0])
+        if (data.auth.length > 1) {
+            backend.set_auth_api_key_key(0, data.auth[1])
+            backend.set_auth_api_key_add_to(0, data.auth[2])
+        }
+        const disabled = data.rows.startsWith("//")
+        if (data.page === "headers") {
+            showPage(3)
+            backend.bulk_edit_headers(0, (disabled ? "//" : "") + "k:v")
+            backend.update_header_key(0, 0, data.key)
+        } else {
+            backend.bulk_edit_query_params(0, (disabled ? "//" : "") + "k:v")
+            backend.update_query_param_key(0, 0, data.key)
+        }
+        waitForRendering(window.contentItem)
+        const cell = cellWithText(page(data.page), data.key)
+        verify(cell, "no key cell " + data.key)
+        compare(cell.warning, data.warning)
+        compare(child("overrideWarning", cell).visible, data.warning !== "")
+    }
+
+    function test_h_body_kinds_and_send_key() {
+        showPage(1)
+        const body = page("body")
+        const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
+        verify(radio("None").checked)
+        verify(findAll(body, (o) => o.text === "This request does not have a body" && o.visible).length === 1)
+
+        click(radio("JSON"))
+        compare(role(0, 16), Body.JSON)
+        verify(radio("JSON").checked && !radio("None").checked)
+        const editor = child("bodyText", body)
+        mouseClick(editor.textArea)
+        typeText("{}")
+        compare(role(0, 18), "{}")
+
+        // Control+Enter does nothing without a URL, then sends.
+        const before = loopback.requestCount()
+        keySequence("Ctrl+Return")
+        wait(50)
+        compare(loopback.requestCount(), before)
+        backend.set_request_url(0, loopback.url("/body"))
+        mouseClick(editor.textArea)
+        keySequence("Ctrl+Return")
+        verify(loopback.waitForRequests(before + 1, 5000))
+        tryCompare(test, "statusNow", TarnMainArea.Success, 5000)
+
+        // The same editor stays between text kinds.
+        click(radio("XML"))
+        compare(child("bodyText", body), editor)
+        compare(editor.text, "{}")
+    }
+
+    function test_i_form_files_and_url_encoded() {
+        showPage(1)
+        const body = page("body")
+        const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
+        click(radio("multipart/form-data"))
+        compare(role(0, 16), Body.MultipartFormData)
+        const form = role(0, 17)
+        const before = form.rowCount()
+        click(child("addFieldButton", body))
+        compare(form.rowCount(), before + 1)
+        const row = before
+        const table = child("formTable", body)
+        compare(table.columns, 6)
+        waitForRendering(window.contentItem)
+
+        const typeCombo = findAll(table, (o) => o.objectName === "formTypeCombo")[row]
+        choose(typeCombo, "File")
+        compare(form.data(form.index(row, 0), 5), true)
+        waitForRendering(window.contentItem)
+        verify(child("uploadFileButton", table).visible)
+
+        backend.append_form_field_file(0, row, "file:///a/b.txt")
+        backend.append_form_field_file(0, row, "file:///x/d%5Ce.bin")
+        waitForRendering(window.contentItem)
+        const chip = child("fileChipText", table)
+        compare(chip.text, "2 files")
+        click(child("fileCell", table))
+        const popup = child("fileCell", table).popup
+        tryVerify(() => popup.opened)
+        compare(findAll(popup.contentItem, (o) => o.text === "b.txt").length, 1)
+        compare(findAll(popup.contentItem, (o) => o.text === "e.bin").length, 1)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !popup.visible)
+
+        // The dialog's URL text reaches the backend as it is; the backend decodes it.
+        const dialog = child("formFileDialog", body)
+        dialog.fieldRow = row
+        dialog.selectedFile = homeFile("x#1 y.json")
+        dialog.accepted()
+        compare(form.data(form.index(row, 0), 2), ["/a/b.txt", "/x/d\\e.bin", homePath("x#1 y.json")])
+        compare(chip.text, "3 files")
+
+        // url-encoded keeps the rows, drops the two multipart columns and shows values on file rows.
+        click(radio("x-www-form-urlencoded"))
+        compare(role(0, 16), Body.UrlEncoded)
+        compare(table.columns, 4)
+        waitForRendering(window.contentItem)
+        compare(form.data(form.index(row, 0), 2).length, 3)
+        compare(findAll(table, (o) => o.objectName === "fileCell").length, 0)
+        verify(findAll(table, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Value").length >= row + 1)
+        compare(findAll(table, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Auto").length, 0)
+    }
+
+    function test_j_file_body() {
+        showPage(1)
+        const body = page("body")
+        click(findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0])
+        compare(role(0, 16), Body.File)
+        const path = child("bodyFilePath", body)
+        compare(path.text, "No file selected")
+        verify(!child("bodyFileClear", body).visible)
+        const dialog = child("bodyFileDialog", body)
+        dialog.selectedFile = homeFile("b #2.bin")
+        dialog.accepted()
+        compare(role(0, 19), homePath("b #2.bin"))
+        compare(path.text, homePath("b #2.bin"))
+        click(child("bodyFileClear", body))
+        compare(role(0, 19), "")
+        compare(path.text, "No file selected")
+    }
+
+    function test_k_authorization_sections() {
+        showPage(2)
+        const auth = page("authorization")
+        const combo = child("authTypeCombo", auth)
+        compare(combo.currentText, "Inherit from parent")
+        verify(findAll(auth, (o) => typeof o.text === "string" && o.text.startsWith("Inherit from parent is selected.") && o.visible).length === 1)
+
+        choose(combo, "Basic")
+        compare(role(0, 22), Authorization.Basic)
+        verify(child("basicSection", auth).visible)
+        click(child("usernameField", auth))
+        typeText("me")
+        compare(role(0, 23), "me")
+        const password = child("passwordField", auth)
+        compare(password.echoMode, TextInput.Password)
+        click(password)
+        typeText("{{secret}}")
+        compare(role(0, 24), "{{secret}}")
+        compare(password.variableRanges.length, 0)
+
+        choose(combo, "Prefixed Token")
+        verify(!child("basicSection", auth).visible)
+        const token = child("tokenSection", auth)
+        verify(token.visible)
+        compare(findAll(token, (o) => o.text === "\"Bearer\" prefix will be used when no prefix is specified.").length, 1)
+        click(child("tokenField", auth))
+        typeText("t0")
+        compare(role(0, 25), "t0")
+
+        choose(combo, "API Key")
+        verify(child("apiKeySection", auth).visible)
+        click(child("apiKeyKeyField", auth))
+        typeText("k")
+        compare(role(0, 27), "k")
+        choose(child("apiKeyAddToCombo", auth), "Query Param")
+        compare(role(0, 29), Authorization.QueryParam)
+        compare(role(0, 31), Authorization.ApiKey)
+    }
+
+    // A header key is edited in place: the field keeps the focus while typing, and the common
+    // header names are offered.
+    function test_l_header_key_cell() {
+        showPage(3)
+        const headers = page("headers")
+        const before = role(0, 5).rowCount()
+        click(child("addNewButton", headers))
+        compare(role(0, 5).rowCount(), before + 1)
+        waitForRendering(window.contentItem)
+        const keys = findAll(child("table", headers), (o) => o.hasOwnProperty("warning") && o.placeholderText === "Key" && o.text === "")
+        verify(keys.length > 0)
+        click(keys[0])
+        verify(keys[0].field && keys[0].field.activeFocus)
+        typeText("x-req")
+        compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "x-req")
+        verify(keys[0].field.activeFocus)
+        tryVerify(() => keys[0].field.filteredSuggestions.length === 1)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "X-Requested-With")
+
+        // Leaving the cell puts its plain drawing back.
+        child("urlField").forceActiveFocus()
+        tryVerify(() => !keys[0].field)
+        compare(keys[0].text, "X-Requested-With")
+    }
+}

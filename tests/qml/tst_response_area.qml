@@ -1,0 +1,435 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import "qrc:///"
+
+// The response area of a request tab, in the real window against the real backend and a
+// loopback server: its pages, status line, response tabs, check boxes and headers table.
+TestCase {
+    id: test
+    name: "ResponseArea"
+    when: windowShown
+
+    property var window: null
+    readonly property string jsonBody: '{"name":"caf\\u00e9 \\u00fc","items":[1,2,3],"nested":{"ok":true}}'
+
+    function initTestCase() {
+        loopback.route("/json", 200, [["Content-Type", "application/json"], ["X-Long", "v".repeat(600)]], jsonBody)
+        loopback.route("/text", 200, [["Content-Type", "text/plain"]], "plain\r\nbody")
+        loopback.route("/slow", 200, [["Content-Type", "text/plain"]], "late", 0, 800)
+        loopback.route("/redirect", 302, [["Location", "/json"]], "")
+        loopback.route("/missing", 404, [["Content-Type", "text/plain"]], "not here")
+        loopback.route("/odd", 604, [["Content-Type", "text/plain"]], "odd")
+        loopback.route("/empty", 204, [], "")
+        // A partial body, then the transfer times out.
+        loopback.route("/partial", 200, [["Content-Type", "text/plain"], ["Content-Length", "9000000"]],
+                         "x".repeat(30000) + "END", 30003, 3000)
+    }
+
+    function init() {
+        backend.close_all_request_tabs()
+        backend.set_timeout_ms(0)
+        backend.set_follow_redirects(false)
+        const component = Qt.createComponent("qrc:///main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null)
+        verify(window)
+        tryCompare(window, "visible", true)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        keySequence(StandardKey.AddTab)
+        tryVerify(() => find("responseArea") !== null)
+    }
+
+    function cleanup() {
+        if (window)
+            window.destroy()
+        window = null
+        wait(0)
+        backend.close_all_request_tabs()
+        backend.set_timeout_ms(0)
+    }
+
+    function find(name, item) {
+        item = item || window.contentItem
+        if (!item) return null
+        if (item.objectName === name) return item
+        const kids = item.children || []
+        let contentIsChild = false
+        for (let i = 0; i < kids.length; ++i) {
+            contentIsChild = contentIsChild || kids[i] === item.contentItem
+            const found = find(name, kids[i])
+            if (found) return found
+        }
+        if (item.contentItem && item.contentItem !== item && !contentIsChild)
+            return find(name, item.contentItem)
+        return null
+    }
+
+    function area() { return find("responseArea") }
+    function requestTab() { return find("requestTab") }
+    function row() { return window.mainArea.tabbar.currentIndex }
+
+    function send(path) {
+        backend.set_request_url(row(), loopback.url(path))
+        mouseClick(find("sendButton"))
+    }
+
+    function sendAndWait(path, status) {
+        send(path)
+        tryCompare(area(), "status", status === undefined ? 2 : status, 10000)
+        waitForRendering(window.contentItem)
+    }
+
+    function underlined() {
+        const out = []
+        for (const label of ["Pretty", "Raw", "Headers"]) {
+            const button = find("responseTab" + label)
+            if (button && button.visible && button.current) out.push(label)
+        }
+        return out
+    }
+
+    function shownTabs() {
+        return ["Pretty", "Raw", "Headers"].filter(label => find("responseTab" + label) !== null)
+    }
+
+    function test_formatters_data() {
+        return [
+            { tag: "time 0.4", f: "formatTime", arg: 0.4, out: "<1 ms" },
+            { tag: "time 0", f: "formatTime", arg: 0, out: "<1 ms" },
+            { tag: "time 1", f: "formatTime", arg: 1, out: "1 ms" },
+            { tag: "time 2.5", f: "formatTime", arg: 2.5, out: "3 ms" },
+            { tag: "time 999.4", f: "formatTime", arg: 999.4, out: "999 ms" },
+            { tag: "time 999.6", f: "formatTime", arg: 999.6, out: "1000 ms" },
+            { tag: "time 1000", f: "formatTime", arg: 1000, out: "1.00 s" },
+            { tag: "time 61234", f: "formatTime", arg: 61234, out: "61.23 s" },
+            { tag: "size 0", f: "formatSize", arg: 0, out: "0 B" },
+            { tag: "size 1023", f: "formatSize", arg: 1023, out: "1023 B" },
+            { tag: "size 1024", f: "formatSize", arg: 1024, out: "1.00 KB" },
+            { tag: "size 10240", f: "formatSize", arg: 10240, out: "10.0 KB" },
+            { tag: "size 1048575", f: "formatSize", arg: 1048575, out: "1024.0 KB" },
+            { tag: "size 1048576", f: "formatSize", arg: 1048576, out: "1.00 MB" },
+            { tag: "size 200 MB", f: "formatSize", arg: 200 * 1000 * 1000, out: "190.7 MB" },
+            { tag: "size 3 PB", f: "formatSize", arg: 3 * Math.pow(1024, 5), out: "3072.0 TB" },
+            { tag: "status 0", f: "statusText", arg: 0, out: "No Response" },
+            { tag: "status 99", f: "statusText", arg: 99, out: "No Response" },
+            { tag: "status 100", f: "statusText", arg: 100, out: "Informational" },
+            { tag: "status 204", f: "statusText", arg: 204, out: "Success" },
+            { tag: "status 302", f: "statusText", arg: 302, out: "Redirect" },
+            { tag: "status 404", f: "statusText", arg: 404, out: "Client Error" },
+            { tag: "status 500", f: "statusText", arg: 500, out: "Server Error" },
+            { tag: "status 604", f: "statusText", arg: 604, out: "Server Error" },
+            { tag: "colour 0", f: "statusTextColor", arg: 0, out: "info" },
+            { tag: "colour 199", f: "statusTextColor", arg: 199, out: "info" },
+            { tag: "colour 200", f: "statusTextColor", arg: 200, out: "success" },
+            { tag: "colour 299", f: "statusTextColor", arg: 299, out: "success" },
+            { tag: "colour 300", f: "statusTextColor", arg: 300, out: "warning" },
+            { tag: "colour 400", f: "statusTextColor", arg: 400, out: "error" },
+            { tag: "colour 599", f: "statusTextColor", arg: 599, out: "error" },
+            { tag: "colour 604", f: "statusTextColor", arg: 604, out: "info" },
+        ]
+    }
+
+    function test_formatters(data) {
+        let expected = data.out
+        if (data.f === "statusTextColor")
+            expected = Theme.colors.text[data.out]._default
+        compare(area()[data.f](data.arg), expected)
+    }
+
+    // The texts shown on a page (those of its visible Text items, in order).
+    function textsOf(item) {
+        let out = []
+        if (!item.visible) return out
+        if (item.text !== undefined && typeof item.text === "string" && item.text !== "") out.push(item.text)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            out = out.concat(textsOf(kids[i]))
+        return out
+    }
+
+    function test_pages_initial_running_success() {
+        compare(area().status, 0)
+        verify(find("responsePages").children[0].visible)
+        compare(textsOf(find("responsePages").children[0]), ["{}", "Response", "Send a request to get a response"])
+        send("/slow")
+        tryCompare(area(), "status", 1)
+        verify(find("responsePages").children[1].visible)
+        compare(textsOf(find("responsePages").children[1]), ["Sending request...", "Waiting for response"])
+        tryCompare(area(), "status", 2, 10000)
+        compare(find("statusCode").text, "200")
+        compare(find("statusClass").text, "Success")
+        verify(/^Time: (<1 ms|\d+ ms|\d+\.\d\d s)$/.test(find("timeText").text), find("timeText").text)
+        compare(find("sizeText").text, "Size: 4 B")
+        tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text === "late")
+    }
+
+    function test_status_chips_data() {
+        return [
+            { tag: "200", path: "/json", code: "200", text: "Success", colour: "success" },
+            { tag: "302 not followed", path: "/redirect", code: "302", text: "Redirect", colour: "warning" },
+            { tag: "404", path: "/missing", code: "404", text: "Client Error", colour: "error" },
+            { tag: "604", path: "/odd", code: "604", text: "Server Error", colour: "info" },
+        ]
+    }
+
+    function test_status_chips(data) {
+        sendAndWait(data.path)
+        compare(find("statusCode").text, data.code)
+        compare(find("statusClass").text, data.text)
+        compare(find("statusCode").color, Theme.colors.text[data.colour]._default)
+        compare(find("statusClass").color, Theme.colors.text[data.colour]._default)
+    }
+
+    function test_tabs_with_pretty_text() {
+        sendAndWait("/json")
+        compare(shownTabs(), ["Pretty", "Raw", "Headers"])
+        compare(underlined(), ["Pretty"])
+        compare(find("responseBodyPages").currentIndex, 0)
+        verify(find("wrapLinesCheckBox").visible)
+        verify(find("escapedUnicodeCheckBox").visible, "the body had escaped Unicode")
+        tryVerify(() => find("prettyView")._lineCount > 3)
+
+        mouseClick(find("responseTabRaw"))
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 1)
+        compare(underlined(), ["Raw"])
+        compare(find("responseBodyPages").currentIndex, 1)
+        verify(find("wrapLinesCheckBox").visible)
+
+        mouseClick(find("responseTabHeaders"))
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 2)
+        compare(underlined(), ["Headers"])
+        compare(find("responseBodyPages").currentIndex, 2)
+        verify(!find("wrapLinesCheckBox").visible)
+        verify(!find("escapedUnicodeCheckBox").visible)
+    }
+
+    function test_tabs_without_pretty_text() {
+        sendAndWait("/text")
+        compare(shownTabs(), ["Raw", "Headers"])
+        compare(underlined(), ["Raw"])
+        compare(find("responseBodyPages").currentIndex, 1)
+        verify(find("wrapLinesCheckBox").visible)
+        verify(!find("escapedUnicodeCheckBox").visible, "no escaped Unicode in this body")
+        tryCompare(find("rawView"), "_lineCount", 2)
+        compare(find("rawView")._rowRepeater.itemAt(0).text, "plain\r")
+
+        // Headers, then a response with pretty text opens on its Headers page.
+        mouseClick(find("responseTabHeaders"))
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 2)
+        compare(underlined(), ["Headers"])
+        sendAndWait("/json")
+        compare(underlined(), ["Headers"])
+        compare(find("responseBodyPages").currentIndex, 2)
+
+        // "Raw" on a pretty response stores 1; a later response without pretty text shows
+        // its Raw page with the check boxes.
+        mouseClick(find("responseTabRaw"))
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 1)
+        sendAndWait("/text")
+        compare(underlined(), ["Raw"])
+        compare(find("responseBodyPages").currentIndex, 1)
+        verify(find("wrapLinesCheckBox").visible)
+
+        // "Raw" without pretty text stores 0.
+        mouseClick(find("responseTabRaw"))
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 0)
+        compare(find("responseBodyPages").currentIndex, 1)
+    }
+
+    function test_check_boxes() {
+        sendAndWait("/json")
+        const wrap = find("wrapLinesCheckBox")
+        compare(wrap.checked, false)
+        mouseClick(wrap)
+        compare(requestTab().wrapResponseLines, true)
+        compare(find("prettyView").wrapLines, true)
+        compare(find("rawView").wrapLines, true)
+
+        // Kept when moving to another request tab and back.
+        const first = row()
+        keySequence(StandardKey.AddTab)
+        tryCompare(window.mainArea.tabbar, "currentIndex", first + 1)
+        compare(requestTab().wrapResponseLines, true)
+        window.mainArea.tabbar.currentIndex = first
+        compare(requestTab().wrapResponseLines, true)
+        tryCompare(area(), "status", 2)
+        verify(find("wrapLinesCheckBox").checked)
+        wait(500)  // not a double click
+        mouseClick(find("wrapLinesCheckBox"))
+        compare(requestTab().wrapResponseLines, false)
+
+        const escaped = find("escapedUnicodeCheckBox")
+        compare(escaped.checked, false)
+        tryVerify(() => find("prettyView")._rowRepeater.count > 1)
+        mouseClick(escaped)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), true)
+        tryCompare(escaped, "checked", true)
+        verify(area().responseData.indexOf("\\u00e9") >= 0)
+        wait(500)  // not a double click
+        mouseClick(escaped)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), false)
+        verify(area().responseData.indexOf("café") >= 0)
+    }
+
+    // Copy and Select All reach the viewer on the shown page only, and never a focused field.
+    function test_select_all_and_copy() {
+        sendAndWait("/text")
+        const raw = find("rawView")
+        tryCompare(raw, "_lineCount", 2)
+        testClipboard.clear()
+        keySequence(StandardKey.SelectAll)
+        compare([raw.selStartLine, raw.selStartChar, raw.selEndLine, raw.selEndChar], [0, 0, 1, 4])
+        keySequence(StandardKey.Copy)
+        compare(testClipboard.text(), "plain\r\nbody")
+
+        const url = find("urlField")
+        mouseClick(url)
+        raw.selAnchorLine = -1
+        raw.selActiveLine = -1
+        keySequence(StandardKey.SelectAll)
+        compare(raw.selAnchorLine, -1, "the URL field took it")
+    }
+
+    function test_headers_page() {
+        window.visibility = Window.Windowed
+        window.width = 900
+        window.height = 700
+        sendAndWait("/json")
+        mouseClick(find("responseTabHeaders"))
+        const table = find("responseHeadersTable")
+        tryVerify(() => table.rows >= 2)
+        verify(!find("noHeadersText").visible)
+        waitForRendering(table)
+        compare(table.columnWidthProvider(0), table.width / 2)
+
+        // The long value's row expands on a press and shrinks when the table widens.
+        let longRow = -1
+        for (let r = 0; r < table.rows; ++r)
+            if (table.model.data(table.model.index(r, 0), 0) === "x-long")
+                longRow = r
+        verify(longRow >= 0)
+        const cell = table.itemAtCell(Qt.point(1, longRow))
+        verify(cell)
+        mousePress(cell, 20, 10)
+        mouseRelease(cell, 20, 10)
+        compare(table.expandedValueRow, longRow)
+        tryVerify(() => table.rowHeightProvider(longRow) > 34)
+        const tall = table.rowHeightProvider(longRow)
+        window.width = 1400
+        tryVerify(() => table.rowHeightProvider(longRow) < tall, 3000, "shrinks when wider")
+        verify(table.rowHeightProvider(longRow) >= 34)
+
+        // Another tab's headers: a new model collapses the row.
+        const first = row()
+        mouseClick(find("newTabButton"))
+        tryCompare(window.mainArea.tabbar, "currentIndex", first + 1)
+        sendAndWait("/json")
+        mouseClick(find("responseTabHeaders"))
+        compare(find("responseHeadersTable"), table)
+        compare(table.expandedValueRow, -1)
+        compare(Object.keys(table.rowHeights).length, 0)
+        tryVerify(() => table.itemAtCell(Qt.point(1, longRow)) !== null)
+        mouseClick(table.itemAtCell(Qt.point(1, longRow)), 20, 10)
+        compare(table.expandedValueRow, longRow)
+        window.mainArea.tabbar.currentIndex = first
+        compare(table.expandedValueRow, -1)
+
+        // And so does a new response in the same tab.
+        tryVerify(() => table.itemAtCell(Qt.point(1, longRow)) !== null)
+        mouseClick(table.itemAtCell(Qt.point(1, longRow)), 20, 10)
+        compare(table.expandedValueRow, longRow)
+        sendAndWait("/text")
+        tryCompare(table, "expandedValueRow", -1)
+    }
+
+    function test_no_response_headers() {
+        // Responses carry at least Content-Length here; an empty table shows the note.
+        sendAndWait("/json")
+        mouseClick(find("responseTabHeaders"))
+        compare(find("responseBodyPages").currentIndex, 2)
+        tryVerify(() => find("responseHeadersTable").rows > 0)
+        verify(!find("noHeadersText").visible)
+        find("responseHeadersTable").model = null
+        tryVerify(() => find("noHeadersText").visible)
+        compare(find("noHeadersText").text, "No response headers")
+    }
+
+    function test_error_page_with_a_large_partial_body() {
+        backend.set_timeout_ms(1000)
+        sendAndWait("/partial", 3)
+        const page = find("errorPage")
+        verify(page)
+        compare(textsOf(page).slice(0, 2), ["Request Failed", find("errorTimeText").text])
+        verify(!find("successPage").visible)
+        const text = find("errorText").text
+        verify(text.length <= 10001, "length " + text.length)
+        compare(text[0], "…")
+        verify(text.indexOf("x") > 0)
+        verify(!/x{30000}/.test(text))
+        verify(/ENDx*[^x]+$/.test(text) || /[^x]+$/.test(text), "the failure text closes it")
+        verify(!/x$/.test(text), text.slice(-80))
+        verify(/^Time: /.test(find("errorTimeText").text))
+        verify(area().responseData.length > 30000)
+    }
+
+    function test_error_tail_keeps_surrogate_pairs() {
+        const a = area()
+        compare(a.errorTail("short"), "short")
+        const pair = "\ud83d\ude00"
+        const longText = "y".repeat(20000) + pair.repeat(5000) + "!"
+        // The cut falls inside a pair: its low half is dropped.
+        const tail = a.errorTail(longText)
+        compare(tail[0], "…")
+        compare(tail.charCodeAt(1), 0xD83D)
+        compare(tail.length, 10000)
+        compare(tail.slice(-1), "!")
+    }
+
+    function shoot(name) {
+        wait(200)
+        waitForRendering(window.contentItem, 500)
+        screenshots.save(window, name)
+    }
+
+    // Pictures of each page in both themes, saved when TARNWICK_SCREENSHOT_DIR is set.
+    function test_screenshots() {
+        loopback.route("/big", 200, [["Content-Type", "application/json"]],
+                         JSON.stringify({ items: Array.from({ length: 400 }, (_, i) => ({ id: i, name: "item " + i, tags: ["a", "b"], note: "x".repeat(i % 7 * 20) })) }))
+        window.visibility = Window.Windowed
+        window.width = 1400
+        window.height = 1000
+        for (const dark of [false, true]) {
+            const theme = dark ? "dark" : "light"
+            Theme.isDark = dark
+            sendAndWait("/big")
+            const pretty = find("prettyView")
+            tryVerify(() => pretty._lineCount > 100)
+            pretty.selAnchorLine = 2; pretty.selAnchorChar = 4; pretty.selActiveLine = 5; pretty.selActiveChar = 10
+            shoot("response-pretty-" + theme + ".png")
+            mouseClick(find("responseTabRaw"))
+            mouseClick(find("wrapLinesCheckBox"))
+            tryCompare(find("rawView"), "_wrapLayoutBusy", false)
+            wait(100)
+            shoot("response-raw-wrapped-" + theme + ".png")
+            wait(500)
+            mouseClick(find("wrapLinesCheckBox"))
+            mouseClick(find("responseTabHeaders"))
+            sendAndWait("/json")
+            const table = find("responseHeadersTable")
+            tryVerify(() => table.rows > 1)
+            mouseClick(table.itemAtCell(Qt.point(1, 1)), 20, 10)
+            wait(100)
+            shoot("response-headers-" + theme + ".png")
+            mouseClick(find("responseTabPretty"))
+            backend.set_timeout_ms(1000)
+            sendAndWait("/partial", 3)
+            backend.set_timeout_ms(0)
+            shoot("response-error-" + theme + ".png")
+            keySequence(StandardKey.AddTab)
+            shoot("response-initial-" + theme + ".png")
+        }
+        Theme.isDark = false
+    }
+}
