@@ -11,7 +11,7 @@
 // A 1 ms timer on the UI thread records the longest gap between its ticks in each step (goal:
 // no gap over 16 ms). Runs under Xvfb: when no DISPLAY is set it starts its own server.
 //
-//   bench_sidebar
+//   bench_sidebar [last_step]     (default 5: all steps)
 #include "app/startup.h"
 #include "backend/backend.h"
 #include "store/file_io.h"
@@ -36,8 +36,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,8 +101,12 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.nsecsElapsed();
+            const qint64 cpu = thread_cpu_ns();
             longest_ = std::max(longest_, now - last_);
+            longest_cpu_ = std::max(longest_cpu_, cpu - last_cpu_);
+            if (now - last_ > 16'000'000) ++over_;
             last_ = now;
+            last_cpu_ = cpu;
         });
         clock_.start();
         timer_.start();
@@ -107,15 +114,32 @@ public:
     void restart()
     {
         longest_ = 0;
+        longest_cpu_ = 0;
+        over_ = 0;
         last_ = clock_.nsecsElapsed();
+        last_cpu_ = thread_cpu_ns();
     }
     double longest_ms() const { return static_cast<double>(longest_) / 1e6; }
+    int over_16ms() const { return over_; }
+    // The most processor time the UI thread itself used between two ticks: the gap without
+    // the time it waited (for the render thread, or for a processor on a busy machine).
+    double longest_cpu_ms() const { return static_cast<double>(longest_cpu_) / 1e6; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 last_cpu_ = 0;
+    qint64 longest_cpu_ = 0;
+    int over_ = 0;
+
+    static qint64 thread_cpu_ns()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<qint64>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
 };
 
 // Lets the event loop run (timers, rendering, posted events) for `ms`.
@@ -124,6 +148,16 @@ void spin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The item named `name` in the visual tree below `root`.
+QQuickItem* find_item(QQuickItem* root, const QString& name)
+{
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = find_item(child, name)) return found;
+    return nullptr;
 }
 
 struct RowItem {
@@ -141,11 +175,15 @@ QQuickItem* content_of(QQuickItem* tree) { return tree->property("contentItem").
 std::vector<RowItem> visible_rows(QQuickItem* tree)
 {
     std::vector<RowItem> rows;
-    for (QQuickItem* child : content_of(tree)->childItems()) {
-        if (!child->isVisible() || child->objectName() != QLatin1String("treeRow")) continue;
+    const int top = tree->property("topRow").toInt();
+    const int bottom = tree->property("bottomRow").toInt();
+    for (int r = std::max(0, top); r <= bottom; ++r) {
+        QQuickItem* child = nullptr;
+        QMetaObject::invokeMethod(tree, "itemAtCell", Q_RETURN_ARG(QQuickItem*, child), Q_ARG(QPoint, QPoint(0, r)));
+        if (!child || child->objectName() != QLatin1String("treeRow")) continue;
         RowItem row;
         row.item = child;
-        row.row = child->property("row").toInt();
+        row.row = r;
         row.is_request = child->property("isRequest").toBool();
         row.expanded = child->property("expanded").toBool();
         const QPointF top_left = child->mapToItem(tree, QPointF(0, 0));
@@ -154,7 +192,6 @@ std::vector<RowItem> visible_rows(QQuickItem* tree)
         row.center = child->mapToScene(QPointF(40, child->height() / 2));
         rows.push_back(row);
     }
-    std::sort(rows.begin(), rows.end(), [](const RowItem& a, const RowItem& b) { return a.row < b.row; });
     return rows;
 }
 
@@ -191,6 +228,10 @@ pid_t start_xvfb()
         const std::string name = ":" + std::to_string(display);
         const pid_t pid = fork();
         if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes when this program goes
+            const int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, STDOUT_FILENO);
+            dup2(null_fd, STDERR_FILENO);
             execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
@@ -214,6 +255,8 @@ pid_t start_xvfb()
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each step's line shows as it is measured
+    const int last_step = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 5) : 5;
     const auto work = std::filesystem::temp_directory_path() / ("tarnwick-bench-sidebar-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work / "home");
     std::filesystem::current_path(work);
@@ -225,6 +268,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start Xvfb\n");
         return 1;
     }
+    // The X server this program started ends with it, on every path.
+    struct XvfbStop {
+        pid_t pid;
+        ~XvfbStop()
+        {
+            if (pid <= 0) return;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } xvfb_stop{xvfb};
     if (!write_workspaces_file(work / "home" / ".config" / "tarnwick")) return 1;
 
     int status = 0;
@@ -252,9 +305,9 @@ int main(int argc, char** argv)
             return 1;
         }
         spin(500);
-        auto* tree = window->findChild<QQuickItem*>(QStringLiteral("collectionsTree"));
-        auto* collections_tab = window->findChild<QQuickItem*>(QStringLiteral("sideBarTab0"));
-        auto* scroll_bar = window->findChild<QQuickItem*>(QStringLiteral("collectionsScrollBar"));
+        auto* tree = find_item(window->contentItem(), QStringLiteral("collectionsTree"));
+        auto* collections_tab = find_item(window->contentItem(), QStringLiteral("sideBarTab0"));
+        auto* scroll_bar = find_item(tree, QStringLiteral("collectionsScrollBar"));
         if (!tree || !collections_tab || !scroll_bar) {
             std::fprintf(stderr, "the side bar's tree, page button or scroll bar is missing\n");
             return 1;
@@ -275,8 +328,11 @@ int main(int argc, char** argv)
         click(collections_tab->mapToScene(QPointF(collections_tab->width() / 2, collections_tab->height() / 2)));
         spin(200);
         const double step1 = meter.longest_ms();
-        std::printf("1. page switch to the collections page: longest stall %.1f ms (%d rows shown)\n", step1,
-                    static_cast<int>(visible_rows(tree).size()));
+        std::vector<double> busy{meter.longest_cpu_ms()};
+        std::vector<double> stalls{step1};
+        std::printf("1. page switch to the collections page: longest stall %.1f ms (UI thread busy %.1f ms), %d over 16 ms "
+                    "(%d rows shown)\n",
+                    step1, meter.longest_cpu_ms(), meter.over_16ms(), static_cast<int>(visible_rows(tree).size()));
 
         // 2. The empty workspace and back.
         meter.restart();
@@ -285,99 +341,121 @@ int main(int argc, char** argv)
         backend_object->set_current_workspace_index(0);
         spin(200);
         const double step2 = meter.longest_ms();
-        std::printf("2. empty workspace and back: longest stall %.1f ms\n", step2);
+        busy.push_back(meter.longest_cpu_ms());
+        stalls.push_back(step2);
+        std::printf("2. empty workspace and back: longest stall %.1f ms (UI thread busy %.1f ms), %d over 16 ms\n", step2,
+                    meter.longest_cpu_ms(), meter.over_16ms());
 
-        // 3. Expand every collection, top to bottom.
-        meter.restart();
-        const QPointF tree_center = tree->mapToScene(QPointF(tree->width() / 2, tree->height() / 2));
-        int expansions = 0, notches = 0;
-        for (int guard = 0; guard < 100000; ++guard) {
-            const auto rows = visible_rows(tree);
-            const auto next = std::find_if(rows.begin(), rows.end(), [&](const RowItem& r) {
-                return !r.is_request && !r.expanded && r.top >= 0 && r.bottom <= tree->height();
-            });
-            if (next != rows.end()) {
-                click(next->center);
-                ++expansions;
-                continue;
+        if (last_step >= 3) {
+            // 3. Expand every collection, top to bottom.
+            meter.restart();
+            const QPointF tree_center = tree->mapToScene(QPointF(tree->width() / 2, tree->height() / 2));
+            int expansions = 0, notches = 0;
+            for (int guard = 0; guard < 100000; ++guard) {
+                const auto rows = visible_rows(tree);
+                const auto next = std::find_if(rows.begin(), rows.end(), [&](const RowItem& r) {
+                    return !r.is_request && !r.expanded && r.top >= 0 && r.bottom <= tree->height();
+                });
+                if (next != rows.end()) {
+                    click(next->center);
+                    if (++expansions % 50 == 0)
+                        std::fprintf(stderr, "   %d expansions, %d notches, %d rows\n", expansions, notches,
+                                     tree->property("rows").toInt());
+                    if (expansions > 2 * top_collections * (1 + sub_collections)) {
+                        std::fprintf(stderr, "row %d does not expand on a click\n", next->row);
+                        return 1;
+                    }
+                    continue;
+                }
+                if (at_bottom(tree)) break;
+                wheel_notch(window, tree_center, 1);
+                ++notches;
+                spin(2);
             }
-            if (at_bottom(tree)) break;
-            wheel_notch(window, tree_center, 1);
-            ++notches;
-            spin(2);
-        }
-        spin(100);
-        const double step3 = meter.longest_ms();
-        std::printf("3. %d expansions by click, %d wheel notches: longest stall %.1f ms\n", expansions, notches, step3);
-
-        // 4. Top to bottom by wheel, then the scroll bar dragged back to the top.
-        tree->setProperty("contentY", 0);
-        spin(100);
-        meter.restart();
-        notches = 0;
-        while (!at_bottom(tree) && notches < 100000) {
-            wheel_notch(window, tree_center, 1);
-            ++notches;
-            spin(2);
-        }
-        const double step4_wheel = meter.longest_ms();
-        QQuickItem* handle = scroll_bar->property("contentItem").value<QQuickItem*>();
-        const QPointF grab = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grab.toPoint());
-        spin(5);
-        const QPointF top = scroll_bar->mapToScene(QPointF(scroll_bar->width() / 2, 0));
-        for (int i = 1; i <= 100; ++i) {
-            const QPointF at(grab.x(), grab.y() + (top.y() - grab.y()) * i / 100.0);
-            QTest::mouseMove(window, at.toPoint());
-            spin(5);
-        }
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
-        spin(100);
-        const double step4 = std::max(step4_wheel, meter.longest_ms());
-        std::printf("4. %d wheel notches to the bottom (longest stall %.1f ms), scroll bar to the top in 100 steps "
-                    "(contentY now %.0f): longest stall %.1f ms\n",
-                    notches, step4_wheel, tree->property("contentY").toReal(), step4);
-
-        // 5. A request row dragged across every visible row, then Escape.
-        meter.restart();
-        auto rows = visible_rows(tree);
-        const auto source = std::find_if(rows.begin(), rows.end(), [](const RowItem& r) { return r.is_request; });
-        int moves = 0;
-        if (source != rows.end()) {
-            const QPoint start = source->center.toPoint();
-            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
-            spin(5);
-            for (int i = 1; i <= 4; ++i) {
-                QTest::mouseMove(window, start + QPoint(0, 8 * i));
-                spin(5);
-            }
-            for (const RowItem& row : rows) {
-                QTest::mouseMove(window, row.center.toPoint());
-                ++moves;
-                spin(5);
-            }
-            QTest::keyClick(window, Qt::Key_Escape);
-            spin(20);
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, rows.back().center.toPoint());
             spin(100);
+            const double step3 = meter.longest_ms();
+            busy.push_back(meter.longest_cpu_ms());
+            stalls.push_back(step3);
+            std::printf("3. %d expansions by click, %d wheel notches: longest stall %.1f ms (UI thread busy %.1f ms), "
+                        "%d over 16 ms\n", expansions, notches, step3, meter.longest_cpu_ms(), meter.over_16ms());
+
+            // 4. Top to bottom by wheel, then the scroll bar dragged back to the top.
+            tree->setProperty("contentY", 0);
+            spin(100);
+            meter.restart();
+            notches = 0;
+            while (!at_bottom(tree) && notches < 100000) {
+                wheel_notch(window, tree_center, 1);
+                ++notches;
+                spin(2);
+            }
+            const double step4_wheel = meter.longest_ms();
+            const int step4_wheel_over = meter.over_16ms();
+            const double step4_wheel_cpu = meter.longest_cpu_ms();
+            busy.push_back(step4_wheel_cpu);
+            meter.restart();
+            QQuickItem* handle = scroll_bar->property("contentItem").value<QQuickItem*>();
+            const QPointF grab = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grab.toPoint());
+            spin(5);
+            const QPointF top = scroll_bar->mapToScene(QPointF(scroll_bar->width() / 2, 0));
+            for (int i = 1; i <= 100; ++i) {
+                const QPointF at(grab.x(), grab.y() + (top.y() - grab.y()) * i / 100.0);
+                QTest::mouseMove(window, at.toPoint());
+                spin(5);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+            spin(100);
+            stalls.push_back(std::max(step4_wheel, meter.longest_ms()));
+            busy.push_back(meter.longest_cpu_ms());
+            std::printf("4. %d wheel notches to the bottom: longest stall %.1f ms (UI thread busy %.1f ms), %d over 16 ms;\n"
+                        "   scroll bar to the top in 100 steps (contentY now %.0f): longest stall %.1f ms (UI thread busy "
+                        "%.1f ms), %d over 16 ms\n",
+                        notches, step4_wheel, step4_wheel_cpu, step4_wheel_over, tree->property("contentY").toReal(),
+                        meter.longest_ms(), meter.longest_cpu_ms(), meter.over_16ms());
+
+            // 5. A request row dragged across every visible row, then Escape.
+            meter.restart();
+            auto rows = visible_rows(tree);
+            const auto source = std::find_if(rows.begin(), rows.end(), [](const RowItem& r) { return r.is_request; });
+            int moves = 0;
+            if (source != rows.end()) {
+                const QPoint start = source->center.toPoint();
+                QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+                spin(5);
+                for (int i = 1; i <= 4; ++i) {
+                    QTest::mouseMove(window, start + QPoint(0, 8 * i));
+                    spin(5);
+                }
+                for (const RowItem& row : rows) {
+                    QTest::mouseMove(window, row.center.toPoint());
+                    ++moves;
+                    spin(5);
+                }
+                QTest::keyClick(window, Qt::Key_Escape);
+                spin(20);
+                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, rows.back().center.toPoint());
+                spin(100);
+            }
+            const double step5 = meter.longest_ms();
+            busy.push_back(meter.longest_cpu_ms());
+            stalls.push_back(step5);
+            std::printf("5. drag across %d rows, then Escape: longest stall %.1f ms (UI thread busy %.1f ms), %d over 16 ms\n",
+                        moves, step5, meter.longest_cpu_ms(), meter.over_16ms());
         }
-        const double step5 = meter.longest_ms();
-        std::printf("5. drag across %d rows, then Escape: longest stall %.1f ms\n", moves, step5);
 
         std::printf("live row items at the end: %d shown, %d created (rows in the tree: %d)\n",
                     live_row_items(tree, true), live_row_items(tree, false), tree->property("rows").toInt());
-        const double worst = std::max({step1, step2, step3, step4, step5});
-        std::printf("longest UI-thread stall over all steps: %.1f ms (goal: at most 16 ms) %s\n", worst,
-                    worst <= 16.0 ? "PASS" : "OVER");
+        const double worst = *std::max_element(stalls.begin(), stalls.end());
+        const double worst_busy = *std::max_element(busy.begin(), busy.end());
+        std::printf("longest UI-thread stall over all steps: %.1f ms, of which the UI thread itself was busy at most "
+                    "%.1f ms (goal: at most 16 ms) %s\n",
+                    worst, worst_busy, worst <= 16.0 ? "PASS" : worst_busy <= 16.0 ? "OVER, WAITING ONLY" : "OVER");
 
         engine.reset();
         shut_down_backend();
     }
     shut_down_core();
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
     std::filesystem::remove_all(work);
     return exit_code;
 }

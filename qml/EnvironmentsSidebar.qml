@@ -78,7 +78,8 @@ ColumnLayout {
                 id: environmentRow
                 required property int index
                 required property string name
-                readonly property bool hovered: rowMouse.containsMouse || moreButton.hovered
+                // One hover handler for the whole row, its more button included.
+                readonly property bool hovered: rowHover.hovered
                 readonly property bool menuTarget: environmentMenu.visible && environmentMenu.targetRow === index
 
                 objectName: "environmentRow"
@@ -87,11 +88,14 @@ ColumnLayout {
                 radius: Theme.border.radius.md
                 color: hovered ? Theme.colors.background.brand.default_hover : "transparent"
 
+                HoverHandler {
+                    id: rowHover
+                    cursorShape: Qt.PointingHandCursor
+                }
+
                 MouseArea {
                     id: rowMouse
                     anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: (mouse) => {
                         if (mouse.button === Qt.RightButton) {

@@ -413,60 +413,66 @@ Rectangle {
                                         Drag.keys: [sideBar.dragKey]
                                         Drag.hotSpot: Qt.point(0, 0)
 
-                                        Rectangle {
-                                            objectName: "dragCopy"
-                                            visible: proxy.Drag.active && !proxy.cancelled
-                                            x: -proxy.hotSpot.x
-                                            y: -proxy.hotSpot.y
-                                            width: itemRow.width
-                                            height: itemRow.height
-                                            radius: Theme.border.radius.md
-                                            color: Theme.colors.background.brand._default
-                                            clip: true
+                                        // Made only while a drag shows it, so that rows stay light.
+                                        Loader {
+                                            active: proxy.Drag.active && !proxy.cancelled
+                                            sourceComponent: Component {
+                                                Rectangle {
+                                                    objectName: "dragCopy"
+                                                    x: -proxy.hotSpot.x
+                                                    y: -proxy.hotSpot.y
+                                                    width: itemRow.width
+                                                    height: itemRow.height
+                                                    radius: Theme.border.radius.md
+                                                    color: Theme.colors.background.brand._default
+                                                    clip: true
 
-                                            RowLayout {
-                                                anchors.fill: parent
-                                                anchors.leftMargin: 8
-                                                anchors.rightMargin: 8
-                                                spacing: 4
-                                                Item { Layout.preferredWidth: 8 }
-                                                IconImage {
-                                                    visible: !itemRow.isRequest
-                                                    source: "icons/chevron-down.svg"
-                                                    sourceSize: Qt.size(12, 12)
-                                                    rotation: itemRow.expanded ? 0 : -90
-                                                    color: Theme.colors.icon.brand._default
+                                                    RowLayout {
+                                                        anchors.fill: parent
+                                                        anchors.leftMargin: 8
+                                                        anchors.rightMargin: 8
+                                                        spacing: 4
+                                                        Item { Layout.preferredWidth: 8 }
+                                                        IconImage {
+                                                            visible: !itemRow.isRequest
+                                                            source: "icons/chevron-down.svg"
+                                                            sourceSize: Qt.size(12, 12)
+                                                            rotation: itemRow.expanded ? 0 : -90
+                                                            color: Theme.colors.icon.brand._default
+                                                        }
+                                                        Text {
+                                                            visible: itemRow.isRequest
+                                                            Layout.preferredWidth: 28
+                                                            Layout.rightMargin: 4
+                                                            horizontalAlignment: Text.AlignRight
+                                                            elide: Text.ElideRight
+                                                            text: itemRow.method
+                                                            textFormat: Text.PlainText
+                                                            color: Theme.methodColors[itemRow.method] || Theme.colors.text.info._default
+                                                            font.family: Theme.font.family
+                                                            font.pixelSize: 10
+                                                            font.weight: 600
+                                                        }
+                                                        Text {
+                                                            Layout.maximumWidth: Math.max(0, itemRow.width - 48 - (itemRow.isRequest ? 32 : 12))
+                                                            elide: Text.ElideRight
+                                                            text: itemRow.name
+                                                            textFormat: Text.PlainText
+                                                            color: Theme.colors.text.brand._default
+                                                            font.family: Theme.font.family
+                                                            font.pixelSize: Theme.font.size.body_sm
+                                                            font.weight: Theme.font.weight.body
+                                                        }
+                                                        Item { Layout.fillWidth: true }
+                                                    }
                                                 }
-                                                Text {
-                                                    visible: itemRow.isRequest
-                                                    Layout.preferredWidth: 28
-                                                    Layout.rightMargin: 4
-                                                    horizontalAlignment: Text.AlignRight
-                                                    elide: Text.ElideRight
-                                                    text: itemRow.method
-                                                    textFormat: Text.PlainText
-                                                    color: Theme.methodColors[itemRow.method] || Theme.colors.text.info._default
-                                                    font.family: Theme.font.family
-                                                    font.pixelSize: 10
-                                                    font.weight: 600
-                                                }
-                                                Text {
-                                                    Layout.maximumWidth: Math.max(0, itemRow.width - 48 - (itemRow.isRequest ? 32 : 12))
-                                                    elide: Text.ElideRight
-                                                    text: itemRow.name
-                                                    textFormat: Text.PlainText
-                                                    color: Theme.colors.text.brand._default
-                                                    font.family: Theme.font.family
-                                                    font.pixelSize: Theme.font.size.body_sm
-                                                    font.weight: Theme.font.weight.body
-                                                }
-                                                Item { Layout.fillWidth: true }
                                             }
                                         }
                                     }
 
                                     RowLayout {
                                         id: rowContent
+                                        objectName: "rowContent"
                                         anchors.fill: parent
                                         spacing: 4
 
@@ -518,25 +524,32 @@ Rectangle {
                                             font.weight: Theme.font.weight.body
                                         }
                                         Item { Layout.fillWidth: true }
-                                        SideBarRowButton {
+                                        // The hover buttons are made only while the row is hovered.
+                                        Loader {
                                             id: addButton
-                                            objectName: "rowAddButton"
-                                            visible: itemRow.hovered && !itemRow.isRequest
+                                            active: itemRow.hovered && !itemRow.isRequest
+                                            visible: active
                                             Layout.preferredHeight: itemRow.height
                                             Layout.preferredWidth: itemRow.height
-                                            iconSource: "icons/plus.svg"
-                                            onClicked: sideBar.addRequestTo(itemRow.row)
+                                            sourceComponent: SideBarRowButton {
+                                                objectName: "rowAddButton"
+                                                iconSource: "icons/plus.svg"
+                                                onClicked: sideBar.addRequestTo(itemRow.row)
+                                            }
                                         }
-                                        SideBarRowButton {
+                                        Loader {
                                             id: moreButton
-                                            objectName: "rowMoreButton"
-                                            visible: itemRow.hovered
+                                            active: itemRow.hovered
+                                            visible: active
                                             Layout.preferredHeight: itemRow.height
                                             Layout.preferredWidth: itemRow.height
-                                            iconSource: "icons/three-dots.svg"
-                                            onClicked: sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
-                                                                           moreButton, moreButton.width / 2,
-                                                                           moreButton.height / 2)
+                                            sourceComponent: SideBarRowButton {
+                                                objectName: "rowMoreButton"
+                                                iconSource: "icons/three-dots.svg"
+                                                onClicked: sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
+                                                                               moreButton, moreButton.width / 2,
+                                                                               moreButton.height / 2)
+                                            }
                                         }
                                         Item { Layout.preferredWidth: 6 - rowContent.spacing }
                                     }

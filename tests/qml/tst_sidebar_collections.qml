@@ -86,10 +86,9 @@ SideBarTestCase {
 
     function rowButton(name, buttonName) {
         const r = hoverRow(name)
-        const button = findChild(r, buttonName)
-        tryVerify(() => button.visible)
-        waitForItemPolished(button.parent)
-        return button
+        tryVerify(() => findChild(r, buttonName) !== null && findChild(r, buttonName).visible)
+        waitForItemPolished(findChild(r, "rowContent"))
+        return findChild(r, buttonName)
     }
 
     // A tree index of the backend's model: a path of rows from the root.
@@ -569,7 +568,7 @@ SideBarTestCase {
         keyClick(Qt.Key_Escape)
         tryVerify(() => sideBar.activeDragProxy === null)
         verify(proxy.parent !== win.globalDragOverlay)
-        verify(!findChild(proxy, "dragCopy").visible)
+        verify(!findChild(proxy, "dragCopy"))
         mouseRelease(win.contentItem, drag.at.x, drag.at.y)
         wait(50)
         compare(rowTexts(), before)

@@ -111,6 +111,16 @@ SideBarTestCase {
                   JSON.stringify(variableRows()) + " should be " + JSON.stringify(expected))
     }
 
+    // "Add New" in the open environment tab; returns once the new row is shown.
+    function addVariable() {
+        const rows = backend.environment_editor_variables_model.rowCount()
+        const button = mustShow("addVariableButton")
+        waitForItemPolished(button.parent)
+        waitForRendering(win.contentItem)
+        clickCentre(button)
+        tryCompare(shown("variablesTable"), "rows", rows + 1)
+    }
+
     function cell(column, row) { return shown("variablesTable").itemAtCell(Qt.point(column, row)) }
 
     function editCell(column, row, text) {
@@ -327,7 +337,7 @@ SideBarTestCase {
                 ["", "Variable", "Value", ""])
 
         // "Add New" adds an enabled, empty variable.
-        clickCentre(mustShow("addVariableButton"))
+        addVariable()
         waitVariables([[true, "", "", 1, 1]])
         compare(cell(1, 0).placeholderText, "Key")
         compare(cell(2, 0).placeholderText, "Value")
@@ -346,7 +356,7 @@ SideBarTestCase {
         waitVariables([[true, "host", "example.org", 1, 1]])
 
         // Removing; the tooltip names the button.
-        clickCentre(mustShow("addVariableButton"))
+        addVariable()
         waitVariables([[true, "host", "example.org", 1, 1], [true, "", "", 1, 1]])
         compare(cell(3, 0).tooltipText, "Remove Variable")
         clickCentre(cell(3, 0))
@@ -357,14 +367,14 @@ SideBarTestCase {
     function test_g_tabs_keep_their_own_variables() {
         makeEnvironments(["Dev", "Prod"])
         clickCentre(envRow("Dev"))
-        clickCentre(mustShow("addVariableButton"))
+        addVariable()
         waitVariables([[true, "", "", 1, 1]])
         editCell(1, 0, "dev")
         clickCentre(envRow("Prod"))
         tryCompare(mustShow("environmentTitle"), "text", "Prod")
         waitVariables([])
-        clickCentre(mustShow("addVariableButton"))
-        clickCentre(mustShow("addVariableButton"))
+        addVariable()
+        addVariable()
         editCell(1, 1, "prod")
         waitVariables([[true, "", "", 1, 1], [true, "prod", "", 1, 1]])
         win.mainArea.tabbar.currentIndex = 0
@@ -380,7 +390,7 @@ SideBarTestCase {
         tryCompare(win.mainArea.tabbar, "currentIndex", 0)
         compare(shown("environmentTitle").text, "Prod")
         waitVariables([[true, "", "", 1, 1], [true, "prod", "", 1, 1]])
-        clickCentre(mustShow("addVariableButton"))
+        addVariable()
         waitVariables([[true, "", "", 1, 1], [true, "prod", "", 1, 1], [true, "", "", 1, 1]])
         win.mainArea.tabbar.currentIndex = 1
         waitVariables([])
@@ -428,8 +438,9 @@ SideBarTestCase {
         }
         makeEnvironments(["Development", "Production: EU"])
         clickCentre(envRow("Development"))
-        clickCentre(mustShow("addVariableButton"))
-        clickCentre(mustShow("addVariableButton"))
+        tryCompare(mustShow("environmentTitle"), "text", "Development")
+        addVariable()
+        addVariable()
         editCell(1, 0, "host")
         editCell(2, 0, "api.example.org")
         editCell(1, 1, "token")
