@@ -302,6 +302,7 @@ int main(int argc, char** argv)
         if (!run_until([] { return !tab_request().response.show_escaped_unicode; })) return 1;
         gap = std::max(gap, meter.stop());
         const double peak_mb = (status_kb("VmHWM:") - held.before_kb) / 1024.0;
+        run_until([] { return false; }, 1);  // what the last switch let go of is freed in the background
         const double holding_mb = (status_kb("VmRSS:") - held.before_kb) / 1024.0;
         std::printf("50 MB escaped JSON, escaped view: switch call %.2f ms, ready %.0f ms later (in the background), "
                     "roles read %.3f ms (%lld characters), switch back %.3f ms; longest UI gap %.1f ms "

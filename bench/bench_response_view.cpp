@@ -84,16 +84,6 @@ void stop_server(const ServerProcess& server)
 
 // ---- memory ------------------------------------------------------------------------------
 
-long status_kb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, length, key) == 0) return std::atol(line.c_str() + length + 1);
-    return 0;
-}
-
 // Makes the peak resident size start again from the current one.
 void reset_peak()
 {

@@ -3,6 +3,8 @@
 //
 //   bench_startup [ROUNDS]      run both measurements in fresh processes and print the figures
 //   bench_startup --bare        one bare window: print "frame" at its first frame, then quit
+//   bench_startup --controls    the bare window with Qt Quick Controls (Basic) and one Button:
+//                               the floor that any window built of Controls starts from
 //   bench_startup --app         the program's own start-up: print "frame", settle, print the
 //                               peak resident size, then quit
 //   bench_startup --data HOME   write the 1,000-request collections.json into HOME (for profiling)
@@ -13,7 +15,6 @@
 #include "store/workspaces_json.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -60,11 +61,15 @@ void report_first_frame(QQuickWindow* window, bool settle)
     }, Qt::QueuedConnection);
 }
 
-int run_bare(int argc, char** argv)
+int run_bare(int argc, char** argv, bool controls)
 {
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nWindow { width: 1280; height: 720; visible: true; color: \"#071327\" }");
+    if (controls)
+        engine.loadData("import QtQuick\nimport QtQuick.Controls.Basic\n"
+                        "Window { width: 1280; height: 720; visible: true; color: \"#071327\"; Button { text: \"Send\" } }");
+    else
+        engine.loadData("import QtQuick\nWindow { width: 1280; height: 720; visible: true; color: \"#071327\" }");
     if (engine.rootObjects().isEmpty()) return 1;
     report_first_frame(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), false);
     return QGuiApplication::exec();
@@ -186,12 +191,14 @@ int run_parent(int argc, char** argv)
     }
     // One untimed round of each warms the file cache.
     run_child(QStringLiteral("--bare"), empty_home.path());
+    run_child(QStringLiteral("--controls"), empty_home.path());
     run_child(QStringLiteral("--app"), empty_home.path());
-    std::vector<double> bare, app_empty, app_data, peak_bare, peak_data, peak_empty;
+    std::vector<double> bare, controls, app_empty, app_data, peak_bare, peak_data, peak_empty;
     for (int i = 0; i < rounds; ++i) {
         const ChildRun window = run_child(QStringLiteral("--bare"), empty_home.path());
         bare.push_back(window.frame_ms);
         peak_bare.push_back(window.peak_mib);
+        controls.push_back(run_child(QStringLiteral("--controls"), empty_home.path()).frame_ms);
         const ChildRun empty = run_child(QStringLiteral("--app"), empty_home.path());
         app_empty.push_back(empty.frame_ms);
         peak_empty.push_back(empty.peak_mib);
@@ -199,12 +206,13 @@ int run_parent(int argc, char** argv)
         app_data.push_back(data.frame_ms);
         peak_data.push_back(data.peak_mib);
     }
-    const double b = median(bare), e = median(app_empty), d = median(app_data);
+    const double b = median(bare), c = median(controls), e = median(app_empty), d = median(app_data);
     const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    const double bm = least(bare), em = least(app_empty), dm = least(app_data);
+    const double bm = least(bare), cm = least(controls), em = least(app_empty), dm = least(app_data);
     std::printf("platform                         %s\n", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
     std::printf("rounds                           %d (median, and best in brackets)\n", rounds);
     std::printf("bare window first frame          %.1f ms  [%.1f]\n", b, bm);
+    std::printf("bare window, Controls and Button %.1f ms  [%.1f]  (%.2f x bare [%.2f])\n", c, cm, c / b, cm / bm);
     std::printf("main window first frame          %.1f ms  [%.1f]  (%.2f x bare [%.2f], goal <= 1.5)\n", e, em, e / b, em / bm);
     std::printf("  with 1,000 stored requests     %.1f ms  [%.1f]  (%.2f x bare [%.2f])\n", d, dm, d / b, dm / bm);
     std::printf("peak memory, bare window         %.1f MiB\n", *std::max_element(peak_bare.begin(), peak_bare.end()));
@@ -221,7 +229,8 @@ int run_parent(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--bare") return run_bare(argc, argv);
+    if (mode == "--bare") return run_bare(argc, argv, false);
+    if (mode == "--controls") return run_bare(argc, argv, true);
     if (mode == "--app") return run_app(argc, argv);
     if (mode == "--data" && argc > 2) return write_requests_file(QString::fromLocal8Bit(argv[2]), 1000) ? 0 : 1;
     return run_parent(argc, argv);

@@ -34,6 +34,11 @@ ColumnLayout {
         const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"))
         return path.substring(cut + 1)
     }
+    // Typing in the body does not announce its text role, so a text editor made later (another
+    // body kind and back) reads the stored text afresh instead of the last announced one.
+    function storedBodyText() {
+        return rowValid() ? (backend.tabs.data(backend.tabs.index(requestIndex, 0), 18) ?? "") : ""
+    }
     function homeFolder() { return StandardPaths.standardLocations(StandardPaths.HomeLocation)[0] }
 
     component BodyText: Text {
@@ -95,7 +100,10 @@ ColumnLayout {
             id: bodyArea
             objectName: "bodyText"
             implicitHeight: Math.min(300, Math.max(200, Layout.preferredHeight > 0 ? Layout.preferredHeight : 200))
-            text: page.bodyText
+            text: {
+                page.bodyText; page.formModel; page.requestIndex
+                return page.storedBodyText()
+            }
             placeholderText: "Enter request body here"
             environmentVariablesModel: backend.selected_environment_variables_model
             onTextEdited: {
@@ -217,6 +225,8 @@ ColumnLayout {
                     DelegateChoice {
                         column: 4
                         Rectangle {
+                            id: typeCell
+                            readonly property bool isFile: model.is_file ?? false
                             implicitWidth: 80
                             implicitHeight: 40
                             color: Theme.colors.background.primary.default_alt
@@ -231,10 +241,11 @@ ColumnLayout {
                                 radius: 0
                                 popupWidth: 80
                                 model: ["Text", "File"]
-                                currentIndex: (model.is_file ?? false) ? 1 : 0
+                                currentIndex: typeCell.isFile ? 1 : 0
                                 onActivated: (index) => {
                                     if (page.rowValid())
                                         backend.update_form_field_is_file(page.requestIndex, row, index === 1)
+                                    currentIndex = Qt.binding(() => typeCell.isFile ? 1 : 0)
                                 }
                             }
                         }

@@ -131,77 +131,85 @@ ComboBox {
             border.color: Theme.colors.border.primary._default
         }
 
-        contentItem: Item {
-          implicitHeight: stickyHeader.height + list.contentHeight + footerLoader.height
-          Column {
-            anchors.fill: parent
-            spacing: 0
+        // The rows, the pinned header and the footer are made the first time the list opens,
+        // which keeps them out of the window's first frame.
+        onAboutToShow: popupContent.active = true
 
-            // Row 0, pinned above the others.
-            Column {
-                id: stickyHeader
-                width: parent.width
-                visible: control.stickyFirst && control.count > 0
-                height: visible ? implicitHeight : 0
-                ItemDelegate {
-                    id: headerRow
-                    objectName: "stickyHeaderRow"
-                    width: parent.width
-                    leftPadding: 8
-                    rightPadding: 8
-                    topPadding: 4
-                    bottomPadding: 4
-                    focusPolicy: Qt.NoFocus
-                    contentItem: Text {
-                        text: control.firstText
-                        textFormat: Text.PlainText
-                        font: control.itemFont
-                        elide: Text.ElideRight
-                        color: headerRow.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
-                        verticalAlignment: Text.AlignVCenter
+        contentItem: Loader {
+            id: popupContent
+            active: false
+            sourceComponent: Item {
+                implicitHeight: stickyHeader.height + list.contentHeight + footerLoader.height
+                Column {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    // Row 0, pinned above the others.
+                    Column {
+                        id: stickyHeader
+                        width: parent.width
+                        visible: control.stickyFirst && control.count > 0
+                        height: visible ? implicitHeight : 0
+                        ItemDelegate {
+                            id: headerRow
+                            objectName: "stickyHeaderRow"
+                            width: parent.width
+                            leftPadding: 8
+                            rightPadding: 8
+                            topPadding: 4
+                            bottomPadding: 4
+                            focusPolicy: Qt.NoFocus
+                            contentItem: Text {
+                                text: control.firstText
+                                textFormat: Text.PlainText
+                                font: control.itemFont
+                                elide: Text.ElideRight
+                                color: headerRow.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                radius: 8
+                                color: headerRow.hovered ? Theme.colors.background.brand._default : "transparent"
+                            }
+                            onClicked: {
+                                control.currentIndex = 0
+                                control.activated(0)
+                                control.popup.close()
+                            }
+                        }
+                        Item { width: 1; height: 4 }
+                        Rectangle {
+                            x: 8
+                            width: parent.width - 16
+                            height: 1
+                            color: Theme.colors.border.primary._default
+                        }
+                        Item { width: 1; height: 4 }
                     }
-                    background: Rectangle {
-                        radius: 8
-                        color: headerRow.hovered ? Theme.colors.background.brand._default : "transparent"
+
+                    ListView {
+                        id: list
+                        objectName: "comboList"
+                        width: parent.width
+                        clip: true
+                        spacing: 8
+                        implicitHeight: contentHeight
+                        height: Math.max(0, Math.min(contentHeight, 300 - stickyHeader.height - footerLoader.height))
+                        model: control.popup.visible ? control.delegateModel : null
+                        currentIndex: control.highlightedIndex
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollIndicator.vertical: ScrollIndicator {}
                     }
-                    onClicked: {
-                        control.currentIndex = 0
-                        control.activated(0)
-                        control.popup.close()
+
+                    Loader {
+                        id: footerLoader
+                        width: parent.width
+                        active: control.footer !== null
+                        sourceComponent: control.footer
+                        height: active && item ? item.implicitHeight : 0
                     }
                 }
-                Item { width: 1; height: 4 }
-                Rectangle {
-                    x: 8
-                    width: parent.width - 16
-                    height: 1
-                    color: Theme.colors.border.primary._default
-                }
-                Item { width: 1; height: 4 }
             }
-
-            ListView {
-                id: list
-                objectName: "comboList"
-                width: parent.width
-                clip: true
-                spacing: 8
-                implicitHeight: contentHeight
-                height: Math.max(0, Math.min(contentHeight, 300 - stickyHeader.height - footerLoader.height))
-                model: control.popup.visible ? control.delegateModel : null
-                currentIndex: control.highlightedIndex
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollIndicator.vertical: ScrollIndicator {}
-            }
-
-            Loader {
-                id: footerLoader
-                width: parent.width
-                active: control.footer !== null
-                sourceComponent: control.footer
-                height: active && item ? item.implicitHeight : 0
-            }
-          }
         }
     }
 }

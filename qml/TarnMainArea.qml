@@ -269,7 +269,8 @@ Item {
                 color: Theme.colors.background.brand._default
             }
             Text {
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
                 text: "Create a new request using Ctrl+T or by pressing the + button"
                 textFormat: Text.PlainText
                 color: Theme.colors.text.primary._default
@@ -490,7 +491,7 @@ Item {
                                             urlField.text; urlField.contentWidth; urlField.width; urlField.cursorPosition
                                             return urlField.positionToRectangle(modelData.end).x
                                         }
-                                        x: startX - urlField.leftPadding - 2
+                                        x: startX - 2
                                         width: Math.max(endX - startX + 4, 12)
                                         height: Math.max(urlField.font.pixelSize + 8, 18)
                                         anchors.verticalCenter: parent.verticalCenter

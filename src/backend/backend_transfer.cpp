@@ -16,8 +16,10 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -43,6 +45,9 @@ void reset_response_headers_model(Request& request)
 }
 
 // Everything of the last response but its decoded text and pretty form: code, time, size,
+void release_off_ui(std::shared_ptr<const ResponseDisplay> display);
+void erase_pending_view(std::int64_t request_id);
+
 // escape flags, the undecoded texts, the display and the headers (with their model reset).
 void clear_response_results(Request& request)
 {
@@ -54,6 +59,8 @@ void clear_response_results(Request& request)
     response.show_escaped_unicode = false;
     response.raw_data.clear();
     response.raw_pretty_data.clear();
+    erase_pending_view(request.id);
+    release_off_ui(std::move(response.display));
     response.display.reset();
     response.headers.clear();
     reset_response_headers_model(request);
@@ -131,7 +138,20 @@ void on_transfer_completed(Completion&& finished)
     QObject* target = backend_object;
     if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
     auto completion = std::make_shared<Completion>(std::move(finished));
-    std::shared_ptr<const ResponseDisplay> display = prepare_response_display(*completion);
+    std::shared_ptr<const ResponseDisplay> display;
+    try {
+        display = prepare_response_display(*completion);
+    } catch (const std::bad_alloc&) {
+        // The texts for display did not fit in memory: the transfer fails with a text instead.
+        const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(completion->response.size, 0));
+        completion->body.clear();
+        completion->status = completion->cancelled ? RequestStatus::Initial : RequestStatus::Error;
+        completion->response.has_escaped_unicode = false;
+        auto failed = std::make_shared<ResponseDisplay>();
+        failed->data = QString::fromStdString(transfer_stop_text(TransferStop::OutOfMemory, size));
+        display = std::move(failed);
+        LOG_ERROR("Failed to prepare response for display:", "out of memory");
+    }
     const bool queued = post_to_ui(target, [completion, display] { dispatch_request_completion_to_ui(*completion, display); });
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
@@ -141,7 +161,9 @@ void on_transfer_completed(Completion&& finished)
 struct PendingView {
     const ResponseDisplay* from = nullptr;
     bool show = true;
+    std::uint64_t serial = 0;  // tells this preparation from any later one
 };
+std::uint64_t last_view_serial = 0;
 std::map<std::int64_t, PendingView> pending_views;
 
 // The background preparations; each sets its flag when done, and all are joined at shut-down.
@@ -163,20 +185,42 @@ void join_preparations(bool all)
     }
 }
 
+// A response replaced by a new send no longer waits for its other view.
+void erase_pending_view(std::int64_t request_id) { pending_views.erase(request_id); }
+
+// Frees a display that nothing else holds on a thread of its own when it is large: giving back
+// hundreds of megabytes takes the system longer than a frame.
+void release_off_ui(std::shared_ptr<const ResponseDisplay> display)
+{
+    if (!display || display.use_count() > 1) return;
+    const qsizetype characters = display->data.size() + display->pretty_data.size() + display->raw_data.size() +
+                                 display->raw_pretty_data.size();
+    if (characters < (qsizetype{4} << 20) && !display->source) return;
+    join_preparations(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    preparations.push_back({std::thread([display = std::move(display), done]() mutable {
+                                display.reset();
+                                done->store(true);
+                            }),
+                            done});
+}
+
 // On the UI thread: the other view of a response is ready. It replaces the one held when the
 // user still wants it.
-void publish_view(std::int64_t request_id, const ResponseDisplay* from, std::shared_ptr<const ResponseDisplay> ready)
+void publish_view(std::int64_t request_id, std::uint64_t serial, std::shared_ptr<const ResponseDisplay> ready)
 {
     const auto pending = pending_views.find(request_id);
-    if (pending == pending_views.end() || pending->second.from != from) return;
+    if (pending == pending_views.end() || pending->second.serial != serial) return;
+    const ResponseDisplay* from = pending->second.from;
     const bool show = pending->second.show;
     pending_views.erase(pending);
+    if (!ready) return;  // could not be prepared: the view held stays
     const int row = row_of_request(request_id);
     if (row < 0) return;
     Response& response = state.tabs[static_cast<std::size_t>(row)].request->response;
     if (response.display.get() != from) return;  // sent again meanwhile
     if (show != ready->escaped_view) return;     // switched back meanwhile: the view held stays
-    response.display = std::move(ready);
+    release_off_ui(std::exchange(response.display, std::move(ready)));
     response.show_escaped_unicode = show;
     announce_tab(row, {R::ResponseData, R::ResponsePrettyData, R::ShowEscapedUnicode});
 }
@@ -198,15 +242,25 @@ bool escaped_view_ready(Request& request, bool show)
     if (show ? response.display->escaped_view : response.display->decoded_view) return true;
     // Prepared on a thread of its own; the UI thread goes on at once.
     const std::shared_ptr<const ResponseDisplay> from = response.display;
-    pending_views[request.id] = {from.get(), show};
+    const std::uint64_t serial = ++last_view_serial;
+    pending_views[request.id] = {from.get(), show, serial};
     QObject* target = backend_object;
     auto done = std::make_shared<std::atomic<bool>>(false);
     join_preparations(false);
     const std::int64_t id = request.id;
-    preparations.push_back({std::thread([from, target, done, id] {
-                                std::shared_ptr<const ResponseDisplay> ready = prepare_other_view(*from);
+    preparations.push_back({std::thread([from = std::shared_ptr<const ResponseDisplay>(from), target, done, id, serial]() mutable {
+                                std::shared_ptr<const ResponseDisplay> ready;
+                                try {
+                                    ready = prepare_other_view(*from);
+                                } catch (const std::bad_alloc&) {
+                                    LOG_ERROR("Failed to prepare response view:", "out of memory");
+                                }
                                 if (target != nullptr)
-                                    post_to_ui(target, [id, from, ready] { publish_view(id, from.get(), ready); });
+                                    post_to_ui(target, [id, serial, ready] { publish_view(id, serial, ready); });
+                                // Let go here, so joining a finished preparation never waits
+                                // for texts to be freed.
+                                from.reset();
+                                ready.reset();
                                 done->store(true);
                             }),
                             done});

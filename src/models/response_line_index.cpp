@@ -242,7 +242,14 @@ QString ResponseLineIndex::lineSlice(qint64 line, qint64 from, qint64 count) con
     const std::int64_t length = cursor.length();
     from = std::clamp<std::int64_t>(from, 0, length);
     count = std::clamp<std::int64_t>(count, 0, length - from);
-    return lines_->text.mid(cursor.offset() + from, count);
+    QString slice = lines_->text.mid(cursor.offset() + from, count);
+    // One cell per unit: a tab, a carriage return or a line separator would otherwise take
+    // another width, or another line, than the columns the viewer counts.
+    for (QChar& unit : slice) {
+        const char16_t c = unit.unicode();
+        if (c < 0x20 || c == 0x7f || c == 0x85 || c == 0x2028 || c == 0x2029) unit = u' ';
+    }
+    return slice;
 }
 
 WrapRow ResponseLineIndex::row_at(qint64 row) const

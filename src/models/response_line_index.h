@@ -99,7 +99,8 @@ public:
 
     Q_INVOKABLE qint64 lineStart(qint64 line) const { return lines_->line_start(line); }
     Q_INVOKABLE qint64 lineLength(qint64 line) const { return lines_->line_length(line); }
-    // At most `count` characters of a line from `from`, cut at the line's end.
+    // At most `count` characters of a line from `from`, cut at the line's end, for display:
+    // control characters and line separators become blanks, so that each unit takes one cell.
     Q_INVOKABLE QString lineSlice(qint64 line, qint64 from, qint64 count) const;
 
     // Display rows (clamped), through the current layout or one row per line without one.

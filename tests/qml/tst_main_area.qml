@@ -424,4 +424,21 @@ WindowTestCase {
         verify(role(row + 1, 3))
         compare(bar.count, 2)
     }
+
+    // A wheel turn towards the user scrolls the strip towards the last tab, away from the user
+    // towards the first; the current tab is kept in view.
+    function test_o_strip_wheel() {
+        openTabs(14)
+        waitForRendering(window.contentItem)
+        verify(bar.contentWidth > bar.width)
+        tryVerify(() => bar.contentX > 0)
+        const end = bar.contentX
+        mouseWheel(bar, bar.width / 2, bar.height / 2, 0, 120)
+        tryVerify(() => !bar.flicking && !bar.moving)
+        verify(bar.contentX < end)
+        const middle = bar.contentX
+        mouseWheel(bar, bar.width / 2, bar.height / 2, 0, -120)
+        tryVerify(() => !bar.flicking && !bar.moving)
+        verify(bar.contentX > middle)
+    }
 }

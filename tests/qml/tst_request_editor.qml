@@ -268,10 +268,17 @@ WindowTestCase {
         verify(loopback.waitForRequests(before + 1, 5000))
         tryCompare(test, "statusNow", TarnMainArea.Success, 5000)
 
-        // The same editor stays between text kinds.
+        // The same editor stays between text kinds; another kind and back shows the stored text.
         click(radio("XML"))
         compare(child("bodyText", body), editor)
         compare(editor.text, "{}")
+        click(radio("None"))
+        click(radio("Text"))
+        compare(child("bodyText", body).text, "{}")
+        mouseClick(child("bodyText", body).textArea)
+        keyClick(Qt.Key_End)
+        typeText("!")
+        compare(role(0, 18), "{}!")
     }
 
     function test_i_form_files_and_url_encoded() {
@@ -285,13 +292,20 @@ WindowTestCase {
         click(child("addFieldButton", body))
         compare(form.rowCount(), before + 1)
         const row = before
-        const table = child("formTable", body)
+        let table = child("formTable", body)
         compare(table.columns, 6)
         waitForRendering(window.contentItem)
 
         const typeCombo = findAll(table, (o) => o.objectName === "formTypeCombo")[row]
         choose(typeCombo, "File")
         compare(form.data(form.index(row, 0), 5), true)
+        // Another request and back: the combo follows the stored kind.
+        click(child("newTabButton"))
+        click(tab(0))
+        showPage(1)
+        waitForRendering(window.contentItem)
+        table = child("formTable", body)
+        compare(findAll(table, (o) => o.objectName === "formTypeCombo")[row].currentText, "File")
         waitForRendering(window.contentItem)
         verify(child("uploadFileButton", table).visible)
 

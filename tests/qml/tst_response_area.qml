@@ -213,7 +213,7 @@ TestCase {
         verify(find("wrapLinesCheckBox").visible)
         verify(!find("escapedUnicodeCheckBox").visible, "no escaped Unicode in this body")
         tryCompare(find("rawView"), "_lineCount", 2)
-        compare(find("rawView")._rowRepeater.itemAt(0).text, "plain\r")
+        compare(find("rawView")._rowRepeater.itemAt(0).text, "plain ")  // the CR shown as a blank
 
         // Headers, then a response with pretty text opens on its Headers page.
         mouseClick(find("responseTabHeaders"))

@@ -70,8 +70,10 @@ TestCase {
         return [
             { tag: "empty text", text: "", rows: [""], numbers: ["1"] },
             { tag: "one character and a line break", text: "a\n", rows: ["a", ""], numbers: ["1", "2"] },
-            { tag: "CR LF kept in its line", text: "ab\r\ncd", rows: ["ab\r", "cd"], numbers: ["1", "2"] },
-            { tag: "lone carriage returns", text: "a\rb\rc", rows: ["a\rb\rc"], numbers: ["1"] },
+            // Control characters and line separators take one blank cell each.
+            { tag: "CR LF kept in its line", text: "ab\r\ncd", rows: ["ab ", "cd"], numbers: ["1", "2"] },
+            { tag: "lone carriage returns", text: "a\rb\rc", rows: ["a b c"], numbers: ["1"] },
+            { tag: "tabs and separators", text: "a\tb\u2028c\u0000d", rows: ["a b c d"], numbers: ["1"] },
             { tag: "surrogate pairs", text: "\ud83d\ude00x\n\ud83d\ude00", rows: ["\ud83d\ude00x", "\ud83d\ude00"], numbers: ["1", "2"] },
         ]
     }
@@ -125,13 +127,15 @@ TestCase {
     // Selection and hit tests place characters at multiples of the character width: it must be
     // the width the rows are drawn with.
     function test_character_width_matches_the_rows() {
-        show("MMMMMMMMMMMMMMMMMMMM\n0123456789{}[]\":,.x")
+        show("MMMMMMMMMMMMMMMMMMMM\n0123456789{}[]\":,.x\n\tx\ry\u2028z")
         const rowText = view._rowRepeater.itemAt(0).children[1]
         compare(rowText.font.family, Theme.font.monospaceFamily)
         fuzzyCompare(rowText.contentWidth, 20 * view._charWidth, 0.5)
         if (monoFont.status !== FontLoader.Ready)
             skip("the monospace font is not in this build")
         fuzzyCompare(view._rowRepeater.itemAt(1).children[1].contentWidth, 19 * view._charWidth, 0.5)
+        fuzzyCompare(view._rowRepeater.itemAt(2).children[1].contentWidth, 6 * view._charWidth, 0.5)
+        compare(view._rowRepeater.itemAt(2).children[1].lineCount, 1)
     }
 
     // Until the wrap layout lands a wrapped row is its whole line: only a row's worth is laid out.
