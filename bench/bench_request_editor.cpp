@@ -124,6 +124,14 @@ int main(int argc, char** argv)
             field->setProperty("cursorPosition", field->property("text").toString().size());
             settle(100);
 
+            // The cost of a frame itself: one small item changes its opacity.
+            std::vector<double> idle_ms;
+            if (auto* plus = window->findChild<QQuickItem*>(QStringLiteral("newTabButton"))) {
+                for (int i = 0; i < 40; ++i)
+                    idle_ms.push_back(until_next_frame(window, [&] { plus->setOpacity(i % 2 ? 1.0 : 0.99); }));
+            }
+            std::printf("a frame with one changed item, for reference: median %.2f ms\n", median(idle_ms));
+
             std::vector<double> press_ms;
             for (int i = -10; i < presses; ++i) {
                 const double ms = until_next_frame(window, [&] {

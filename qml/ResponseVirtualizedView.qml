@@ -36,8 +36,7 @@ Rectangle {
     property int _rowsVersion: 0
 
     // Metrics.
-    // Reading the font makes the width follow it (the advance is a function, not a property).
-    readonly property real _charWidth: monoMetrics.font.family, Math.max(1, monoMetrics.advanceWidth("M"))
+    readonly property real _charWidth: Math.max(1, charMetrics.advanceWidth)
     readonly property real _lineHeight: Math.max(monoMetrics.height, Theme.font.size.body_sm + 2)
     readonly property real _displayRowCount: wrapLines ? _visualRowCount : _lineCount
     property real _renderViewportWidth: 1
@@ -88,6 +87,12 @@ Rectangle {
         id: monoMetrics
         font.family: Theme.font.monospaceFamily
         font.pixelSize: Theme.font.size.body_sm
+    }
+    // One character's advance, as a property that follows the font once it has loaded.
+    TextMetrics {
+        id: charMetrics
+        font: monoMetrics.font
+        text: "M"
     }
 
     ResponseLineIndex {

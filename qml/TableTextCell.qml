@@ -22,7 +22,9 @@ Rectangle {
     property bool highlightVariables: true
     // The override warning's tooltip; no warning while empty.
     property string warning: ""
-    readonly property var field: editor.item
+    // The kit's field while the cell is being edited, else the item that draws the text.
+    readonly property var field: editor.item ? editor.item : shown
+    readonly property bool editing: editor.active
 
     signal edited(string text)
 

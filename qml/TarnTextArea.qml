@@ -21,7 +21,7 @@ Item {
     property alias textArea: textArea
     property alias flickable: flickable
 
-    readonly property real digitAdvance: monoMetrics.advanceWidth("9")
+    readonly property real digitAdvance: digitMetrics.advanceWidth
     readonly property real lineHeight: Math.max(monoMetrics.height, 16)
     readonly property int lineCount: Math.max(1, textArea.lineCount)
     // The height of one laid-out line (lines do not wrap, so all are alike).
@@ -46,6 +46,12 @@ Item {
         id: monoMetrics
         font.family: Theme.font.monospaceFamily
         font.pixelSize: 14
+    }
+    // One digit's advance, as a property that follows the font once it has loaded.
+    TextMetrics {
+        id: digitMetrics
+        font: monoMetrics.font
+        text: "9"
     }
 
     RowLayout {

@@ -318,34 +318,49 @@ void ResponseLineIndex::run(std::shared_ptr<const LineTable> table)
     }
 }
 
+// Results cross to the UI thread under `mutex_`; the queued call itself carries nothing, and
+// is dropped with this object.
 void ResponseLineIndex::publish_lines(int revision, std::shared_ptr<const LineTable> table,
                                       std::shared_ptr<const WrapLayout> layout)
 {
-    // Queued to this object: dropped unread if it is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this, revision, table = std::move(table), layout = std::move(layout)]() mutable {
-            if (revision != latest_lines_revision_) return;
-            lines_ = std::move(table);
-            layout_ = std::move(layout);
-            emit linesChanged();
-            emit layoutChanged();
-            emit linesReady(revision);
-        },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(mutex_);
+        results_.push_back({true, revision, std::move(table), std::move(layout)});
+    }
+    QMetaObject::invokeMethod(this, "take_results", Qt::QueuedConnection);
 }
 
 void ResponseLineIndex::publish_wrap(int revision, std::shared_ptr<const WrapLayout> layout)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, revision, layout = std::move(layout)]() mutable {
-            if (revision != latest_wrap_revision_ || layout->table != lines_) return;
-            layout_ = std::move(layout);
+    {
+        const std::lock_guard lock(mutex_);
+        results_.push_back({false, revision, nullptr, std::move(layout)});
+    }
+    QMetaObject::invokeMethod(this, "take_results", Qt::QueuedConnection);
+}
+
+void ResponseLineIndex::take_results()
+{
+    std::vector<Result> results;
+    {
+        const std::lock_guard lock(mutex_);
+        results.swap(results_);
+    }
+    for (Result& result : results) {
+        if (result.lines) {
+            if (result.revision != latest_lines_revision_) continue;
+            lines_ = std::move(result.table);
+            layout_ = std::move(result.layout);
+            emit linesChanged();
             emit layoutChanged();
-            emit wrapReady(revision);
-        },
-        Qt::QueuedConnection);
+            emit linesReady(result.revision);
+        } else {
+            if (result.revision != latest_wrap_revision_ || result.layout->table != lines_) continue;
+            layout_ = std::move(result.layout);
+            emit layoutChanged();
+            emit wrapReady(result.revision);
+        }
+    }
 }
 
 void register_response_line_index()

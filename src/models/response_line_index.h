@@ -119,6 +119,10 @@ signals:
     void linesReady(int revision);
     void wrapReady(int revision);
 
+private slots:
+    // UI thread: applies what the thread has finished, in order.
+    void take_results();
+
 private:
     WrapRow row_at(qint64 row) const;
     void run(std::shared_ptr<const LineTable> table);
@@ -131,8 +135,18 @@ private:
     int latest_lines_revision_ = 0;
     int latest_wrap_revision_ = 0;
 
+    // Finished work waiting for the UI thread: a line table (with its layout, if any) or a
+    // layout alone.
+    struct Result {
+        bool lines;
+        int revision;
+        std::shared_ptr<const LineTable> table;
+        std::shared_ptr<const WrapLayout> layout;
+    };
+
     // Shared with the thread, under `mutex_`.
     std::mutex mutex_;
+    std::vector<Result> results_;
     std::condition_variable wake_;
     bool stopping_ = false;
     bool lines_pending_ = false;

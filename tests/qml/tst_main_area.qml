@@ -441,4 +441,25 @@ WindowTestCase {
         tryVerify(() => !bar.flicking && !bar.moving)
         verify(bar.contentX > middle)
     }
+
+    // Each request of no collection asks in turn; cancelling keeps it and goes on.
+    function test_p_save_changes_asks_for_each_loose_tab() {
+        openTabs(2)
+        modify(0)
+        modify(1)
+        chooseFromTabMenu(0, "Close all tabs")
+        const unsaved = child("unsavedDialog")
+        tryVerify(() => unsaved.opened)
+        click(child("unsavedSaveButton"))
+        const save = child("saveToCollectionDialog")
+        tryVerify(() => save.opened)
+        compare(save.requestIndex, 1)
+        click(child("saveToCollectionCancel"))
+        tryVerify(() => save.opened && save.requestIndex === 0)
+        click(child("saveToCollectionCancel"))
+        tryVerify(() => !save.visible)
+        compare(bar.count, 2)
+        verify(role(0, 3) && role(1, 3))
+        compare(unsaved.indices, [])
+    }
 }

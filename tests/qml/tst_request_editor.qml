@@ -410,7 +410,7 @@ WindowTestCase {
         const keys = findAll(child("table", headers), (o) => o.hasOwnProperty("warning") && o.placeholderText === "Key" && o.text === "")
         verify(keys.length > 0)
         click(keys[0])
-        verify(keys[0].field && keys[0].field.activeFocus)
+        verify(keys[0].editing && keys[0].field.activeFocus)
         typeText("x-req")
         compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "x-req")
         verify(keys[0].field.activeFocus)
@@ -421,7 +421,7 @@ WindowTestCase {
 
         // Leaving the cell puts its plain drawing back.
         child("urlField").forceActiveFocus()
-        tryVerify(() => !keys[0].field)
+        tryVerify(() => !keys[0].editing)
         compare(keys[0].text, "X-Requested-With")
     }
 }

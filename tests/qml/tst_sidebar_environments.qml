@@ -101,9 +101,19 @@ SideBarTestCase {
             const key = table.itemAtCell(Qt.point(1, r))
             const value = table.itemAtCell(Qt.point(2, r))
             if (!box || !key || !value) return []
-            rows.push([box.checked, key.text, value.text, key.field.opacity, value.field.opacity])
+            rows.push([box.checked, key.text, value.text, shownOpacity(key), shownOpacity(value)])
         }
         return rows
+    }
+
+    // The opacity with which a cell's text is drawn (1 for an empty cell).
+    function shownOpacity(cell) {
+        if (cell.text === "") return 1
+        const drawn = findVisible(cell, o => o !== cell && o.text === cell.text && o.font !== undefined)
+        if (!drawn) return -1
+        let opacity = 1
+        for (let item = drawn; item && item !== cell; item = item.parent) opacity *= item.opacity
+        return opacity
     }
 
     function waitVariables(expected) {
@@ -331,10 +341,9 @@ SideBarTestCase {
         clickCentre(envRow("Dev"))
         compare(mustShow("environmentTitle").text, "Dev")
         const header = shown("variablesHeader")
-        tryVerify(() => findAllVisible(header, o => o.objectName === "variablesHeaderTitle", []).length === 4)
-        compare(findAllVisible(header, o => o.objectName === "variablesHeaderTitle", [])
-                    .sort((a, b) => a.mapToItem(null, 0, 0).x - b.mapToItem(null, 0, 0).x).map(t => t.text),
-                ["", "Variable", "Value", ""])
+        const titles = () => JSON.stringify(findAllVisible(header, o => o.objectName === "variablesHeaderTitle", [])
+                    .sort((a, b) => a.mapToItem(null, 0, 0).x - b.mapToItem(null, 0, 0).x).map(t => t.text))
+        tryVerify(() => titles() === JSON.stringify(["", "Variable", "Value", ""]), 3000, titles())
 
         // "Add New" adds an enabled, empty variable.
         addVariable()
