@@ -11,6 +11,7 @@
 #include "models/collection_tree_model.h"
 #include "models/workspace_models.h"
 #include "store/workspaces_json.h"
+#include "support/config_home.h"
 #include "support/model_watch.h"
 
 #include <QSignalSpy>
@@ -48,9 +49,7 @@ class Collections : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = std::filesystem::temp_directory_path() / ("tarnwick-collections-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home);
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        home = test::enter_config_home("collections");
         if (!global_models.tabs) create_global_models();
         state.workspaces.clear();
         state.active_workspace_index = 0;

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "io/importer.h"
 #include "models/collection_tree_nodes.h"
+#include "support/config_home.h"
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
@@ -54,9 +55,8 @@ class ImportExport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = std::filesystem::temp_directory_path() / ("tarnwick-io-" + std::to_string(::getpid()));
+        home = test::enter_config_home("io");
         std::filesystem::create_directories(home / "files");
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         if (!global_models.tabs) create_global_models();
         ensure_workspace();
         backend_object = &b;
@@ -81,10 +81,7 @@ protected:
         return false;
     }
 
-    int argc = 1;
-    char name[32] = "tarnwick_backend_tests";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
+    test::TestApplication application;
     backend b;
     std::filesystem::path home;
     int sink = 0;

@@ -8,6 +8,7 @@
 #include "backend/import_export.h"
 #include "backend/request_tabs.h"
 #include "store/url_params.h"
+#include "support/config_home.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
@@ -102,9 +103,7 @@ protected:
     {
         node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
-        work = std::filesystem::temp_directory_path() / ("tarnwick-newman-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(work);
-        ::setenv("XDG_CONFIG_HOME", work.c_str(), 1);
+        work = test::enter_config_home("newman");
         if (!global_models.tabs) create_global_models();
         ensure_workspace();
         backend_object = &b;
@@ -153,10 +152,7 @@ protected:
         return received.empty() ? test::ReceivedRequest{} : received.back();
     }
 
-    int argc = 1;
-    char name[32] = "tarnwick_backend_tests";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
+    test::TestApplication application;
     backend b;
     QString node;
     std::filesystem::path work;

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "models/collection_tree_nodes.h"
 #include "models/request_models.h"
+#include "support/config_home.h"
 #include "support/model_watch.h"
 
 #include <QAbstractItemModelTester>
@@ -54,9 +55,7 @@ class RequestTabs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = std::filesystem::temp_directory_path() / ("tarnwick-tabs-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home);
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        home = test::enter_config_home("tabs");
         if (!global_models.tabs) create_global_models();
         ensure_workspace();
         b.close_all_request_tabs();
@@ -449,10 +448,7 @@ TEST_F(RequestTabs, CloseOthersAtEitherEnd)
 
 TEST_F(RequestTabs, ClosedRequestModelsLetGoOfTheirRequest)
 {
-    int argc = 1;
-    char name[] = "tarnwick_backend_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    test::TestApplication application;
     b.open_request_tab();
     b.set_request_url(0, "http://h/:id?a=1");
     QPointer<QAbstractItemModel> query = models(0).query_params;

@@ -9,6 +9,7 @@
 #include "models/item_model.h"
 #include "models/request_models.h"
 #include "base/log.h"
+#include "support/config_home.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
@@ -38,9 +39,7 @@ class SendRequest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = std::filesystem::temp_directory_path() / ("tarnwick-send-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home);
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        home = test::enter_config_home("send");
         if (!global_models.tabs) create_global_models();
         ensure_workspace();
         backend_object = &b;
@@ -78,10 +77,7 @@ protected:
         }
     }
 
-    int argc = 1;
-    char name[32] = "tarnwick_backend_tests";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
+    test::TestApplication application;
     backend b;
     std::filesystem::path home;
     test::LoopbackServer server;
