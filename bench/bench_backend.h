@@ -14,15 +14,15 @@
 #include <unistd.h>
 
 // A private HOME and working folder, so nothing of the user's is touched; the window system is
-// the offscreen one.
-inline std::filesystem::path enter_private_home()
+// the offscreen one, or with `keep_platform` the one QT_QPA_PLATFORM names when it is set.
+inline std::filesystem::path enter_private_home(bool keep_platform = false)
 {
     const auto work = std::filesystem::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work);
     std::filesystem::current_path(work);
     ::setenv("HOME", work.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", keep_platform ? 0 : 1);
     return work;
 }
 

@@ -8,6 +8,7 @@
 //   bench_request_editor [key_presses] [switches]     (defaults 200 and 40)
 #include "app/startup.h"
 #include "backend/backend.h"
+#include "bench_backend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,22 +70,14 @@ int main(int argc, char** argv)
     const int presses = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
     const int switches = argc > 2 ? std::max(2, std::atoi(argv[2])) : 40;
 
-    // A private HOME and working folder, so nothing of the user's is touched.
-    const auto work = std::filesystem::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
-    ::setenv("HOME", work.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto work = enter_private_home(/*keep_platform=*/true);
 
     int status = 0;
     if (!start_core(status)) return status;
     int exit_code = 0;
     {
         QGuiApplication app(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("tarnwick"));
-        QGuiApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
-        QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
+        name_application();
         start_backend();
         backend& b = *backend_object;
         {

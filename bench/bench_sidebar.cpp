@@ -285,9 +285,7 @@ int main(int argc, char** argv)
     int exit_code = 0;
     {
         QGuiApplication app(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("tarnwick"));
-        QGuiApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
-        QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
+        name_application();
         QSettings().setValue(QStringLiteral("ui/sidebar_tab"), 1);  // start on the environments page
 
         auto engine = std::make_unique<QQmlApplicationEngine>();

@@ -11,7 +11,6 @@
 //
 // Without a display, the children use the offscreen platform; under xvfb-run they use X11.
 #include "app/startup.h"
-#include "base/build_info.h"
 #include "store/workspaces_json.h"
 
 #include <QCoreApplication>
@@ -83,10 +82,7 @@ int run_app(int argc, char** argv)
     int result = 1;
     {
         QGuiApplication app(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("tarnwick"));
-        QGuiApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
-        QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
-        QGuiApplication::setApplicationVersion(QString::fromUtf8(app_version));
+        name_application();
         auto engine = std::make_unique<QQmlApplicationEngine>();
         start_backend();
         publish_backend(*engine);

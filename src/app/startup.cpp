@@ -133,6 +133,14 @@ void shut_down_core()
     logging::close_file();
 }
 
+void name_application()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("tarnwick"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(app_version));
+}
+
 int run_program(int argc, char** argv)
 {
     int exit_status = 0;
@@ -140,10 +148,7 @@ int run_program(int argc, char** argv)
 
     {
         QGuiApplication app(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("tarnwick"));
-        QGuiApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
-        QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
-        QGuiApplication::setApplicationVersion(QString::fromUtf8(app_version));
+        name_application();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));
 
         auto engine = std::make_unique<QQmlApplicationEngine>();

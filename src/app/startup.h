@@ -10,6 +10,9 @@ namespace tarnwick {
 // must end here; `exit_status` is then the status to exit with.
 bool start_core(int& exit_status);
 
+// Gives the Qt application the names that decide where its settings are kept, and its version.
+void name_application();
+
 // Creates the global models and the backend object.
 void start_backend();
 

@@ -3,7 +3,6 @@
 // Qt's model tester watching the backend's models.
 #include "app/startup.h"
 #include "backend/global_models.h"
-#include "base/build_info.h"
 #include "qml_loopback.h"
 #include "support/model_watch.h"
 
@@ -89,10 +88,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QGuiApplication app(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("tarnwick"));
-        QGuiApplication::setOrganizationDomain(QStringLiteral("tarnwick.app"));
-        QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
-        QGuiApplication::setApplicationVersion(QString::fromUtf8(tarnwick::app_version));
+        tarnwick::name_application();
         tarnwick::start_backend();
         {
             // Qt's model tester watches the six global models through the whole run; what it
