@@ -19,8 +19,6 @@ namespace {
 using R = RequestListRoles;
 using T = CollectionTreeRoles;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 // The collection of a collection row (neither a request nor a placeholder).
 Collection* collection_row_of_index(const QModelIndex& index)
 {
@@ -303,7 +301,7 @@ void backend::create_collection(QModelIndex parent, QString name)
 {
     Collection* node = state.collections_arena.make();
     node->id = generate_id();
-    node->name.set(utf8(name));
+    node->name.set(name.toStdString());
     if (parent.isValid()) {
         Collection* holder = collection_of_tree_index(parent);
         TreeRows(holder).insert(child_collection_count(*holder), [&] { append_child(holder, node); });
@@ -354,7 +352,7 @@ void backend::create_collection_request(QModelIndex collection)
 void backend::rename_collection(QModelIndex index, QString name)
 {
     Collection* node = collection_of_tree_index(index);
-    node->name.set(utf8(name));
+    node->name.set(name.toStdString());
     announce_tree(tree_index_of(node), {T::Name});
     for (std::size_t row = 0; row < state.tabs.size(); ++row)
         if (state.tabs[row].kind == TabKind::Collection && state.tabs[row].collection == node)
@@ -365,7 +363,7 @@ void backend::rename_collection(QModelIndex index, QString name)
 void backend::rename_collection_request(QModelIndex index, QString name)
 {
     Request* stored = request_of_index(index);
-    stored->name.set(utf8(name));
+    stored->name.set(name.toStdString());
     forget_written_form(*stored);
     announce_tree(tree_index_of(stored), {T::Name});
     const int row = linked_tab_row(stored->holder, stored->id);
@@ -437,7 +435,7 @@ void backend::add_request_to_collection(int request_index, QModelIndex collectio
     Request& request = request_of_tab(request_index);
     Collection* holder = collection_of_tree_index(collection_item_index);
     request.collection = holder;
-    request.name.set(utf8(name));
+    request.name.set(name.toStdString());
     request.modification_hash = request_digest(request);
     request.is_modified = false;
 

@@ -21,8 +21,6 @@ namespace {
 
 using R = RequestListRoles;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 TabItem& tab_at(int row) { return checked_row(state.tabs, row, "the tab row lies within the open tabs"); }
 
 int last_row() { return static_cast<int>(state.tabs.size()) - 1; }
@@ -286,7 +284,7 @@ void backend::duplicate_request_tab(int request_index)
 
 void backend::rename_request_tab(int request_index, QString new_name)
 {
-    request_of_tab(request_index).name.set(utf8(new_name));
+    request_of_tab(request_index).name.set(new_name.toStdString());
     run_modification_step(request_index, {R::Name, R::IsModified});
 }
 
@@ -295,7 +293,7 @@ void backend::rename_collection_tab(int tab_index, QString new_name)
     TabItem& tab = tab_at(tab_index);
     TW_REQUIRE_MSG(tab.kind == TabKind::Collection, "the tab is a collection tab");
     TW_REQUIRE_MSG(tab.collection != nullptr, "the collection exists");
-    tab.collection->name.set(utf8(new_name));
+    tab.collection->name.set(new_name.toStdString());
     announce_tab(tab_index, {R::Name});
     if (CollectionTreeModel* tree = collections_model())
         tree->announce_roles(tree->get_collection_model_index(tab.collection), {CollectionTreeRoles::Name});
@@ -308,7 +306,7 @@ void backend::rename_environment_tab(int tab_index, QString new_name)
     TW_REQUIRE_MSG(tab.kind == TabKind::Environment, "the tab is an environment tab");
     Environment* environment = find_environment_by_id(tab.environment_id);
     TW_REQUIRE_MSG(environment != nullptr, "the environment exists");
-    environment->name.set(utf8(new_name));
+    environment->name.set(new_name.toStdString());
     announce_tab(tab_index, {R::Name});
 
     Workspace& workspace = active_workspace();
