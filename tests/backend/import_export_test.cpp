@@ -7,6 +7,7 @@
 #include "io/importer.h"
 #include "models/collection_tree_nodes.h"
 #include "support/config_home.h"
+#include "support/log_capture.h"
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
@@ -60,11 +61,10 @@ protected:
         if (!global_models.tabs) create_global_models();
         ensure_workspace();
         backend_object = &b;
-        sink = logging::add_sink([this](logging::Level level, std::string_view text) { logs.push_back({level, std::string(text)}); });
+        logs.clear();
     }
     void TearDown() override
     {
-        logging::remove_sink(sink);
         backend_object = nullptr;
         state.workspaces.clear();
         state.collections_arena.reset();
@@ -74,18 +74,11 @@ protected:
     std::string url(const std::string& encoded_name) { return "file://" + (home / "files").string() + "/" + encoded_name; }
     std::filesystem::path file(const std::string& name) { return home / "files" / name; }
     std::filesystem::path collections_json() { return home / "tarnwick" / "collections.json"; }
-    bool logged(logging::Level level, const std::string& text)
-    {
-        for (const auto& line : logs)
-            if (line.first == level && line.second == text) return true;
-        return false;
-    }
 
     test::TestApplication application;
     backend b;
     std::filesystem::path home;
-    int sink = 0;
-    std::vector<std::pair<logging::Level, std::string>> logs;
+    test::LogCapture logs;
 };
 
 // The one result a slot emitted (before it returned).
@@ -120,7 +113,7 @@ TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
     EXPECT_EQ(read_file(collections_json().string() + ".bak"), before);
     EXPECT_NE(read_file(collections_json()).find("\"Imported\""), std::string::npos);
     // The warning was logged, the import still succeeded.
-    EXPECT_TRUE(logged(logging::Level::Warning, "Unsupported method \"get\" for request \"R\". Setting method to GET"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unsupported method \"get\" for request \"R\". Setting method to GET"));
 }
 
 TEST_F(ImportExport, FailedImportsChangeNothing)
@@ -170,7 +163,7 @@ TEST_F(ImportExport, FailedImportsChangeNothing)
         if (c.level == logging::Level::Debug)
             EXPECT_TRUE(logs.empty());
         else
-            EXPECT_TRUE(logged(c.level, c.message));
+            EXPECT_TRUE(logs.contains(c.level, c.message));
     }
     EXPECT_TRUE(active_workspace().collections.empty());
     EXPECT_EQ(read_file(collections_json()), before);

@@ -10,6 +10,7 @@
 #include "models/collection_tree_nodes.h"
 #include "models/request_models.h"
 #include "support/config_home.h"
+#include "support/log_capture.h"
 #include "support/model_watch.h"
 
 #include <QAbstractItemModelTester>
@@ -46,11 +47,6 @@ public:
     QVariant data(const QModelIndex&, int) const override { return {}; }
 };
 
-struct LogLine {
-    logging::Level level;
-    std::string text;
-};
-
 class RequestTabs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,14 +55,13 @@ protected:
         if (!global_models.tabs) create_global_models();
         ensure_workspace();
         b.close_all_request_tabs();
-        sink = logging::add_sink([this](logging::Level level, std::string_view text) { logs.push_back({level, std::string(text)}); });
+        logs.clear();
         failures = std::make_unique<test::ModelTestFailures>();
     }
     void TearDown() override
     {
         EXPECT_TRUE(test::ModelTestFailures::messages().isEmpty()) << test::ModelTestFailures::text();
         failures.reset();
-        logging::remove_sink(sink);
         b.close_all_request_tabs();
         state.workspaces.clear();
         state.collections_arena.reset();
@@ -77,12 +72,6 @@ protected:
     Request& request(int row) { return *state.tabs[static_cast<std::size_t>(row)].request; }
     RequestModels& models(int row) { return *request(row).models; }
     QVariant role(int row, R r) { return tabs().data(tabs().index(row, 0), static_cast<int>(r)); }
-    bool logged(logging::Level level, std::string_view text)
-    {
-        for (const auto& line : logs)
-            if (line.level == level && line.text == text) return true;
-        return false;
-    }
     std::string collections_file()
     {
         std::ifstream in(home / "tarnwick" / "collections.json");
@@ -105,8 +94,7 @@ protected:
     backend b;
     TreeIndexes tree;
     std::filesystem::path home;
-    int sink = 0;
-    std::vector<LogLine> logs;
+    test::LogCapture logs;
     std::unique_ptr<test::ModelTestFailures> failures;
 };
 
@@ -212,15 +200,15 @@ TEST_F(RequestTabs, TabsModelRoles)
 
     logs.clear();
     EXPECT_FALSE(role(0, static_cast<R>(34)).isValid());
-    EXPECT_TRUE(logged(logging::Level::Warning, "Unhandled role: 34"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unhandled role: 34"));
     EXPECT_EQ(tabs().rowCount(tabs().index(0, 0)), 0);
-    EXPECT_TRUE(logged(logging::Level::Info, "Parent is not nil and valid"));
+    EXPECT_TRUE(logs.contains(logging::Level::Info, "Parent is not nil and valid"));
     EXPECT_FALSE(tabs().data(QModelIndex(), 0).isValid());
-    EXPECT_TRUE(logged(logging::Level::Error, "Index is nil or not valid"));
+    EXPECT_TRUE(logs.contains(logging::Level::Error, "Index is nil or not valid"));
     EXPECT_FALSE(tabs().setData(tabs().index(0, 0), "x", 0));
-    EXPECT_TRUE(logged(logging::Level::Warning, "STUBBED: setData"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "STUBBED: setData"));
     tabs().fetchMore({});
-    EXPECT_TRUE(logged(logging::Level::Warning, "STUBBED: fetchMore"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "STUBBED: fetchMore"));
     EXPECT_FALSE(tabs().canFetchMore({}));
 }
 
@@ -284,7 +272,7 @@ TEST_F(RequestTabs, RequestTableModels)
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(m.query_params->data(m.query_params->index(0, 3), 0).toString(), "q");  // every column alike
     EXPECT_FALSE(m.path_params->data(m.path_params->index(0, 0), 5).isValid());
-    EXPECT_TRUE(logged(logging::Level::Warning, "Unhandled role: 5"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unhandled role: 5"));
     EXPECT_EQ(m.path_params->data(m.path_params->index(0, 0), 0).toString(), "id");
     EXPECT_EQ(m.path_params->data(m.path_params->index(1, 0), 0).toString(), "post");
 
@@ -292,10 +280,10 @@ TEST_F(RequestTabs, RequestTableModels)
     EXPECT_EQ(m.path_params->rowCount(m.path_params->index(0, 0)), 0);
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(m.headers->rowCount(m.headers->index(0, 0)), 0);
-    EXPECT_TRUE(logged(logging::Level::Info, "Parent is not nil and valid"));
+    EXPECT_TRUE(logs.contains(logging::Level::Info, "Parent is not nil and valid"));
     EXPECT_FALSE(m.headers->data(m.headers->index(0, 0).siblingAtRow(7), 0).isValid());
     EXPECT_FALSE(m.headers->headerData(0, Qt::Horizontal, 0).isValid());
-    EXPECT_TRUE(logged(logging::Level::Warning, "STUBBED: headerData"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "STUBBED: headerData"));
 
     EXPECT_EQ(m.query_params->columnCount(), 4);
     EXPECT_EQ(m.path_params->columnCount(), 2);
@@ -470,7 +458,7 @@ TEST_F(RequestTabs, MethodOutsideTheEnumerationIsRefused)
     b.set_request_method(0, 9);
     b.set_request_method(0, -1);
     EXPECT_EQ(request(0).method, HttpMethod::Put);
-    EXPECT_TRUE(logged(logging::Level::Warning, "Unknown request method: 9"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unknown request method: 9"));
     b.set_request_method(0, 0);
     EXPECT_FALSE(request(0).is_modified);
 }
@@ -595,7 +583,7 @@ TEST_F(RequestTabs, CollectionTabAuthorizationIsSavedAtOnce)
     b.set_auth_api_key_add_to(tab, 2);
     EXPECT_EQ(parent->auth.type, AuthType::ApiKey);
     EXPECT_EQ(parent->auth.api_key_add_to, ApiKeyAddTo::Header);
-    EXPECT_TRUE(logged(logging::Level::Warning, "Unknown authorization type: 4"));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unknown authorization type: 4"));
 
     // A request tab's own authorization waits for the tab to be saved.
     std::filesystem::remove(home / "tarnwick" / "collections.json");

@@ -3,6 +3,7 @@
 #include "models/collection_tree_model.h"
 #include "models/workspace_models.h"
 #include "base/log.h"
+#include "support/log_capture.h"
 #include "support/model_watch.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,6 @@ using namespace tarnwick;
 using Roles = CollectionTreeRoles;
 
 namespace {
-
-struct LogLines {
-    LogLines()
-    {
-        sink = logging::add_sink([this](logging::Level level, std::string_view text) { lines.push_back({level, std::string(text)}); });
-    }
-    ~LogLines() { logging::remove_sink(sink); }
-    struct Line {
-        logging::Level level;
-        std::string text;
-    };
-    std::vector<Line> lines;
-    int sink;
-};
 
 class Models : public ::testing::Test {
 protected:
@@ -142,15 +129,15 @@ TEST_F(Models, TreeRowsFlagsAndParents)
     EXPECT_EQ(tree.get_collection_model_index(deep), tree.parent(deeper_index));
 
     // Roles outside the table and invalid indexes.
-    LogLines log;
+    test::LogCapture log;
     EXPECT_FALSE(tree.data(api_index, 4).isValid());
     EXPECT_FALSE(tree.data(QModelIndex(), 0).isValid());
     EXPECT_FALSE(tree.data(placeholder, 7).isValid());
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0].level, logging::Level::Warning);
-    EXPECT_EQ(log.lines[0].text, "Unhandled role: 4");
-    EXPECT_EQ(log.lines[1].level, logging::Level::Error);
-    EXPECT_EQ(log.lines[1].text, "Index is nil or not valid");
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].first, logging::Level::Warning);
+    EXPECT_EQ(log.lines()[0].second, "Unhandled role: 4");
+    EXPECT_EQ(log.lines()[1].first, logging::Level::Error);
+    EXPECT_EQ(log.lines()[1].second, "Index is nil or not valid");
 
     // Collections of another workspace are not shown by this tree.
     Collection* elsewhere = add("Elsewhere", nullptr, 1);
@@ -199,13 +186,13 @@ TEST_F(Models, WorkspacesAndEnvironmentsLists)
     ASSERT_EQ(environments.rowCount(), 2);
     EXPECT_EQ(environments.data(environments.index(0, 0), 0).toString(), "Prod");
 
-    LogLines log;
+    test::LogCapture log;
     EXPECT_FALSE(list.data(list.index(0, 0), 1).isValid());
     EXPECT_EQ(list.rowCount(list.index(0, 0)), 0);
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0].text, "Unhandled role: 1");
-    EXPECT_EQ(log.lines[1].level, logging::Level::Info);
-    EXPECT_EQ(log.lines[1].text, "Parent is not nil and valid");
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].second, "Unhandled role: 1");
+    EXPECT_EQ(log.lines()[1].first, logging::Level::Info);
+    EXPECT_EQ(log.lines()[1].second, "Parent is not nil and valid");
 
     environments.begin_reset();
     active = -1;  // no workspace
@@ -254,9 +241,9 @@ TEST_F(Models, VariableTables)
     editor.begin_reset();
     editor_id = -1;
     editor.end_reset();
-    LogLines log;
+    test::LogCapture log;
     EXPECT_FALSE(editor.data(kept, 0).isValid());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.empty());
 
     // The selected table follows the active workspace's selection; an id that names no
     // environment shows nothing.
@@ -272,11 +259,11 @@ TEST_F(Models, VariableTables)
     EXPECT_EQ(selected.rowCount(), 0);
 
     // Bad indexes: the editor logs them, the selected table does not.
-    log.lines.clear();
+    log.clear();
     EXPECT_FALSE(selected.data(QModelIndex(), 0).isValid());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.empty());
     EXPECT_FALSE(editor.data(QModelIndex(), 0).isValid());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].text, "Index is nil or not valid");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].second, "Index is nil or not valid");
     EXPECT_TRUE(failures.messages().isEmpty()) << failures.text();
 }

@@ -15,6 +15,7 @@
 #include "net/transfer.h"
 #include "net/worker.h"
 #include "store/records.h"
+#include "support/log_capture.h"
 
 namespace tarnwick::test {
 
@@ -53,38 +54,6 @@ inline EnvironmentVariableField variable(const std::string& name, const std::str
     field.enabled = enabled;
     return field;
 }
-
-// Collects every log message (from any thread) while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        id_ = logging::add_sink([this](logging::Level level, std::string_view message) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back({level, std::string(message)});
-        });
-    }
-    ~LogCapture() { logging::remove_sink(id_); }
-    bool contains(logging::Level level, std::string_view message) const
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [l, m] : lines_)
-            if (l == level && m == message) return true;
-        return false;
-    }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> out;
-        for (const auto& line : lines_) out.push_back(line.second);
-        return out;
-    }
-
-private:
-    int id_ = 0;
-    mutable std::mutex mutex_;
-    std::vector<std::pair<logging::Level, std::string>> lines_;
-};
 
 // What is recorded of every completion, besides the completion itself.
 struct CompletionSeen {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +37,6 @@ public:
 
 private:
     std::string path_;
-};
-
-// Every log message while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        id_ = logging::add_sink([this](logging::Level level, std::string_view message) {
-            lines_.emplace_back(level, std::string(message));
-        });
-    }
-    ~LogCapture() { logging::remove_sink(id_); }
-    const std::vector<std::pair<logging::Level, std::string>>& lines() const { return lines_; }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> out;
-        for (const auto& line : lines_) out.push_back(line.second);
-        return out;
-    }
-    void clear() { lines_.clear(); }
-
-private:
-    int id_ = 0;
-    std::vector<std::pair<logging::Level, std::string>> lines_;
 };
 
 inline std::string read_file(const std::string& path)
