@@ -19,14 +19,6 @@ namespace {
 using R = RequestListRoles;
 using T = CollectionTreeRoles;
 
-// The collection of a collection row (neither a request nor a placeholder).
-Collection* collection_row_of_index(const QModelIndex& index)
-{
-    TW_REQUIRE_MSG(index.isValid() && tree_node_kind(index) == TreeNodeKind::Collection && tree_node_address(index),
-                   "the tree index denotes a collection, neither a stored request nor an empty placeholder");
-    return static_cast<Collection*>(tree_node_address(index));
-}
-
 Request* request_of_index(const QModelIndex& index)
 {
     TW_REQUIRE_MSG(index.isValid() && tree_node_kind(index) == TreeNodeKind::Request && tree_node_address(index),
@@ -239,6 +231,12 @@ Collection* collection_of_tree_index(const QModelIndex& index)
     return node;
 }
 
+Collection* collection_of_collection_row(const QModelIndex& index, const char* rule)
+{
+    TW_REQUIRE_MSG(index.isValid() && tree_node_kind(index) == TreeNodeKind::Collection && tree_node_address(index), rule);
+    return static_cast<Collection*>(tree_node_address(index));
+}
+
 void append_root_collection(Collection* collection)
 {
     auto& roots = active_workspace().collections;
@@ -321,7 +319,7 @@ void backend::delete_collection(QModelIndex collection)
 
 void backend::duplicate_collection(QModelIndex collection)
 {
-    const Collection* source = collection_row_of_index(collection);
+    const Collection* source = collection_of_collection_row(collection);
     Collection* parent = source->parent;
     Collection* copy = tarnwick::duplicate_collection(*source);
     if (parent) {
@@ -510,7 +508,7 @@ void backend::move_collection_to_workspace(QModelIndex collection_qindex, int wo
     TW_REQUIRE_MSG(collection_qindex.isValid(), "the tree index is valid");
     workspace_at_index(workspace_index);  // must exist
     if (workspace_index == state.active_workspace_index) return;
-    Collection* node = collection_row_of_index(collection_qindex);
+    Collection* node = collection_of_collection_row(collection_qindex);
     TreeRows(node->parent).remove(collection_row(node), [&] { tarnwick::move_collection_to_workspace(node, workspace_index); });
     save_workspaces();
 }

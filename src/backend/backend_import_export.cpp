@@ -4,11 +4,9 @@
 #include "backend/backend.h"
 #include "backend/import_export.h"
 #include "backend/stored_data.h"
-#include "base/check.h"
 #include "base/log.h"
 #include "io/exporter.h"
 #include "io/importer.h"
-#include "models/collection_tree_nodes.h"
 
 #include <QUrl>
 
@@ -200,10 +198,8 @@ void backend::export_environment(int environment_index, QString file_url)
 
 void backend::export_collection(QModelIndex collection_qindex, QString file_url)
 {
-    TW_REQUIRE_MSG(collection_qindex.isValid() && tree_node_kind(collection_qindex) == TreeNodeKind::Collection &&
-                       tree_node_address(collection_qindex) != nullptr,
-                   "the index names a collection of the collections tree");
-    const auto& collection = *static_cast<const Collection*>(tree_node_address(collection_qindex));
+    const Collection& collection =
+        *collection_of_collection_row(collection_qindex, "the index names a collection of the collections tree");
     std::string error;
     const auto path = local_path_of_location(file_url.toStdString(), error);
     emit_collection_export_finished(this, path ? export_collection_to_file(collection, *path) : error);

@@ -4,6 +4,7 @@
 #include "backend/global_models.h"
 #include "backend/request_tabs.h"
 #include "backend/response_display.h"
+#include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "models/collection_tree_model.h"
@@ -235,10 +236,7 @@ int backend::open_collection_request_tab(QModelIndex collection_item_index)
 
 int backend::open_collection_tab(QModelIndex collection_index)
 {
-    TW_REQUIRE_MSG(collection_index.isValid() && tree_node_kind(collection_index) == TreeNodeKind::Collection &&
-                       tree_node_address(collection_index) != nullptr,
-                   "the tree index denotes a collection, neither a stored request nor an empty placeholder");
-    return open_collection_node_tab(static_cast<Collection*>(tree_node_address(collection_index)));
+    return open_collection_node_tab(collection_of_collection_row(collection_index));
 }
 
 void backend::close_request_tab(int index)

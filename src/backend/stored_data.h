@@ -21,6 +21,12 @@ namespace tarnwick {
 // collection). An index of a stored request, or an invalid one, stops the program.
 Collection* collection_of_tree_index(const QModelIndex& index);
 
+// The collection a collection row of the tree denotes. Any other index (a stored request, an
+// empty collection's placeholder, an invalid index) stops the program with `rule`.
+Collection* collection_of_collection_row(
+    const QModelIndex& index,
+    const char* rule = "the tree index denotes a collection, neither a stored request nor an empty placeholder");
+
 // Appends a collection built elsewhere (its nodes taken from state.collections_arena, its
 // requests linked to their collections) as the last top-level collection of the active
 // workspace, announcing the new row to the collections tree.
