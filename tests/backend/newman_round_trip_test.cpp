@@ -14,10 +14,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -139,12 +137,8 @@ protected:
         const std::size_t before = server.requests().size();
         const int row = open_stored_request_tab(stored);
         b.send_request(row);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (state.tabs[static_cast<std::size_t>(row)].request->status == RequestStatus::Running &&
-               std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
+        test::run_events_until(
+            [&] { return state.tabs[static_cast<std::size_t>(row)].request->status != RequestStatus::Running; });
         EXPECT_EQ(state.tabs[static_cast<std::size_t>(row)].request->status, RequestStatus::Success)
             << state.tabs[static_cast<std::size_t>(row)].request->response.data;
         const auto received = server.requests();

@@ -60,13 +60,7 @@ protected:
     // Runs the event loop until the tab's request leaves Running, or a few seconds pass.
     bool wait_done(int row)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (status(row) != static_cast<int>(RequestStatus::Running)) return true;
-            QThread::msleep(1);
-        }
-        return false;
+        return test::run_events_until([&] { return status(row) != static_cast<int>(RequestStatus::Running); });
     }
     void run_events_for(int ms)
     {

@@ -1,8 +1,11 @@
-// What the backend tests share: a Qt application object and a configuration folder of their own.
+// What the backend tests share: a Qt application object, a configuration folder of their own,
+// and waiting on the event loop.
 #pragma once
 
 #include <QCoreApplication>
+#include <QThread>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,5 +30,18 @@ struct TestApplication {
     char* argv[2] = {name, nullptr};
     QCoreApplication application{argc, argv};
 };
+
+// Runs the event loop until `done()` holds, or `seconds` pass; whether it held.
+template <class Done>
+bool run_events_until(Done done, int seconds = 10)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done()) return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
 
 }  // namespace tarnwick::test
