@@ -44,10 +44,10 @@ void reset_response_headers_model(Request& request)
     }
 }
 
-// Everything of the last response but its decoded text and pretty form: code, time, size,
 void release_off_ui(std::shared_ptr<const ResponseDisplay> display);
 void erase_pending_view(std::int64_t request_id);
 
+// Everything of the last response but its decoded text and pretty form: code, time, size,
 // escape flags, the undecoded texts, the display and the headers (with their model reset).
 void clear_response_results(Request& request)
 {
@@ -60,8 +60,7 @@ void clear_response_results(Request& request)
     response.raw_data.clear();
     response.raw_pretty_data.clear();
     erase_pending_view(request.id);
-    release_off_ui(std::move(response.display));
-    response.display.reset();
+    release_off_ui(std::move(response.display));  // leaves response.display empty
     response.headers.clear();
     reset_response_headers_model(request);
 }
