@@ -264,6 +264,27 @@ bool optional_record(Typed& t, const Value& object, std::string_view key, std::o
     return true;
 }
 
+// A text or a record; `shape` tells which was given. Absent or null leave everything as it is.
+template <class T, class Read>
+bool text_or_record(Typed& t, const Value& object, std::string_view key, ValueShape& shape, std::string& text_out,
+                    T& out, Read read)
+{
+    const Value* value = given(object, key);
+    if (!value) return true;
+    if (value->is_string()) {
+        shape = ValueShape::Text;
+        text_out = value->as_string();
+        return true;
+    }
+    if (value->is_object()) {
+        if (!record(t, object, key, out, read)) return false;
+        shape = ValueShape::Object;
+        return true;
+    }
+    Step step(t, std::string(key));
+    return t.fail(*value, "text or an object");
+}
+
 // A list of records; a null element is an empty record.
 template <class T, class Read>
 bool list(Typed& t, const Value& object, std::string_view key, std::vector<T>& out, Read read, bool* present = nullptr)
@@ -285,7 +306,7 @@ bool list(Typed& t, const Value& object, std::string_view key, std::vector<T>& o
     return true;
 }
 
-// A value of several shapes; each `accept` says whether the shape fits and keeps it.
+// A text or a list of texts (null elements allowed); checked only, nothing of it is kept.
 bool text_or_text_list(Typed& t, const Value& object, std::string_view key)
 {
     const Value* value = given(object, key);
@@ -408,38 +429,16 @@ bool read_body(Typed& t, const Value& v, PostmanBody& out)
 
 bool read_request(Typed& t, const Value& v, PostmanRequest& out)
 {
-    if (const Value* url = given(v, "url")) {
-        if (url->is_string()) {
-            out.url_shape = ValueShape::Text;
-            out.url_text = url->as_string();
-        } else if (url->is_object()) {
-            if (!record(t, v, "url", out.url, read_url)) return false;
-            out.url_shape = ValueShape::Object;
-        } else {
-            Step step(t, "url");
-            return t.fail(*url, "text or an object");
-        }
-    }
-    return optional_record(t, v, "auth", out.auth, read_auth) && text(t, v, "method", out.method) &&
+    return text_or_record(t, v, "url", out.url_shape, out.url_text, out.url, read_url) &&
+           optional_record(t, v, "auth", out.auth, read_auth) && text(t, v, "method", out.method) &&
            list(t, v, "header", out.headers, read_header) && optional_record(t, v, "body", out.body, read_body);
 }
 
 bool read_item(Typed& t, const Value& v, PostmanCollectionItem& out)
 {
-    if (!text(t, v, "name", out.name)) return false;
-    if (const Value* request = given(v, "request")) {
-        if (request->is_string()) {
-            out.request_shape = ValueShape::Text;
-            out.request_text = request->as_string();
-        } else if (request->is_object()) {
-            if (!record(t, v, "request", out.request, read_request)) return false;
-            out.request_shape = ValueShape::Object;
-        } else {
-            Step step(t, "request");
-            return t.fail(*request, "text or an object");
-        }
-    }
-    return list(t, v, "item", out.items, read_item, &out.has_items);
+    return text(t, v, "name", out.name) &&
+           text_or_record(t, v, "request", out.request_shape, out.request_text, out.request, read_request) &&
+           list(t, v, "item", out.items, read_item, &out.has_items);
 }
 
 // ---- Insomnia ----
