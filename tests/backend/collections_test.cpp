@@ -11,7 +11,7 @@
 #include "models/collection_tree_model.h"
 #include "models/workspace_models.h"
 #include "store/workspaces_json.h"
-#include "support/config_home.h"
+#include "support/backend_test_support.h"
 #include "support/model_watch.h"
 
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "io/importer.h"
 #include "models/collection_tree_nodes.h"
-#include "support/config_home.h"
+#include "support/backend_test_support.h"
 #include "support/log_capture.h"
 
 #include <QAbstractListModel>

@@ -8,7 +8,7 @@
 #include "backend/import_export.h"
 #include "backend/request_tabs.h"
 #include "store/url_params.h"
-#include "support/config_home.h"
+#include "support/backend_test_support.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "models/collection_tree_nodes.h"
 #include "models/request_models.h"
-#include "support/config_home.h"
+#include "support/backend_test_support.h"
 #include "support/log_capture.h"
 #include "support/model_watch.h"
 

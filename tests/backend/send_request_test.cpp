@@ -9,7 +9,7 @@
 #include "models/item_model.h"
 #include "models/request_models.h"
 #include "base/log.h"
-#include "support/config_home.h"
+#include "support/backend_test_support.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
