@@ -6,9 +6,39 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#if !defined(__cpp_lib_to_chars)
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
+#endif
 
 namespace tarnwick::json {
 namespace {
+
+// A JSON number's text as a double. Standard libraries without `from_chars` for floating
+// point (older libc++) read it with `strtod_l` in the "C" locale; both report a value too
+// large or too small for a double as out of range.
+std::from_chars_result parse_double(const char* first, const char* last, double& value)
+{
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value);
+#else
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = strtod_l(text.c_str(), &end, c_locale);
+    const char* stop = first + (end - text.c_str());
+    if (end == text.c_str()) return {first, std::errc::invalid_argument};
+    if (errno == ERANGE && (parsed == 0.0 || std::isinf(parsed))) return {stop, std::errc::result_out_of_range};
+    value = parsed;
+    return {stop, std::errc{}};
+#endif
+}
 
 constexpr std::size_t many_keys = 16;  // past this many keys, duplicates are found by hashing
 
@@ -288,7 +318,7 @@ bool Reader::parse_number(Kind& kind, std::int64_t& integer, double& number)
             return true;
         }
     }
-    const auto result = std::from_chars(first, last, number);
+    const auto result = parse_double(first, last, number);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: the nearest infinity or zero.
         const bool neg = *first == '-';
