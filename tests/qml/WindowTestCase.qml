@@ -36,7 +36,7 @@ TestCase {
 
     // Starts a test with no tab and no pop-up; any warning of the editor's files fails it.
     function resetWindow() {
-        failOnWarning(/qrc:\/(TarnMainArea|TarnTabButton|QueryParameters|Headers|Body|Authorization|KeyValueTable|TableCheckCell|TableTextCell|TableRemoveCell|CollectionDetailView|EnvironmentDetailView)\.qml/)
+        failOnWarning(/qrc:\/(TarnMainArea|RequestTab|TarnTabButton|QueryParameters|Headers|Body|Authorization|KeyValueTable|TableCheckCell|TableTextCell|TableRemoveCell|CollectionDetailView|EnvironmentDetailView)\.qml/)
         for (const name of ["renameDialog", "unsavedDialog", "saveToCollectionDialog", "tabMenu", "environmentMenu"]) {
             const popup = child(name)
             if (popup.opened)
