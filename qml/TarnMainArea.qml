@@ -24,6 +24,24 @@ Item {
     // The method labels use the semi-bold face.
     FontLoader { source: "qrc:/fonts/RedHatDisplay_600SemiBold.ttf" }
 
+    // The menus and the dialogs are made when first opened, which keeps them out of start-up;
+    // made(name) gives the one of that name, making it first if need be.
+    property TarnContextMenu tabMenu: null
+    property TarnContextMenu environmentMenu: null
+    property TarnDialog renameDialog: null
+    property TarnDialog unsavedDialog: null
+    property TarnDialog saveToCollectionDialog: null
+
+    function made(name) {
+        if (!mainArea[name]) {
+            const component = { tabMenu: tabMenuComponent, environmentMenu: environmentMenuComponent,
+                                renameDialog: renameDialogComponent, unsavedDialog: unsavedDialogComponent,
+                                saveToCollectionDialog: saveToCollectionDialogComponent }[name]
+            mainArea[name] = component.createObject(mainArea)
+        }
+        return mainArea[name]
+    }
+
     // Strip wheel: horizontal flick velocity (px/s) per eighth of a degree of wheel turn.
     readonly property real wheelFlickFactor: 20
 
@@ -44,7 +62,7 @@ Item {
         if (!rowExists(indexToClose))
             return
         if (isModified(indexToClose)) {
-            unsavedDialog.openWithIndex([indexToClose])
+            made("unsavedDialog").openWithIndex([indexToClose])
             return
         }
         if (closingCurrentIndex) {
@@ -72,7 +90,7 @@ Item {
                 remaining.push(row)
         }
         if (remaining.length > 0)
-            unsavedDialog.openWithIndex(remaining)
+            made("unsavedDialog").openWithIndex(remaining)
         else
             backend.close_other_request_tabs(target)
     }
@@ -86,7 +104,7 @@ Item {
         for (let row = 0; row < backend.tabs.rowCount(); ++row)
             remaining.push(row)
         if (remaining.length > 0)
-            unsavedDialog.openWithIndex(remaining)
+            made("unsavedDialog").openWithIndex(remaining)
         else
             backend.close_all_request_tabs()
     }
@@ -96,7 +114,7 @@ Item {
         if (!rowExists(row) || !isModified(row) || tabRole(row, 30) !== 0)
             return
         if (!backend.save_request_tab(row))
-            saveToCollectionDialog.openForRequest(row, tabRole(row, 0))
+            made("saveToCollectionDialog").openForRequest(row, tabRole(row, 0))
     }
 
     Shortcut {
@@ -115,7 +133,7 @@ Item {
     Shortcut {
         sequence: "Ctrl+R"
         enabled: mainArea.currentTab !== null
-        onActivated: renameDialog.openFor(bar.currentIndex, mainArea.currentTab.name, mainArea.currentTab.tabType)
+        onActivated: mainArea.made("renameDialog").openFor(bar.currentIndex, mainArea.currentTab.name, mainArea.currentTab.tabType)
     }
 
     ColumnLayout {
@@ -179,7 +197,7 @@ Item {
                             if (mouse.button === Qt.MiddleButton)
                                 mainArea.onTabClose(row, row === bar.currentIndex)
                             else
-                                tabMenu.openFor(row, tabButton.text, tabButton.tabType)
+                                mainArea.made("tabMenu").openFor(row, tabButton.text, tabButton.tabType)
                         }
                     }
                 }
@@ -243,7 +261,7 @@ Item {
                         color: Theme.colors.icon.tertiary._default
                     }
                 }
-                onClicked: environmentMenu.popup()
+                onClicked: mainArea.made("environmentMenu").popup()
             }
         }
 
@@ -308,121 +326,127 @@ Item {
     }
 
     // ---- Tab menu ----
-    TarnContextMenu {
-        id: tabMenu
-        objectName: "tabMenu"
-        popupWidth: 150
+    Component {
+        id: tabMenuComponent
+        TarnContextMenu {
+            id: tabMenu
+            objectName: "tabMenu"
+            popupWidth: 150
 
-        property int targetRow: -1
-        property string targetName: ""
-        property int targetType: 0
+            property int targetRow: -1
+            property string targetName: ""
+            property int targetType: 0
 
-        function openFor(row, name, type) {
-            targetRow = row
-            targetName = name
-            targetType = type
-            popup()
-        }
-
-        onClosed: {
-            targetRow = -1
-            targetName = ""
-            targetType = 0
-        }
-
-        ColumnLayout {
-            spacing: 8
-            width: parent ? parent.width : implicitWidth
-
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Rename"
-                onTriggered: {
-                    renameDialog.openFor(tabMenu.targetRow, tabMenu.targetName, tabMenu.targetType)
-                    tabMenu.close()
-                }
+            function openFor(row, name, type) {
+                targetRow = row
+                targetName = name
+                targetType = type
+                popup()
             }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Duplicate"
-                visible: tabMenu.targetType === 0
-                onTriggered: {
-                    if (mainArea.rowExists(tabMenu.targetRow))
-                        backend.duplicate_request_tab(tabMenu.targetRow)
-                    tabMenu.close()
-                }
+
+            onClosed: {
+                targetRow = -1
+                targetName = ""
+                targetType = 0
             }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Close tab"
-                onTriggered: {
-                    const row = tabMenu.targetRow
-                    if (mainArea.rowExists(row)) {
-                        if (mainArea.isModified(row))
-                            unsavedDialog.openWithIndex([row])
-                        else
-                            backend.close_request_tab(row)
+
+            ColumnLayout {
+                spacing: 8
+                width: parent ? parent.width : implicitWidth
+
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Rename"
+                    onTriggered: {
+                        mainArea.made("renameDialog").openFor(tabMenu.targetRow, tabMenu.targetName, tabMenu.targetType)
+                        tabMenu.close()
                     }
-                    tabMenu.close()
                 }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Close other tabs"
-                onTriggered: {
-                    if (mainArea.rowExists(tabMenu.targetRow))
-                        mainArea.closeOtherTabs(tabMenu.targetRow)
-                    tabMenu.close()
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Duplicate"
+                    visible: tabMenu.targetType === 0
+                    onTriggered: {
+                        if (mainArea.rowExists(tabMenu.targetRow))
+                            backend.duplicate_request_tab(tabMenu.targetRow)
+                        tabMenu.close()
+                    }
                 }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Close all tabs"
-                onTriggered: {
-                    mainArea.closeAllTabs()
-                    tabMenu.close()
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Close tab"
+                    onTriggered: {
+                        const row = tabMenu.targetRow
+                        if (mainArea.rowExists(row)) {
+                            if (mainArea.isModified(row))
+                                mainArea.made("unsavedDialog").openWithIndex([row])
+                            else
+                                backend.close_request_tab(row)
+                        }
+                        tabMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Close other tabs"
+                    onTriggered: {
+                        if (mainArea.rowExists(tabMenu.targetRow))
+                            mainArea.closeOtherTabs(tabMenu.targetRow)
+                        tabMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Close all tabs"
+                    onTriggered: {
+                        mainArea.closeAllTabs()
+                        tabMenu.close()
+                    }
                 }
             }
         }
     }
 
     // ---- Environment selector ----
-    TarnContextMenu {
-        id: environmentMenu
-        objectName: "environmentMenu"
-        popupWidth: 220
-        x: envButton.x + envButton.width - width
-        y: strip.height
+    Component {
+        id: environmentMenuComponent
+        TarnContextMenu {
+            id: environmentMenu
+            objectName: "environmentMenu"
+            popupWidth: 220
+            x: envButton.x + envButton.width - width
+            y: strip.height
 
-        ColumnLayout {
-            spacing: 8
-            width: parent ? parent.width : implicitWidth
+            ColumnLayout {
+                spacing: 8
+                width: parent ? parent.width : implicitWidth
 
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: backend.current_environment_index === -1 ? "No Environment (Current)" : "No Environment"
-                onTriggered: {
-                    backend.set_current_environment_index(-1)
-                    environmentMenu.close()
-                }
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: 1
-                visible: environmentRepeater.count > 0
-                color: Theme.colors.border.primary._default
-            }
-            Repeater {
-                id: environmentRepeater
-                model: backend.environments
-                delegate: TarnMenuItem {
-                    required property int index
-                    required property string name
+                TarnMenuItem {
                     Layout.fillWidth: true
-                    text: name + (index === backend.current_environment_index ? " (Current)" : "")
+                    text: backend.current_environment_index === -1 ? "No Environment (Current)" : "No Environment"
                     onTriggered: {
-                        backend.set_current_environment_index(index)
+                        backend.set_current_environment_index(-1)
                         environmentMenu.close()
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    visible: environmentRepeater.count > 0
+                    color: Theme.colors.border.primary._default
+                }
+                Repeater {
+                    id: environmentRepeater
+                    model: backend.environments
+                    delegate: TarnMenuItem {
+                        required property int index
+                        required property string name
+                        Layout.fillWidth: true
+                        text: name + (index === backend.current_environment_index ? " (Current)" : "")
+                        onTriggered: {
+                            backend.set_current_environment_index(index)
+                            environmentMenu.close()
+                        }
                     }
                 }
             }
@@ -430,203 +454,209 @@ Item {
     }
 
     // ---- Rename dialog ----
-    TarnDialog {
-        id: renameDialog
-        objectName: "renameDialog"
+    Component {
+        id: renameDialogComponent
+        TarnDialog {
+            id: renameDialog
+            objectName: "renameDialog"
 
-        property string targetName: ""
-        property int targetRow: -1
-        property int targetType: 0
-        readonly property string kindLabel: targetType === 1 ? "Collection"
-                                          : targetType === 2 ? "Environment" : "Request"
+            property string targetName: ""
+            property int targetRow: -1
+            property int targetType: 0
+            readonly property string kindLabel: targetType === 1 ? "Collection"
+                                              : targetType === 2 ? "Environment" : "Request"
 
-        function openFor(row, name, type) {
-            targetRow = row
-            targetName = name
-            targetType = type
-            renameField.text = name
-            open()
-        }
-
-        function submit() {
-            const name = renameField.text
-            if (name === "" || targetRow < 0 || !mainArea.rowExists(targetRow))
-                return
-            if (targetType === 1)
-                backend.rename_collection_tab(targetRow, name)
-            else if (targetType === 2)
-                backend.rename_environment_tab(targetRow, name)
-            else
-                backend.rename_request_tab(targetRow, name)
-            close()
-        }
-
-        onOpened: {
-            renameField.forceActiveFocus()
-            renameField.selectAll()
-        }
-        onClosed: {
-            targetName = ""
-            targetRow = -1
-            targetType = 0
-            renameField.text = ""
-        }
-
-        ColumnLayout {
-            width: parent.width
-            spacing: 16
-
-            Text {
-                text: "Rename " + renameDialog.kindLabel
-                textFormat: Text.PlainText
-                color: Theme.colors.text.primary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_md
-                font.weight: Theme.font.weight.body
+            function openFor(row, name, type) {
+                targetRow = row
+                targetName = name
+                targetType = type
+                renameField.text = name
+                open()
             }
-            TarnTextField {
-                id: renameField
-                objectName: "renameField"
-                Layout.fillWidth: true
-                placeholderText: renameDialog.kindLabel + " Name"
-                onAccepted: renameDialog.submit()
+
+            function submit() {
+                const name = renameField.text
+                if (name === "" || targetRow < 0 || !mainArea.rowExists(targetRow))
+                    return
+                if (targetType === 1)
+                    backend.rename_collection_tab(targetRow, name)
+                else if (targetType === 2)
+                    backend.rename_environment_tab(targetRow, name)
+                else
+                    backend.rename_request_tab(targetRow, name)
+                close()
             }
-            TarnButton {
-                objectName: "renameSaveButton"
-                Layout.fillWidth: true
-                centerAlignText: true
-                text: "Save"
-                disabled: renameField.text === ""
-                onClicked: {
-                    if (disabled)
-                        return
-                    renameDialog.submit()
+
+            onOpened: {
+                renameField.forceActiveFocus()
+                renameField.selectAll()
+            }
+            onClosed: {
+                targetName = ""
+                targetRow = -1
+                targetType = 0
+                renameField.text = ""
+            }
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 16
+
+                Text {
+                    text: "Rename " + renameDialog.kindLabel
+                    textFormat: Text.PlainText
+                    color: Theme.colors.text.primary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_md
+                    font.weight: Theme.font.weight.body
+                }
+                TarnTextField {
+                    id: renameField
+                    objectName: "renameField"
+                    Layout.fillWidth: true
+                    placeholderText: renameDialog.kindLabel + " Name"
+                    onAccepted: renameDialog.submit()
+                }
+                TarnButton {
+                    objectName: "renameSaveButton"
+                    Layout.fillWidth: true
+                    centerAlignText: true
+                    text: "Save"
+                    disabled: renameField.text === ""
+                    onClicked: {
+                        if (disabled)
+                            return
+                        renameDialog.submit()
+                    }
                 }
             }
         }
     }
 
     // ---- Unsaved-changes dialog ----
-    TarnDialog {
-        id: unsavedDialog
-        objectName: "unsavedDialog"
-        width: 500
+    Component {
+        id: unsavedDialogComponent
+        TarnDialog {
+            id: unsavedDialog
+            objectName: "unsavedDialog"
+            width: 500
 
-        // Rows still to be saved or discarded, highest first.
-        property var indices: []
-        // Set while "Save Changes" hands the queue on; any other close empties it.
-        property bool keepQueue: false
+            // Rows still to be saved or discarded, highest first.
+            property var indices: []
+            // Set while "Save Changes" hands the queue on; any other close empties it.
+            property bool keepQueue: false
 
-        function openWithIndex(indicesToClose) {
-            indices = indicesToClose.slice().sort((a, b) => b - a)
-            open()
-        }
-
-        function dropFirst() {
-            indices = indices.slice(1)
-        }
-
-        function processNextSave() {
-            while (indices.length > 0) {
-                const row = indices[0]
-                if (!mainArea.rowExists(row)) {
-                    dropFirst()
-                    continue
-                }
-                let saved = true
-                if (mainArea.isModified(row) && mainArea.tabRole(row, 30) === 0)
-                    saved = backend.save_request_tab(row)
-                if (saved) {
-                    backend.close_request_tab(row)
-                    dropFirst()
-                    continue
-                }
-                saveToCollectionDialog.openForRequest(row, mainArea.tabRole(row, 0))
-                return
+            function openWithIndex(indicesToClose) {
+                indices = indicesToClose.slice().sort((a, b) => b - a)
+                open()
             }
-        }
 
-        function discardAll() {
-            const queue = indices
-            indices = []
-            close()
-            for (const row of queue) {
-                if (!mainArea.rowExists(row))
-                    continue
-                if (row === bar.currentIndex) {
-                    if (row === 0) {
-                        if (backend.tabs.rowCount() > 1)
-                            bar.currentIndex = 1
-                    } else {
-                        bar.currentIndex = row - 1
+            function dropFirst() {
+                indices = indices.slice(1)
+            }
+
+            function processNextSave() {
+                while (indices.length > 0) {
+                    const row = indices[0]
+                    if (!mainArea.rowExists(row)) {
+                        dropFirst()
+                        continue
                     }
+                    let saved = true
+                    if (mainArea.isModified(row) && mainArea.tabRole(row, 30) === 0)
+                        saved = backend.save_request_tab(row)
+                    if (saved) {
+                        backend.close_request_tab(row)
+                        dropFirst()
+                        continue
+                    }
+                    mainArea.made("saveToCollectionDialog").openForRequest(row, mainArea.tabRole(row, 0))
+                    return
                 }
-                backend.close_request_tab(row)
             }
-        }
 
-        readonly property string message: {
-            if (indices.length === 1) {
-                const name = mainArea.rowExists(indices[0]) ? mainArea.tabRole(indices[0], 0) : ""
-                return "Do you want to save the changes you made to \"" + (name ? name : "Tab") + "\"?"
-            }
-            return "You have " + indices.length + " tabs with unsaved changes. Do you want to save them?"
-        }
-
-        onClosed: {
-            if (!keepQueue)
+            function discardAll() {
+                const queue = indices
                 indices = []
-            keepQueue = false
-        }
-
-        ColumnLayout {
-            width: parent.width
-            spacing: 16
-
-            Text {
-                text: "Do you want to save?"
-                textFormat: Text.PlainText
-                color: Theme.colors.text.primary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_md
-                font.weight: Theme.font.weight.body
-            }
-            Text {
-                objectName: "unsavedMessage"
-                Layout.fillWidth: true
-                text: unsavedDialog.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.colors.text.secondary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_sm
-                font.weight: Theme.font.weight.body
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                TarnButton {
-                    objectName: "unsavedCancelButton"
-                    variant: TarnButton.LinkColored
-                    text: "Cancel"
-                    onClicked: unsavedDialog.close()
+                close()
+                for (const row of queue) {
+                    if (!mainArea.rowExists(row))
+                        continue
+                    if (row === bar.currentIndex) {
+                        if (row === 0) {
+                            if (backend.tabs.rowCount() > 1)
+                                bar.currentIndex = 1
+                        } else {
+                            bar.currentIndex = row - 1
+                        }
+                    }
+                    backend.close_request_tab(row)
                 }
-                Item { Layout.fillWidth: true }
-                TarnButton {
-                    objectName: "unsavedDiscardButton"
-                    variant: TarnButton.SecondaryColored
-                    text: "Discard Changes"
-                    onClicked: unsavedDialog.discardAll()
+            }
+
+            readonly property string message: {
+                if (indices.length === 1) {
+                    const name = mainArea.rowExists(indices[0]) ? mainArea.tabRole(indices[0], 0) : ""
+                    return "Do you want to save the changes you made to \"" + (name ? name : "Tab") + "\"?"
                 }
-                TarnButton {
-                    objectName: "unsavedSaveButton"
-                    variant: TarnButton.Primary
-                    text: "Save Changes"
-                    onClicked: {
-                        unsavedDialog.keepQueue = true
-                        unsavedDialog.close()
-                        unsavedDialog.processNextSave()
+                return "You have " + indices.length + " tabs with unsaved changes. Do you want to save them?"
+            }
+
+            onClosed: {
+                if (!keepQueue)
+                    indices = []
+                keepQueue = false
+            }
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 16
+
+                Text {
+                    text: "Do you want to save?"
+                    textFormat: Text.PlainText
+                    color: Theme.colors.text.primary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_md
+                    font.weight: Theme.font.weight.body
+                }
+                Text {
+                    objectName: "unsavedMessage"
+                    Layout.fillWidth: true
+                    text: unsavedDialog.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.colors.text.secondary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_sm
+                    font.weight: Theme.font.weight.body
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    TarnButton {
+                        objectName: "unsavedCancelButton"
+                        variant: TarnButton.LinkColored
+                        text: "Cancel"
+                        onClicked: unsavedDialog.close()
+                    }
+                    Item { Layout.fillWidth: true }
+                    TarnButton {
+                        objectName: "unsavedDiscardButton"
+                        variant: TarnButton.SecondaryColored
+                        text: "Discard Changes"
+                        onClicked: unsavedDialog.discardAll()
+                    }
+                    TarnButton {
+                        objectName: "unsavedSaveButton"
+                        variant: TarnButton.Primary
+                        text: "Save Changes"
+                        onClicked: {
+                            unsavedDialog.keepQueue = true
+                            unsavedDialog.close()
+                            unsavedDialog.processNextSave()
+                        }
                     }
                 }
             }
@@ -634,174 +664,178 @@ Item {
     }
 
     // ---- "Save to Collection" ----
-    TarnDialog {
-        id: saveToCollectionDialog
-        objectName: "saveToCollectionDialog"
-        width: 400
-        height: 550
-        y: Math.max(0, (typeof tarnwick !== "undefined" ? tarnwick.height : mainArea.height) / 2 - height / 2 - 100)
+    Component {
+        id: saveToCollectionDialogComponent
+        TarnDialog {
+            id: saveToCollectionDialog
+            objectName: "saveToCollectionDialog"
+            width: 400
+            height: 550
+            y: Math.max(0, (typeof tarnwick !== "undefined" ? tarnwick.height : mainArea.height) / 2 - height / 2 - 100)
 
-        property int requestIndex: -1
-        readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
+            property int requestIndex: -1
+            readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
 
-        function openForRequest(index, currentName) {
-            requestIndex = index
-            collectionName.text = currentName
-            open()
-        }
-
-        function submit() {
-            if (!canSave || !mainArea.rowExists(requestIndex))
-                return
-            backend.add_request_to_collection(requestIndex, collectionTree.modelIndex(0, collectionTree.currentRow),
-                                              collectionName.text)
-            close()
-        }
-
-        onOpened: collectionName.forceActiveFocus()
-        onClosed: {
-            treeSelection.clear()
-            treeSelection.clearCurrentIndex()
-            collectionName.text = ""
-            requestIndex = -1
-            // A save batch waits on this dialog: the tab closes only if it was saved.
-            if (unsavedDialog.indices.length > 0) {
-                const row = unsavedDialog.indices[0]
-                if (mainArea.rowExists(row) && !mainArea.isModified(row))
-                    backend.close_request_tab(row)
-                unsavedDialog.dropFirst()
-                unsavedDialog.processNextSave()
+            function openForRequest(index, currentName) {
+                requestIndex = index
+                collectionName.text = currentName
+                open()
             }
-        }
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 16
+            function submit() {
+                if (!canSave || !mainArea.rowExists(requestIndex))
+                    return
+                backend.add_request_to_collection(requestIndex, collectionTree.modelIndex(0, collectionTree.currentRow),
+                                                  collectionName.text)
+                close()
+            }
+
+            onOpened: collectionName.forceActiveFocus()
+            onClosed: {
+                treeSelection.clear()
+                treeSelection.clearCurrentIndex()
+                collectionName.text = ""
+                requestIndex = -1
+                // A save batch waits on this dialog: the tab closes only if it was saved.
+                const queue = mainArea.unsavedDialog
+                if (queue && queue.indices.length > 0) {
+                    const row = queue.indices[0]
+                    if (mainArea.rowExists(row) && !mainArea.isModified(row))
+                        backend.close_request_tab(row)
+                    queue.dropFirst()
+                    queue.processNextSave()
+                }
+            }
 
             ColumnLayout {
-                spacing: 8
-                Text {
-                    text: "Save to Collection"
-                    textFormat: Text.PlainText
-                    color: Theme.colors.text.primary._default
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.body_lg
-                    font.weight: Theme.font.weight.body
+                anchors.fill: parent
+                spacing: 16
+
+                ColumnLayout {
+                    spacing: 8
+                    Text {
+                        text: "Save to Collection"
+                        textFormat: Text.PlainText
+                        color: Theme.colors.text.primary._default
+                        font.family: Theme.font.family
+                        font.pixelSize: Theme.font.size.body_lg
+                        font.weight: Theme.font.weight.body
+                    }
+                    Text {
+                        text: "Select a collection to save your request to"
+                        textFormat: Text.PlainText
+                        color: Theme.colors.text.secondary._default
+                        font.family: Theme.font.family
+                        font.pixelSize: Theme.font.size.body_sm
+                        font.weight: Theme.font.weight.body
+                    }
                 }
-                Text {
-                    text: "Select a collection to save your request to"
-                    textFormat: Text.PlainText
-                    color: Theme.colors.text.secondary._default
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.body_sm
-                    font.weight: Theme.font.weight.body
+
+                TarnTextField {
+                    id: collectionName
+                    objectName: "saveToCollectionName"
+                    Layout.fillWidth: true
+                    placeholderText: "Request Name"
+                    onAccepted: saveToCollectionDialog.submit()
                 }
-            }
 
-            TarnTextField {
-                id: collectionName
-                objectName: "saveToCollectionName"
-                Layout.fillWidth: true
-                placeholderText: "Request Name"
-                onAccepted: saveToCollectionDialog.submit()
-            }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    radius: Theme.border.radius.md
+                    color: Theme.colors.background.secondary._default
+                    border.width: 1
+                    border.color: Theme.colors.border.primary._default
 
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                radius: Theme.border.radius.md
-                color: Theme.colors.background.secondary._default
-                border.width: 1
-                border.color: Theme.colors.border.primary._default
+                    ScrollView {
+                        id: treeScroll
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        clip: true
 
-                ScrollView {
-                    id: treeScroll
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    clip: true
-
-                    TreeView {
-                        id: collectionTree
-                        objectName: "saveToCollectionTree"
-                        width: treeScroll.availableWidth
-                        height: Math.min(contentHeight, treeScroll.availableHeight)
-                        boundsBehavior: Flickable.StopAtBounds
-                        pointerNavigationEnabled: false
-                        keyNavigationEnabled: false
-                        model: backend.collections
-                        selectionModel: ItemSelectionModel {
-                            id: treeSelection
+                        TreeView {
+                            id: collectionTree
+                            objectName: "saveToCollectionTree"
+                            width: treeScroll.availableWidth
+                            height: Math.min(contentHeight, treeScroll.availableHeight)
+                            boundsBehavior: Flickable.StopAtBounds
+                            pointerNavigationEnabled: false
+                            keyNavigationEnabled: false
                             model: backend.collections
-                        }
-                        property int hoveredRow: -1
-
-                        HoverHandler {
-                            id: treeHover
-                            onPointChanged: collectionTree.updateHover()
-                            onHoveredChanged: collectionTree.updateHover()
-                        }
-                        function updateHover() {
-                            if (!treeHover.hovered) {
-                                hoveredRow = -1
-                                return
+                            selectionModel: ItemSelectionModel {
+                                id: treeSelection
+                                model: backend.collections
                             }
-                            const p = treeHover.point.position
-                            const cell = cellAtPosition(p.x, p.y, true)
-                            hoveredRow = cell.y
-                        }
+                            property int hoveredRow: -1
 
-                        delegate: DelegateChooser {
-                            role: "isEmpty"
-                            DelegateChoice {
-                                roleValue: true
-                                Item {
-                                    implicitWidth: collectionTree.width
-                                    implicitHeight: 60
-                                    Text {
-                                        anchors.centerIn: parent
-                                        text: "Collection is empty"
-                                        textFormat: Text.PlainText
-                                        color: Theme.colors.text.secondary._default
-                                        font.family: Theme.font.family
-                                        font.pixelSize: Theme.font.size.body_md
-                                        font.weight: 500
+                            HoverHandler {
+                                id: treeHover
+                                onPointChanged: collectionTree.updateHover()
+                                onHoveredChanged: collectionTree.updateHover()
+                            }
+                            function updateHover() {
+                                if (!treeHover.hovered) {
+                                    hoveredRow = -1
+                                    return
+                                }
+                                const p = treeHover.point.position
+                                const cell = cellAtPosition(p.x, p.y, true)
+                                hoveredRow = cell.y
+                            }
+
+                            delegate: DelegateChooser {
+                                role: "isEmpty"
+                                DelegateChoice {
+                                    roleValue: true
+                                    Item {
+                                        implicitWidth: collectionTree.width
+                                        implicitHeight: 60
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: "Collection is empty"
+                                            textFormat: Text.PlainText
+                                            color: Theme.colors.text.secondary._default
+                                            font.family: Theme.font.family
+                                            font.pixelSize: Theme.font.size.body_md
+                                            font.weight: 500
+                                        }
                                     }
                                 }
-                            }
-                            DelegateChoice {
-                                SaveTreeRow {}
+                                DelegateChoice {
+                                    SaveTreeRow {}
+                                }
                             }
                         }
                     }
                 }
-            }
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 12
-                TarnButton {
-                    objectName: "saveToCollectionCancel"
+                RowLayout {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    size: TarnButton.Small
-                    variant: TarnButton.SecondaryColored
-                    centerAlignText: true
-                    text: "Cancel"
-                    onClicked: saveToCollectionDialog.close()
-                }
-                TarnButton {
-                    objectName: "saveToCollectionSave"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    size: TarnButton.Small
-                    variant: TarnButton.Primary
-                    centerAlignText: true
-                    text: "Save"
-                    disabled: !saveToCollectionDialog.canSave
-                    onClicked: {
-                        if (disabled)
-                            return
-                        saveToCollectionDialog.submit()
+                    spacing: 12
+                    TarnButton {
+                        objectName: "saveToCollectionCancel"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        size: TarnButton.Small
+                        variant: TarnButton.SecondaryColored
+                        centerAlignText: true
+                        text: "Cancel"
+                        onClicked: saveToCollectionDialog.close()
+                    }
+                    TarnButton {
+                        objectName: "saveToCollectionSave"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        size: TarnButton.Small
+                        variant: TarnButton.Primary
+                        centerAlignText: true
+                        text: "Save"
+                        disabled: !saveToCollectionDialog.canSave
+                        onClicked: {
+                            if (disabled)
+                                return
+                            saveToCollectionDialog.submit()
+                        }
                     }
                 }
             }

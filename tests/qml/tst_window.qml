@@ -73,6 +73,11 @@ TestCase {
         compare(backend.sidebar_tab, 0)
         verify(window.sideBar.dragLayer === window.globalDragOverlay)
         compare(window.globalDragOverlay.z, 10)
+        // With no tab open, neither a tab view nor a pop-up of the main area is made yet.
+        const area = window.mainArea
+        compare(findChild(area, "tabContentLoader").item, null)
+        for (const name of ["tabMenu", "environmentMenu", "renameDialog", "unsavedDialog", "saveToCollectionDialog"])
+            verify(!area[name] && !findChild(area, name), name + " made on first use")
     }
 
     function test_b_icons_are_tinted() {
