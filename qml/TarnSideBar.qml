@@ -608,10 +608,20 @@ Rectangle {
                 }
             }
 
-            // Page 1: the environments of the active workspace.
-            EnvironmentsSidebar {
-                tabbar: sideBar.tabbar
-                workspaceCount: sideBar.workspaceCount
+            // Page 1: the environments of the active workspace, made the first time it is shown
+            // and kept from then on.
+            Loader {
+                id: environmentsLoader
+                readonly property bool shown: backend.sidebar_tab === 1
+                active: false
+                onShownChanged: if (shown) active = true
+                Component.onCompleted: if (shown) active = true
+                sourceComponent: Component {
+                    EnvironmentsSidebar {
+                        tabbar: sideBar.tabbar
+                        workspaceCount: sideBar.workspaceCount
+                    }
+                }
             }
         }
     }

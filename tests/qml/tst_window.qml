@@ -79,8 +79,7 @@ TestCase {
         for (const name of ["tabMenu", "environmentMenu", "renameDialog", "unsavedDialog", "saveToCollectionDialog"])
             verify(!area[name] && !findChild(area, name), name + " made on first use")
         for (const name of ["collectionMenu", "requestMenu", "createCollectionDialog", "collectionImportDialog",
-                            "collectionExportDialog", "environmentRowMenu", "createEnvironmentDialog",
-                            "environmentImportDialog", "environmentExportDialog"])
+                            "collectionExportDialog", "environmentsPage"])
             verify(!findChild(window.sideBar, name), name + " made on first use")
     }
 
