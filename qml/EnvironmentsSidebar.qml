@@ -11,16 +11,52 @@ ColumnLayout {
     property ListView tabbar: null
     property int workspaceCount: 0
 
+    // The menus and the dialogs are made when first opened, which keeps them out of start-up
+    // (the file dialogs, made from their own files, keep their module out too); made(name)
+    // gives the one of that name, making it first if need be.
+    property TarnContextMenu environmentMenu: null
+    property SideBarNameDialog createEnvironmentDialog: null
+    property SideBarNameDialog renameEnvironmentDialog: null
+    property SideBarDeleteDialog deleteEnvironmentDialog: null
+    property SideBarMoveDialog moveEnvironmentDialog: null
+    property QtObject environmentImportDialog: null
+    property QtObject environmentExportDialog: null
+
+    function made(name) {
+        if (page[name])
+            return page[name]
+        let popup = null
+        if (name === "environmentImportDialog") {
+            popup = Qt.createComponent("qrc:/SideBarImportDialog.qml").createObject(page, { objectName: name })
+            popup.chosen.connect((fileUrl) => backend.import_environment(fileUrl))
+        } else if (name === "environmentExportDialog") {
+            popup = Qt.createComponent("qrc:/SideBarExportDialog.qml").createObject(page, { objectName: name, title: "Export Environment" })
+            popup.chosen.connect((row, fileUrl) => backend.export_environment(row, fileUrl))
+        } else {
+            const components = {
+                environmentMenu: environmentMenuComponent,
+                createEnvironmentDialog: createEnvironmentDialogComponent,
+                renameEnvironmentDialog: renameEnvironmentDialogComponent,
+                deleteEnvironmentDialog: deleteEnvironmentDialogComponent,
+                moveEnvironmentDialog: moveEnvironmentDialogComponent
+            }
+            popup = components[name].createObject(page)
+        }
+        page[name] = popup
+        return popup
+    }
+
     function sanitizedExportFileName(name) {
-        return environmentExportDialog.sanitizedName(name, "environment")
+        return page.made("environmentExportDialog").sanitizedName(name, "environment")
     }
 
     // Opens the row's menu at the pointer: `x`, `y` in `item`.
     function openMenu(row, name, item, x, y) {
         const at = item.mapToItem(page, x, y)
-        environmentMenu.targetRow = row
-        environmentMenu.targetName = name
-        environmentMenu.popup(at.x, at.y)
+        const menu = page.made("environmentMenu")
+        menu.targetRow = row
+        menu.targetName = name
+        menu.popup(at.x, at.y)
     }
 
     objectName: "environmentsPage"
@@ -35,15 +71,15 @@ ColumnLayout {
     Shortcut {
         sequences: [StandardKey.New]
         enabled: backend.sidebar_tab === 1
-        onActivated: createEnvironmentDialog.openWith("")
+        onActivated: page.made("createEnvironmentDialog").openWith("")
     }
 
     SideBarPageHeader {
         objectName: "environmentsHeader"
         Layout.fillWidth: true
         visible: environmentList.count > 0
-        onNewClicked: createEnvironmentDialog.openWith("")
-        onImportClicked: environmentImportDialog.open()
+        onNewClicked: page.made("createEnvironmentDialog").openWith("")
+        onImportClicked: page.made("environmentImportDialog").open()
     }
 
     SideBarEmptyState {
@@ -55,8 +91,8 @@ ColumnLayout {
         title: "No environments yet"
         hint: "Create a new environment or import one to get started"
         newText: "New Environment"
-        onNewClicked: createEnvironmentDialog.openWith("")
-        onImportClicked: environmentImportDialog.open()
+        onNewClicked: page.made("createEnvironmentDialog").openWith("")
+        onImportClicked: page.made("environmentImportDialog").open()
     }
 
     ScrollView {
@@ -80,7 +116,8 @@ ColumnLayout {
                 required property string name
                 // One hover handler for the whole row, its more button included.
                 readonly property bool hovered: rowHover.hovered
-                readonly property bool menuTarget: environmentMenu.visible && environmentMenu.targetRow === index
+                readonly property bool menuTarget: page.environmentMenu !== null && page.environmentMenu.visible
+                                                && page.environmentMenu.targetRow === index
 
                 objectName: "environmentRow"
                 width: page.width - 12
@@ -141,112 +178,117 @@ ColumnLayout {
         }
     }
 
-    TarnContextMenu {
-        id: environmentMenu
-        objectName: "environmentRowMenu"
-        property int targetRow: -1
-        property string targetName
-        popupWidth: 176
-        onClosed: {
-            targetRow = -1
-            targetName = ""
+    Component {
+        id: environmentMenuComponent
+        TarnContextMenu {
+            id: environmentMenu
+            objectName: "environmentRowMenu"
+            property int targetRow: -1
+            property string targetName
+            popupWidth: 176
+            onClosed: {
+                targetRow = -1
+                targetName = ""
+            }
+
+            ColumnLayout {
+                width: parent ? parent.width : implicitWidth
+                spacing: 0
+
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Rename"
+                    onTriggered: {
+                        const dialog = page.made("renameEnvironmentDialog")
+                        dialog.row = environmentMenu.targetRow
+                        dialog.openWith(environmentMenu.targetName)
+                        environmentMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Move to Workspace"
+                    visible: page.workspaceCount > 1
+                    onTriggered: {
+                        const dialog = page.made("moveEnvironmentDialog")
+                        dialog.row = environmentMenu.targetRow
+                        dialog.name = environmentMenu.targetName
+                        dialog.open()
+                        environmentMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Export"
+                    onTriggered: {
+                        page.made("environmentExportDialog").openFor(environmentMenu.targetRow,
+                            page.sanitizedExportFileName(environmentMenu.targetName) + ".postman_environment.json")
+                        environmentMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Delete"
+                    onTriggered: {
+                        const dialog = page.made("deleteEnvironmentDialog")
+                        dialog.row = environmentMenu.targetRow
+                        dialog.name = environmentMenu.targetName
+                        dialog.open()
+                        environmentMenu.close()
+                    }
+                }
+            }
         }
+    }
 
-        ColumnLayout {
-            width: parent ? parent.width : implicitWidth
-            spacing: 0
-
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Rename"
-                onTriggered: {
-                    renameEnvironmentDialog.row = environmentMenu.targetRow
-                    renameEnvironmentDialog.openWith(environmentMenu.targetName)
-                    environmentMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Move to Workspace"
-                visible: page.workspaceCount > 1
-                onTriggered: {
-                    moveEnvironmentDialog.row = environmentMenu.targetRow
-                    moveEnvironmentDialog.name = environmentMenu.targetName
-                    moveEnvironmentDialog.open()
-                    environmentMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Export"
-                onTriggered: {
-                    environmentExportDialog.openFor(environmentMenu.targetRow,
-                        page.sanitizedExportFileName(environmentMenu.targetName) + ".postman_environment.json")
-                    environmentMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Delete"
-                onTriggered: {
-                    deleteEnvironmentDialog.row = environmentMenu.targetRow
-                    deleteEnvironmentDialog.name = environmentMenu.targetName
-                    deleteEnvironmentDialog.open()
-                    environmentMenu.close()
-                }
-            }
+    Component {
+        id: createEnvironmentDialogComponent
+        SideBarNameDialog {
+            id: createEnvironmentDialog
+            objectName: "createEnvironmentDialog"
+            title: "Create Environment"
+            placeholderText: "Environment Name"
+            onSubmitted: (name) => backend.create_environment(name.trim())
         }
     }
 
-    SideBarNameDialog {
-        id: createEnvironmentDialog
-        objectName: "createEnvironmentDialog"
-        title: "Create Environment"
-        placeholderText: "Environment Name"
-        onSubmitted: (name) => backend.create_environment(name.trim())
+    Component {
+        id: renameEnvironmentDialogComponent
+        SideBarNameDialog {
+            id: renameEnvironmentDialog
+            objectName: "renameEnvironmentDialog"
+            property int row: -1
+            title: "Rename Environment"
+            placeholderText: "Environment Name"
+            ready: row >= 0
+            onSubmitted: (name) => backend.rename_environment(row, name)
+            onClosed: row = -1
+        }
     }
 
-    SideBarNameDialog {
-        id: renameEnvironmentDialog
-        objectName: "renameEnvironmentDialog"
-        property int row: -1
-        title: "Rename Environment"
-        placeholderText: "Environment Name"
-        ready: row >= 0
-        onSubmitted: (name) => backend.rename_environment(row, name)
-        onClosed: row = -1
+    Component {
+        id: deleteEnvironmentDialogComponent
+        SideBarDeleteDialog {
+            id: deleteEnvironmentDialog
+            objectName: "deleteEnvironmentDialog"
+            property int row: -1
+            message: "Are you sure you want to permanently delete this environment?"
+            ready: row >= 0
+            onConfirmed: backend.delete_environment(row)
+            onClosed: row = -1
+        }
     }
 
-    SideBarDeleteDialog {
-        id: deleteEnvironmentDialog
-        objectName: "deleteEnvironmentDialog"
-        property int row: -1
-        message: "Are you sure you want to permanently delete this environment?"
-        ready: row >= 0
-        onConfirmed: backend.delete_environment(row)
-        onClosed: row = -1
-    }
-
-    SideBarMoveDialog {
-        id: moveEnvironmentDialog
-        objectName: "moveEnvironmentDialog"
-        property int row: -1
-        message: "Move this environment to another workspace."
-        ready: row >= 0
-        onMoveRequested: (workspace) => backend.move_environment_to_workspace(row, workspace)
-        onClosed: row = -1
-    }
-
-    SideBarImportDialog {
-        id: environmentImportDialog
-        objectName: "environmentImportDialog"
-        onChosen: (fileUrl) => backend.import_environment(fileUrl)
-    }
-
-    SideBarExportDialog {
-        id: environmentExportDialog
-        objectName: "environmentExportDialog"
-        title: "Export Environment"
-        onChosen: (row, fileUrl) => backend.export_environment(row, fileUrl)
+    Component {
+        id: moveEnvironmentDialogComponent
+        SideBarMoveDialog {
+            id: moveEnvironmentDialog
+            objectName: "moveEnvironmentDialog"
+            property int row: -1
+            message: "Move this environment to another workspace."
+            ready: row >= 0
+            onMoveRequested: (workspace) => backend.move_environment_to_workspace(row, workspace)
+            onClosed: row = -1
+        }
     }
 }

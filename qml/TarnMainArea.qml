@@ -24,6 +24,24 @@ Item {
     // The method labels use the semi-bold face.
     FontLoader { source: "qrc:/fonts/RedHatDisplay_600SemiBold.ttf" }
 
+    // The menus and the dialogs are made when first opened, which keeps them out of start-up;
+    // made(name) gives the one of that name, making it first if need be.
+    property TarnContextMenu tabMenu: null
+    property TarnContextMenu environmentMenu: null
+    property TarnDialog renameDialog: null
+    property TarnDialog unsavedDialog: null
+    property TarnDialog saveToCollectionDialog: null
+
+    function made(name) {
+        if (!mainArea[name]) {
+            const component = { tabMenu: tabMenuComponent, environmentMenu: environmentMenuComponent,
+                                renameDialog: renameDialogComponent, unsavedDialog: unsavedDialogComponent,
+                                saveToCollectionDialog: saveToCollectionDialogComponent }[name]
+            mainArea[name] = component.createObject(mainArea)
+        }
+        return mainArea[name]
+    }
+
     // Strip wheel: horizontal flick velocity (px/s) per eighth of a degree of wheel turn.
     readonly property real wheelFlickFactor: 20
 
@@ -44,7 +62,7 @@ Item {
         if (!rowExists(indexToClose))
             return
         if (isModified(indexToClose)) {
-            unsavedDialog.openWithIndex([indexToClose])
+            made("unsavedDialog").openWithIndex([indexToClose])
             return
         }
         if (closingCurrentIndex) {
@@ -72,7 +90,7 @@ Item {
                 remaining.push(row)
         }
         if (remaining.length > 0)
-            unsavedDialog.openWithIndex(remaining)
+            made("unsavedDialog").openWithIndex(remaining)
         else
             backend.close_other_request_tabs(target)
     }
@@ -86,7 +104,7 @@ Item {
         for (let row = 0; row < backend.tabs.rowCount(); ++row)
             remaining.push(row)
         if (remaining.length > 0)
-            unsavedDialog.openWithIndex(remaining)
+            made("unsavedDialog").openWithIndex(remaining)
         else
             backend.close_all_request_tabs()
     }
@@ -96,7 +114,7 @@ Item {
         if (!rowExists(row) || !isModified(row) || tabRole(row, 30) !== 0)
             return
         if (!backend.save_request_tab(row))
-            saveToCollectionDialog.openForRequest(row, tabRole(row, 0))
+            made("saveToCollectionDialog").openForRequest(row, tabRole(row, 0))
     }
 
     Shortcut {
@@ -115,7 +133,7 @@ Item {
     Shortcut {
         sequence: "Ctrl+R"
         enabled: mainArea.currentTab !== null
-        onActivated: renameDialog.openFor(bar.currentIndex, mainArea.currentTab.name, mainArea.currentTab.tabType)
+        onActivated: mainArea.made("renameDialog").openFor(bar.currentIndex, mainArea.currentTab.name, mainArea.currentTab.tabType)
     }
 
     ColumnLayout {
@@ -179,7 +197,7 @@ Item {
                             if (mouse.button === Qt.MiddleButton)
                                 mainArea.onTabClose(row, row === bar.currentIndex)
                             else
-                                tabMenu.openFor(row, tabButton.text, tabButton.tabType)
+                                mainArea.made("tabMenu").openFor(row, tabButton.text, tabButton.tabType)
                         }
                     }
                 }
@@ -243,7 +261,7 @@ Item {
                         color: Theme.colors.icon.tertiary._default
                     }
                 }
-                onClicked: environmentMenu.popup()
+                onClicked: mainArea.made("environmentMenu").popup()
             }
         }
 
@@ -281,1079 +299,154 @@ Item {
             Item { Layout.fillHeight: true }
         }
 
+        // The current tab's view, loaded from its own file only while a tab of its kind is
+        // current; the same view stays while the current tab changes to another of its kind.
         Loader {
             id: loader
             objectName: "tabContentLoader"
             visible: bar.currentIndex >= 0
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: mainArea.currentTabType === 0 ? requestTabComponent
-                           : mainArea.currentTabType === 1 ? collectionTabComponent
-                           : mainArea.currentTabType === 2 ? environmentTabComponent
-                           : null
-        }
-    }
 
-    Component {
-        id: collectionTabComponent
-        CollectionDetailView {
-            tabIndex: bar.currentIndex
-            modelData: mainArea.currentTab
-        }
-    }
-
-    Component {
-        id: environmentTabComponent
-        EnvironmentDetailView {
-            tabIndex: bar.currentIndex
-            modelData: mainArea.currentTab
-        }
-    }
-
-    // The request tab: the request editor above, the response area below.
-    Component {
-        id: requestTabComponent
-
-        SplitView {
-            id: requestTab
-            objectName: "requestTab"
-            orientation: Qt.Vertical
-
-            readonly property var tab: mainArea.currentTab
-            readonly property int row: bar.currentIndex
-            // Shared by both response viewers; kept across request tabs, reset after another kind.
-            property bool wrapResponseLines: false
-            readonly property bool running: tab !== null && tab.status === TarnMainArea.Running
-            readonly property string storedUrl: tab ? (tab.url ?? "") : ""
-            readonly property var methods: ["GET", "POST", "DELETE", "PATCH", "PUT", "HEAD", "CONNECT", "OPTIONS", "TRACE"]
-
-            function focusTheInput() { urlField.forceActiveFocus() }
-            function rowValid() { return mainArea.rowExists(row) && tab !== null }
-
-            // Enter in the URL field: nothing without a stored URL.
-            function enterPressed() {
-                if (!rowValid() || storedUrl === "")
-                    return
-                if (running)
-                    backend.cancel_request(row)
+            readonly property string view: mainArea.currentTabType === 0 ? "qrc:/RequestTab.qml"
+                                          : mainArea.currentTabType === 1 ? "qrc:/CollectionDetailView.qml"
+                                          : mainArea.currentTabType === 2 ? "qrc:/EnvironmentDetailView.qml"
+                                          : ""
+            onViewChanged: {
+                if (view === "")
+                    source = ""
                 else
-                    backend.send_request(row)
+                    setSource(view, { tabIndex: bar.currentIndex, modelData: mainArea.currentTab })
             }
-
-            // The path's ":name" segments, each marked as given a value or missing.
-            function rebuildPathParamRanges() {
-                const text = urlField.text
-                const values = {}
-                const model = tab ? tab.path_params : null
-                if (model) {
-                    for (let r = 0; r < model.rowCount(); ++r) {
-                        const i = model.index(r, 0)
-                        values[model.data(i, 0)] = model.data(i, 1) ?? ""
-                    }
-                }
-                let end = text.length
-                const q = text.indexOf("?"), h = text.indexOf("#")
-                if (q >= 0) end = q
-                if (h >= 0 && h < end) end = h
-                const ranges = []
-                let pos = 1
-                while (pos < end) {
-                    if (text[pos] === ":" && text[pos - 1] === "/") {
-                        let stop = pos + 1
-                        while (stop < end && /[A-Za-z0-9_-]/.test(text[stop]))
-                            ++stop
-                        if (stop > pos + 1) {
-                            const name = text.substring(pos + 1, stop)
-                            const value = values[name]
-                            ranges.push({ start: pos, end: stop, hasValue: value !== undefined && String(value).trim() !== "" })
-                            pos = stop
-                            continue
-                        }
-                    }
-                    ++pos
-                }
-                urlField.pathParamRanges = ranges
-            }
-
-            handle: Rectangle {
-                implicitHeight: Theme.border.xs
-                color: SplitHandle.hovered ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
-                containmentMask: Item {
-                    y: -4
-                    width: parent ? parent.width : 0
-                    height: 8
-                }
-            }
-
-            Shortcut {
-                sequence: "Ctrl+L"
-                onActivated: requestTab.focusTheInput()
-            }
-
-            Connections {
-                target: requestTab.tab ? requestTab.tab.path_params : null
-                function onDataChanged() { requestTab.rebuildPathParamRanges() }
-                function onModelReset() { requestTab.rebuildPathParamRanges() }
-                function onRowsInserted() { requestTab.rebuildPathParamRanges() }
-                function onRowsRemoved() { requestTab.rebuildPathParamRanges() }
-            }
-
-            Item {
-                id: requestArea
-                SplitView.preferredHeight: requestTab.height / 2
-                SplitView.minimumHeight: requestColumn.implicitHeight + 48 + 24
-
-                ColumnLayout {
-                    id: requestColumn
-                    anchors.fill: parent
-                    anchors.margins: 24
-                    spacing: 10
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 16
-
-                        TarnTextField {
-                            id: urlField
-                            objectName: "urlField"
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 260
-                            size: TarnTextField.Large
-                            placeholderText: "Enter URL or paste text"
-                            maximumLength: 4096
-                            text: requestTab.storedUrl
-                            environmentVariablesModel: backend.selected_environment_variables_model
-
-                            property var pathParamRanges: []
-
-                            component: Component {
-                                Row {
-                                    spacing: 8
-                                    TarnComboBox {
-                                        id: methodCombo
-                                        objectName: "methodCombo"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        implicitWidth: 73
-                                        leftPadding: 4
-                                        rightPadding: 4
-                                        border.width: 0
-                                        backgroundColor: "transparent"
-                                        model: requestTab.methods
-                                        currentIndex: Math.max(0, requestTab.methods.indexOf(requestTab.tab ? requestTab.tab.method : "GET"))
-                                        textColor: Theme.methodColors[currentText] ?? Theme.colors.text.info._default
-                                        _font: Qt.font({ family: Theme.font.family, pixelSize: Theme.font.size.label, weight: 600 })
-                                        itemFont: Qt.font({ family: Theme.font.family, pixelSize: Theme.font.size.body_sm, weight: Theme.font.weight.body })
-                                        onActivated: (position) => {
-                                            if (requestTab.rowValid())
-                                                backend.set_request_method(requestTab.row, position)
-                                            currentIndex = Qt.binding(() => Math.max(0, requestTab.methods.indexOf(requestTab.tab ? requestTab.tab.method : "GET")))
-                                        }
-                                    }
-                                    Rectangle {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 1
-                                        height: 25
-                                        color: Theme.colors.border.primary._default
-                                    }
-                                }
-                            }
-
-                            onTextEdited: {
-                                if (!requestTab.rowValid())
-                                    return
-                                backend.set_request_url(requestTab.row, text)
-                                if (queryPage.isBulkEdit)
-                                    queryPage.updateBulkEdit()
-                                requestTab.rebuildPathParamRanges()
-                            }
-                            onTextChanged: requestTab.rebuildPathParamRanges()
-                            onAccepted: requestTab.enterPressed()
-
-                            // Path parameters drawn over the text.
-                            Item {
-                                x: urlField.leftPadding
-                                width: Math.max(0, urlField.width - urlField.leftPadding - urlField.rightPadding)
-                                height: urlField.height
-                                clip: true
-                                z: 2
-                                visible: urlField.pathParamRanges.length > 0
-
-                                Repeater {
-                                    model: urlField.pathParamRanges
-                                    delegate: Rectangle {
-                                        required property var modelData
-                                        // Depends on the text, its scrolling and the field's size.
-                                        readonly property real startX: {
-                                            urlField.text; urlField.contentWidth; urlField.width; urlField.cursorPosition
-                                            return urlField.positionToRectangle(modelData.start).x
-                                        }
-                                        readonly property real endX: {
-                                            urlField.text; urlField.contentWidth; urlField.width; urlField.cursorPosition
-                                            return urlField.positionToRectangle(modelData.end).x
-                                        }
-                                        x: startX - 2
-                                        width: Math.max(endX - startX + 4, 12)
-                                        height: Math.max(urlField.font.pixelSize + 8, 18)
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        radius: Theme.border.radius.sm
-                                        opacity: 0.5
-                                        color: modelData.hasValue ? Theme.colors.background.brand._default : Theme.colors.background.error._default
-                                        border.width: 1
-                                        border.color: modelData.hasValue ? Theme.colors.border.brand._default : Theme.colors.border.error._default
-                                    }
-                                }
-                            }
-                        }
-
-                        TarnButton {
-                            id: sendButton
-                            objectName: "sendButton"
-                            size: TarnButton.Large
-                            text: requestTab.running ? "Cancel" : "Send"
-                            variant: requestTab.running ? TarnButton.SecondaryColored : TarnButton.Primary
-                            disabled: requestTab.tab === null || (!requestTab.running && requestTab.storedUrl === "")
-                            onClicked: {
-                                if (disabled || !requestTab.rowValid())
-                                    return
-                                if (requestTab.running)
-                                    backend.cancel_request(requestTab.row)
-                                else
-                                    backend.send_request(requestTab.row)
-                            }
-                        }
-                    }
-
-                    ListView {
-                        id: optionsBar
-                        objectName: "optionsBar"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 40
-                        orientation: ListView.Horizontal
-                        interactive: false
-                        highlightMoveDuration: 0
-                        model: ["Parameters", "Body", "Authorization", "Headers"]
-                        currentIndex: {
-                            const page = requestTab.tab ? requestTab.tab.activeOptionsTab : 0
-                            return page >= 0 && page <= 3 ? page : 0
-                        }
-                        delegate: AbstractButton {
-                            id: optionButton
-                            required property int index
-                            required property string modelData
-                            height: 40
-                            leftPadding: 12
-                            rightPadding: 12
-                            hoverEnabled: true
-                            focusPolicy: Qt.NoFocus
-                            text: modelData
-                            contentItem: Text {
-                                text: optionButton.text
-                                textFormat: Text.PlainText
-                                verticalAlignment: Text.AlignVCenter
-                                color: optionButton.hovered || optionButton.ListView.isCurrentItem
-                                       ? Theme.colors.text.primary._default : Theme.colors.text.tertiary._default
-                                font.family: Theme.font.family
-                                font.pixelSize: Theme.font.size.body_sm
-                                font.weight: Theme.font.weight.body
-                            }
-                            background: Item {
-                                Rectangle {
-                                    anchors.left: parent.left
-                                    anchors.right: parent.right
-                                    anchors.bottom: parent.bottom
-                                    height: 1
-                                    visible: optionButton.ListView.isCurrentItem
-                                    color: Theme.colors.icon.brand._default
-                                }
-                            }
-                            HoverHandler { cursorShape: Qt.PointingHandCursor }
-                            onClicked: {
-                                if (requestTab.rowValid())
-                                    backend.set_request_active_options_tab(requestTab.row, index)
-                            }
-                        }
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 1
-                            z: -1
-                            color: Theme.colors.border.primary._default
-                        }
-                    }
-
-                    StackLayout {
-                        id: pages
-                        Layout.fillWidth: true
-                        currentIndex: optionsBar.currentIndex
-
-                        QueryParameters {
-                            id: queryPage
-                            objectName: "queryParameters"
-                            model: requestTab.tab ? requestTab.tab.query_params : null
-                            pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
-                            index: requestTab.row
-                            effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
-                            effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
-                            effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
-                        }
-                        Body {
-                            objectName: "body"
-                            requestIndex: requestTab.row
-                            selectedType: requestTab.tab ? requestTab.tab.body_type : Body.None
-                            formModel: requestTab.tab ? requestTab.tab.body_form : null
-                            bodyBinaryPath: requestTab.tab ? (requestTab.tab.body_binary_path ?? "") : ""
-                            bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
-                            url: requestTab.storedUrl
-                            status: requestTab.tab ? requestTab.tab.status : 0
-                        }
-                        Authorization {
-                            objectName: "authorization"
-                            requestIndex: requestTab.row
-                            authType: requestTab.tab ? requestTab.tab.auth_type : 0
-                            basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
-                            basicPassword: requestTab.tab ? requestTab.tab.auth_basic_password : ""
-                            bearerToken: requestTab.tab ? requestTab.tab.auth_bearer_token : ""
-                            bearerPrefix: requestTab.tab ? requestTab.tab.auth_bearer_prefix : ""
-                            apiKeyKey: requestTab.tab ? requestTab.tab.auth_api_key_key : ""
-                            apiKeyValue: requestTab.tab ? requestTab.tab.auth_api_key_value : ""
-                            apiKeyAddTo: requestTab.tab ? requestTab.tab.auth_api_key_add_to : 0
-                        }
-                        Headers {
-                            objectName: "headers"
-                            model: requestTab.tab ? requestTab.tab.headers : null
-                            index: requestTab.row
-                            effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
-                            effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
-                            effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
-                        }
-                    }
-
-                    Item { Layout.fillHeight: true }
-                }
-            }
-
-            // The response area: one page per request status.
-            Item {
-                id: responseArea
-                objectName: "responseArea"
-                SplitView.fillHeight: true
-
-                readonly property var tab: requestTab.tab
-                readonly property int status: tab ? (tab.status ?? 0) : 0
-                readonly property int responseCode: tab ? (tab.response_code ?? 0) : 0
-                readonly property real responseTimeMs: tab ? (tab.response_time ?? 0) / 1000 : 0
-                readonly property real responseSize: tab ? (tab.response_size ?? 0) : 0
-                readonly property string responseData: tab ? (tab.response_data ?? "") : ""
-                readonly property string responsePrettyData: tab ? (tab.response_pretty_data ?? "") : ""
-                readonly property var responseHeaders: tab ? (tab.response_headers ?? null) : null
-                readonly property int storedResponseTab: tab ? (tab.activeResponseTab ?? 0) : 0
-                readonly property bool hasEscapedUnicode: tab ? (tab.response_has_escaped_unicode ?? false) : false
-                readonly property bool showEscapedUnicode: tab ? (tab.show_escaped_unicode ?? false) : false
-                readonly property bool hasPrettyText: responsePrettyData.length > 0
-                // 0 Pretty, 1 Raw, 2 Headers. Without pretty text every stored value but
-                // Headers shows the raw body.
-                readonly property int shownPage: hasPrettyText ? storedResponseTab : (storedResponseTab === 2 ? 2 : 1)
-                readonly property bool textPageShown: shownPage !== 2
-                readonly property var responseTabs: hasPrettyText
-                    ? [{ label: "Pretty", value: 0 }, { label: "Raw", value: 1 }, { label: "Headers", value: 2 }]
-                    : [{ label: "Raw", value: 0 }, { label: "Headers", value: 2 }]
-                readonly property string currentResponseTabLabel: ["Pretty", "Raw", "Headers"][shownPage]
-
-                function statusText(code) {
-                    if (code < 100) return "No Response"
-                    if (code < 200) return "Informational"
-                    if (code < 300) return "Success"
-                    if (code < 400) return "Redirect"
-                    if (code < 500) return "Client Error"
-                    return "Server Error"
-                }
-
-                function statusTextColor(code) {
-                    if (code >= 200 && code <= 299) return Theme.colors.text.success._default
-                    if (code >= 400 && code <= 599) return Theme.colors.text.error._default
-                    if (code >= 300 && code <= 399) return Theme.colors.text.warning._default
-                    return Theme.colors.text.info._default
-                }
-
-                function formatTime(ms) {
-                    if (ms < 1) return "<1 ms"
-                    if (ms < 1000) return Math.floor(ms + 0.5) + " ms"
-                    return (ms / 1000).toFixed(2) + " s"
-                }
-
-                function formatSize(bytes) {
-                    if (bytes < 1024) return bytes + " B"
-                    const units = ["KB", "MB", "GB", "TB"]
-                    let value = bytes / 1024
-                    let unit = 0
-                    while (value >= 1024 && unit < units.length - 1) {
-                        value /= 1024
-                        ++unit
-                    }
-                    return value.toFixed(value >= 10 ? 1 : 2) + " " + units[unit]
-                }
-
-                // The failure text comes last: keep the end of a long partial body, without
-                // splitting a surrogate pair.
-                function errorTail(text) {
-                    const limit = 10000
-                    if (text.length <= limit) return text
-                    let tail = text.slice(text.length - limit)
-                    const first = tail.charCodeAt(0)
-                    if (first >= 0xDC00 && first <= 0xDFFF) tail = tail.slice(1)
-                    return "…" + tail
-                }
-
-                component CentredText: Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    textFormat: Text.PlainText
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.body_sm
-                    font.weight: Theme.font.weight.body
-                    color: Theme.colors.text.secondary._default
-                }
-
-                component Chip: Rectangle {
-                    default property alias content: chipRow.data
-                    implicitWidth: chipRow.implicitWidth + 16
-                    implicitHeight: 28
-                    radius: Theme.border.radius.sm
-                    color: Theme.colors.background.primary._default
-                    border.width: Theme.border.xs
-                    border.color: Theme.colors.border.primary._default
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                    }
-                }
-
-                component ChipText: Text {
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    textFormat: Text.PlainText
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.label
-                    font.weight: 600
-                    color: Theme.colors.text.secondary._default
-                }
-
-                StackLayout {
-                    id: responsePages
-                    objectName: "responsePages"
-                    anchors.fill: parent
-                    currentIndex: responseArea.status
-
-                    // Initial: an invitation to send.
-                    Item {
-                        ColumnLayout {
-                            anchors.centerIn: parent
-                            spacing: 16
-                            Rectangle {
-                                Layout.alignment: Qt.AlignHCenter
-                                implicitWidth: 56
-                                implicitHeight: 56
-                                radius: 28
-                                color: Theme.colors.background.secondary._default
-                                border.width: Theme.border.xs
-                                border.color: Theme.colors.border.primary._default
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: "{}"
-                                    textFormat: Text.PlainText
-                                    font.family: Theme.font.family
-                                    font.pixelSize: Theme.font.size.body_md
-                                    font.weight: 700
-                                    color: Theme.colors.text.tertiary._default
-                                }
-                            }
-                            CentredText {
-                                text: "Response"
-                                font.pixelSize: Theme.font.size.body_md
-                                font.weight: 700
-                                color: Theme.colors.text.primary._default
-                            }
-                            CentredText { text: "Send a request to get a response" }
-                        }
-                    }
-
-                    // Running.
-                    Item {
-                        ColumnLayout {
-                            anchors.centerIn: parent
-                            spacing: 16
-                            BusyIndicator {
-                                Layout.alignment: Qt.AlignHCenter
-                                running: responseArea.status === TarnMainArea.Running
-                            }
-                            CentredText {
-                                text: "Sending request..."
-                                font.pixelSize: Theme.font.size.body_md
-                                font.weight: 700
-                                color: Theme.colors.text.primary._default
-                            }
-                            CentredText { text: "Waiting for response" }
-                        }
-                    }
-
-                    // Success: status line, response tabs and the shown page.
-                    ColumnLayout {
-                        objectName: "successPage"
-                        spacing: 8
-
-                        Rectangle {
-                            Layout.fillWidth: true
-                            Layout.topMargin: 16
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            implicitHeight: statusRow.implicitHeight + 20
-                            radius: Theme.border.radius.md
-                            color: Theme.colors.background.secondary._default
-                            border.width: Theme.border.xs
-                            border.color: Theme.colors.border.primary._default
-
-                            RowLayout {
-                                id: statusRow
-                                anchors.fill: parent
-                                anchors.margins: 10
-                                spacing: 8
-
-                                Chip {
-                                    objectName: "statusChip"
-                                    ChipText {
-                                        objectName: "statusCode"
-                                        text: String(responseArea.responseCode)
-                                        font.pixelSize: Theme.font.size.body_sm
-                                        font.weight: 700
-                                        color: responseArea.statusTextColor(responseArea.responseCode)
-                                    }
-                                    ChipText {
-                                        objectName: "statusClass"
-                                        text: responseArea.statusText(responseArea.responseCode)
-                                        color: responseArea.statusTextColor(responseArea.responseCode)
-                                    }
-                                }
-                                Chip {
-                                    ChipText {
-                                        objectName: "timeText"
-                                        text: "Time: " + responseArea.formatTime(responseArea.responseTimeMs)
-                                    }
-                                }
-                                Chip {
-                                    ChipText {
-                                        objectName: "sizeText"
-                                        text: "Size: " + responseArea.formatSize(responseArea.responseSize)
-                                    }
-                                }
-                                Item { Layout.fillWidth: true }
-                            }
-                        }
-
-                        Rectangle {
-                            Layout.fillWidth: true
-                            implicitHeight: 36
-                            color: Theme.colors.background.primary._default
-
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.leftMargin: 12
-                                anchors.rightMargin: 12
-                                spacing: 12
-
-                                Row {
-                                    Layout.fillHeight: true
-                                    Repeater {
-                                        model: responseArea.responseTabs
-                                        delegate: AbstractButton {
-                                            id: responseTabButton
-                                            required property var modelData
-                                            readonly property bool current: modelData.label === responseArea.currentResponseTabLabel
-                                            objectName: "responseTab" + modelData.label
-                                            height: parent.height
-                                            leftPadding: 12
-                                            rightPadding: 12
-                                            hoverEnabled: true
-                                            focusPolicy: Qt.NoFocus
-                                            contentItem: Text {
-                                                text: responseTabButton.modelData.label
-                                                textFormat: Text.PlainText
-                                                verticalAlignment: Text.AlignVCenter
-                                                font.family: Theme.font.family
-                                                font.pixelSize: Theme.font.size.body_sm
-                                                font.weight: Theme.font.weight.body
-                                                color: responseTabButton.hovered || responseTabButton.current
-                                                       ? Theme.colors.text.primary._default : Theme.colors.text.tertiary._default
-                                            }
-                                            background: Item {
-                                                Rectangle {
-                                                    objectName: "underline"
-                                                    visible: responseTabButton.current
-                                                    anchors.bottom: parent.bottom
-                                                    width: parent.width
-                                                    height: 1
-                                                    color: Theme.colors.icon.brand._default
-                                                }
-                                            }
-                                            HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                            onClicked: {
-                                                if (requestTab.rowValid())
-                                                    backend.set_request_active_response_tab(requestTab.row, modelData.value)
-                                            }
-                                        }
-                                    }
-                                }
-
-                                Item { Layout.fillWidth: true }
-
-                                TarnCheckBox {
-                                    objectName: "wrapLinesCheckBox"
-                                    visible: responseArea.textPageShown
-                                    text: "Wrap lines"
-                                    checked: requestTab.wrapResponseLines
-                                    onToggled: requestTab.wrapResponseLines = checked
-                                }
-                                TarnCheckBox {
-                                    objectName: "escapedUnicodeCheckBox"
-                                    visible: responseArea.textPageShown && responseArea.hasEscapedUnicode
-                                    text: "Show escaped unicode"
-                                    checked: responseArea.showEscapedUnicode
-                                    onToggled: {
-                                        if (requestTab.rowValid())
-                                            backend.set_request_show_escaped_unicode(requestTab.row, checked)
-                                    }
-                                }
-                            }
-                        }
-
-                        StackLayout {
-                            id: responseBodyPages
-                            objectName: "responseBodyPages"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            Layout.bottomMargin: 16
-                            currentIndex: responseArea.shownPage
-
-                            ResponseVirtualizedView {
-                                objectName: "prettyView"
-                                enabled: responseArea.hasPrettyText
-                                responseText: responseArea.responsePrettyData
-                                wrapLines: requestTab.wrapResponseLines
-                            }
-
-                            ResponseVirtualizedView {
-                                objectName: "rawView"
-                                responseText: responseArea.responseData
-                                wrapLines: requestTab.wrapResponseLines
-                            }
-
-                            // Headers: a header row over a two-column table.
-                            ColumnLayout {
-                                objectName: "headersPage"
-                                spacing: 0
-
-                                HorizontalHeaderView {
-                                    id: responseHeadersHeader
-                                    Layout.fillWidth: true
-                                    implicitHeight: 34
-                                    syncView: responseHeadersTable
-                                    clip: true
-                                    delegate: Rectangle {
-                                        required property var display
-                                        implicitHeight: 34
-                                        color: Theme.colors.background.secondary._default
-                                        border.width: Theme.border.xs
-                                        border.color: Theme.colors.border.primary._default
-                                        Text {
-                                            anchors.fill: parent
-                                            anchors.leftMargin: 12
-                                            verticalAlignment: Text.AlignVCenter
-                                            text: parent.display ?? ""
-                                            textFormat: Text.PlainText
-                                            elide: Text.ElideRight
-                                            font.family: Theme.font.family
-                                            font.pixelSize: Theme.font.size.label
-                                            font.weight: 700
-                                            color: Theme.colors.text.secondary._default
-                                        }
-                                    }
-                                }
-
-                                TableView {
-                                    id: responseHeadersTable
-                                    objectName: "responseHeadersTable"
-                                    Layout.fillWidth: true
-                                    Layout.fillHeight: true
-                                    topMargin: -1
-                                    columnSpacing: -1
-                                    rowSpacing: -1
-                                    clip: true
-                                    boundsBehavior: Flickable.StopAtBounds
-                                    // A reused cell would bring its text's focus, and so an
-                                    // expansion, into another response's table.
-                                    reuseItems: false
-                                    model: responseArea.responseHeaders
-
-                                    // One value row at a time is expanded; rows taller than
-                                    // 34 px keep their height here.
-                                    property int expandedValueRow: -1
-                                    property var rowHeights: ({})
-                                    property bool _layoutQueued: false
-
-                                    function setRowHeight(row, height) {
-                                        const heights = Object.assign({}, rowHeights)
-                                        if (height > 34)
-                                            heights[row] = height
-                                        else
-                                            delete heights[row]
-                                        rowHeights = heights
-                                        queueLayout()
-                                    }
-                                    function queueLayout() {
-                                        if (_layoutQueued)
-                                            return
-                                        _layoutQueued = true
-                                        Qt.callLater(() => { _layoutQueued = false; forceLayout() })
-                                    }
-                                    function collapse() {
-                                        expandedValueRow = -1
-                                        rowHeights = ({})
-                                        queueLayout()
-                                    }
-                                    function expand(row, contentHeight) {
-                                        if (expandedValueRow !== row && expandedValueRow >= 0)
-                                            setRowHeight(expandedValueRow, 34)
-                                        expandedValueRow = row
-                                        setRowHeight(row, Math.max(34, contentHeight + 2 * 4 + 8))
-                                    }
-                                    function remeasure() {
-                                        if (expandedValueRow < 0 || !model)
-                                            return
-                                        const value = model.data(model.index(expandedValueRow, 1), 1)
-                                        measureText.text = value ?? ""
-                                        setRowHeight(expandedValueRow, Math.max(34, Math.ceil(measureText.contentHeight) + 8))
-                                    }
-
-                                    columnWidthProvider: column => width / 2
-                                    rowHeightProvider: row => rowHeights[row] ?? 34
-                                    onModelChanged: collapse()
-                                    Connections {
-                                        target: responseHeadersTable.model
-                                        function onModelReset() { responseHeadersTable.collapse() }
-                                    }
-                                    onWidthChanged: {
-                                        remeasure()
-                                        queueLayout()
-                                    }
-
-                                    TextEdit {
-                                        id: measureText
-                                        visible: false
-                                        width: Math.max(10, responseHeadersTable.width / 2 - 24)
-                                        textFormat: TextEdit.PlainText
-                                        wrapMode: TextEdit.WrapAnywhere
-                                        font.family: Theme.font.family
-                                        font.pixelSize: Theme.font.size.body_sm
-                                        font.weight: Theme.font.weight.body
-                                    }
-
-                                    delegate: DelegateChooser {
-                                        DelegateChoice {
-                                            column: 0
-                                            delegate: Rectangle {
-                                                required property string key
-                                                implicitHeight: 34
-                                                color: Theme.colors.background.primary._default
-                                                border.width: Theme.border.xs
-                                                border.color: Theme.colors.border.primary._default
-                                                Text {
-                                                    anchors.fill: parent
-                                                    anchors.leftMargin: 12
-                                                    anchors.rightMargin: 12
-                                                    verticalAlignment: Text.AlignVCenter
-                                                    text: parent.key
-                                                    textFormat: Text.PlainText
-                                                    elide: Text.ElideRight
-                                                    font.family: Theme.font.family
-                                                    font.pixelSize: Theme.font.size.body_sm
-                                                    font.weight: Theme.font.weight.body
-                                                    color: Theme.colors.text.primary._default
-                                                }
-                                            }
-                                        }
-                                        DelegateChoice {
-                                            column: 1
-                                            delegate: Rectangle {
-                                                id: valueCell
-                                                required property string value
-                                                required property int row
-                                                readonly property bool expanded: responseHeadersTable.expandedValueRow === row
-                                                readonly property bool multiLine: expanded && valueText.lineCount > 1
-                                                implicitHeight: 34
-                                                color: Theme.colors.background.primary._default
-                                                border.width: Theme.border.xs
-                                                border.color: Theme.colors.border.primary._default
-                                                clip: true
-
-                                                TextEdit {
-                                                    id: valueText
-                                                    objectName: "headerValue"
-                                                    x: 12
-                                                    width: parent.width - 24
-                                                    // Collapsed, only the first line shows, centred.
-                                                    readonly property real lineHeight: lineCount > 0 ? contentHeight / lineCount : contentHeight
-                                                    y: valueCell.multiLine ? 4 : (parent.height - (valueCell.expanded ? height : lineHeight)) / 2
-                                                    text: valueCell.value
-                                                    textFormat: TextEdit.PlainText
-                                                    readOnly: true
-                                                    selectByMouse: true
-                                                    selectByKeyboard: true
-                                                    // Always wrapped: a TextEdit whose wrap mode changes keeps drawing
-                                                    // its old lines on this Qt.
-                                                    wrapMode: TextEdit.WrapAnywhere
-                                                    font.family: Theme.font.family
-                                                    font.pixelSize: Theme.font.size.body_sm
-                                                    font.weight: Theme.font.weight.body
-                                                    color: Theme.colors.text.primary._default
-                                                    selectionColor: Theme.colors.selection._default
-                                                    selectedTextColor: Theme.colors.selection.text
-                                                    onActiveFocusChanged: {
-                                                        if (activeFocus)
-                                                            responseHeadersTable.expand(valueCell.row, contentHeight)
-                                                    }
-                                                    onContentHeightChanged: {
-                                                        if (valueCell.expanded)
-                                                            responseHeadersTable.setRowHeight(valueCell.row, Math.max(34, contentHeight + 2 * 4 + 8))
-                                                    }
-                                                }
-
-                                                // A left press expands the row and still reaches the text.
-                                                MouseArea {
-                                                    anchors.fill: parent
-                                                    acceptedButtons: Qt.LeftButton
-                                                    cursorShape: Qt.IBeamCursor
-                                                    onPressed: mouse => {
-                                                        valueText.forceActiveFocus()
-                                                        responseHeadersTable.expand(valueCell.row, valueText.contentHeight)
-                                                        mouse.accepted = false
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-
-                                CentredText {
-                                    objectName: "noHeadersText"
-                                    Layout.topMargin: 16
-                                    visible: !responseHeadersTable.model || responseHeadersTable.rows === 0
-                                    text: "No response headers"
-                                }
-                            }
-                        }
-                    }
-
-                    // Error: the failure message, with the end of any partial body.
-                    Loader {
-                        active: responseArea.status === TarnMainArea.Error
-                        sourceComponent: ColumnLayout {
-                            objectName: "errorPage"
-                            spacing: 8
-
-                            Rectangle {
-                                Layout.fillWidth: true
-                                Layout.topMargin: 16
-                                Layout.leftMargin: 16
-                                Layout.rightMargin: 16
-                                implicitHeight: errorRow.implicitHeight + 20
-                                radius: Theme.border.radius.md
-                                color: Theme.colors.background.error._default
-                                border.width: Theme.border.xs
-                                border.color: Theme.colors.border.error.subtle
-
-                                RowLayout {
-                                    id: errorRow
-                                    anchors.fill: parent
-                                    anchors.margins: 10
-                                    Text {
-                                        text: "Request Failed"
-                                        textFormat: Text.PlainText
-                                        font.family: Theme.font.family
-                                        font.pixelSize: Theme.font.size.body_sm
-                                        font.weight: 700
-                                        color: Theme.colors.text.error._default
-                                    }
-                                    Item { Layout.fillWidth: true }
-                                    Text {
-                                        objectName: "errorTimeText"
-                                        text: "Time: " + responseArea.formatTime(responseArea.responseTimeMs)
-                                        textFormat: Text.PlainText
-                                        font.family: Theme.font.family
-                                        font.pixelSize: Theme.font.size.label
-                                        font.weight: 600
-                                        color: Theme.colors.text.error._default
-                                    }
-                                }
-                            }
-
-                            Rectangle {
-                                Layout.fillWidth: true
-                                Layout.fillHeight: true
-                                Layout.leftMargin: 16
-                                Layout.rightMargin: 16
-                                Layout.bottomMargin: 16
-                                radius: Theme.border.radius.md
-                                color: Theme.colors.background.secondary._default
-                                border.width: Theme.border.xs
-                                border.color: Theme.colors.border.primary._default
-                                clip: true
-
-                                // Scrolls when a partial body fills more than the box.
-                                ScrollView {
-                                    id: errorScroll
-                                    anchors.fill: parent
-                                    anchors.margins: 16
-                                    contentWidth: availableWidth
-                                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-
-                                    Text {
-                                        objectName: "errorText"
-                                        width: errorScroll.availableWidth
-                                        text: responseArea.errorTail(responseArea.responseData)
-                                        textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
-                                        horizontalAlignment: Text.AlignHCenter
-                                        font.family: Theme.font.family
-                                        font.pixelSize: Theme.font.size.body_md
-                                        font.weight: 700
-                                        color: Theme.colors.text.primary._default
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
+            onLoaded: {
+                item.tabIndex = Qt.binding(() => bar.currentIndex)
+                item.modelData = Qt.binding(() => mainArea.currentTab)
             }
         }
     }
 
     // ---- Tab menu ----
-    TarnContextMenu {
-        id: tabMenu
-        objectName: "tabMenu"
-        popupWidth: 150
+    Component {
+        id: tabMenuComponent
+        TarnContextMenu {
+            id: tabMenu
+            objectName: "tabMenu"
+            popupWidth: 150
 
-        property int targetRow: -1
-        property string targetName: ""
-        property int targetType: 0
+            property int targetRow: -1
+            property string targetName: ""
+            property int targetType: 0
 
-        function openFor(row, name, type) {
-            targetRow = row
-            targetName = name
-            targetType = type
-            popup()
-        }
-
-        onClosed: {
-            targetRow = -1
-            targetName = ""
-            targetType = 0
-        }
-
-        ColumnLayout {
-            spacing: 8
-            width: parent ? parent.width : implicitWidth
-
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Rename"
-                onTriggered: {
-                    renameDialog.openFor(tabMenu.targetRow, tabMenu.targetName, tabMenu.targetType)
-                    tabMenu.close()
-                }
+            function openFor(row, name, type) {
+                targetRow = row
+                targetName = name
+                targetType = type
+                popup()
             }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Duplicate"
-                visible: tabMenu.targetType === 0
-                onTriggered: {
-                    if (mainArea.rowExists(tabMenu.targetRow))
-                        backend.duplicate_request_tab(tabMenu.targetRow)
-                    tabMenu.close()
-                }
+
+            onClosed: {
+                targetRow = -1
+                targetName = ""
+                targetType = 0
             }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Close tab"
-                onTriggered: {
-                    const row = tabMenu.targetRow
-                    if (mainArea.rowExists(row)) {
-                        if (mainArea.isModified(row))
-                            unsavedDialog.openWithIndex([row])
-                        else
-                            backend.close_request_tab(row)
+
+            ColumnLayout {
+                spacing: 8
+                width: parent ? parent.width : implicitWidth
+
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Rename"
+                    onTriggered: {
+                        mainArea.made("renameDialog").openFor(tabMenu.targetRow, tabMenu.targetName, tabMenu.targetType)
+                        tabMenu.close()
                     }
-                    tabMenu.close()
                 }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Close other tabs"
-                onTriggered: {
-                    if (mainArea.rowExists(tabMenu.targetRow))
-                        mainArea.closeOtherTabs(tabMenu.targetRow)
-                    tabMenu.close()
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Duplicate"
+                    visible: tabMenu.targetType === 0
+                    onTriggered: {
+                        if (mainArea.rowExists(tabMenu.targetRow))
+                            backend.duplicate_request_tab(tabMenu.targetRow)
+                        tabMenu.close()
+                    }
                 }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Close all tabs"
-                onTriggered: {
-                    mainArea.closeAllTabs()
-                    tabMenu.close()
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Close tab"
+                    onTriggered: {
+                        const row = tabMenu.targetRow
+                        if (mainArea.rowExists(row)) {
+                            if (mainArea.isModified(row))
+                                mainArea.made("unsavedDialog").openWithIndex([row])
+                            else
+                                backend.close_request_tab(row)
+                        }
+                        tabMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Close other tabs"
+                    onTriggered: {
+                        if (mainArea.rowExists(tabMenu.targetRow))
+                            mainArea.closeOtherTabs(tabMenu.targetRow)
+                        tabMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Close all tabs"
+                    onTriggered: {
+                        mainArea.closeAllTabs()
+                        tabMenu.close()
+                    }
                 }
             }
         }
     }
 
     // ---- Environment selector ----
-    TarnContextMenu {
-        id: environmentMenu
-        objectName: "environmentMenu"
-        popupWidth: 220
-        x: envButton.x + envButton.width - width
-        y: strip.height
+    Component {
+        id: environmentMenuComponent
+        TarnContextMenu {
+            id: environmentMenu
+            objectName: "environmentMenu"
+            popupWidth: 220
+            x: envButton.x + envButton.width - width
+            y: strip.height
 
-        ColumnLayout {
-            spacing: 8
-            width: parent ? parent.width : implicitWidth
+            ColumnLayout {
+                spacing: 8
+                width: parent ? parent.width : implicitWidth
 
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: backend.current_environment_index === -1 ? "No Environment (Current)" : "No Environment"
-                onTriggered: {
-                    backend.set_current_environment_index(-1)
-                    environmentMenu.close()
-                }
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: 1
-                visible: environmentRepeater.count > 0
-                color: Theme.colors.border.primary._default
-            }
-            Repeater {
-                id: environmentRepeater
-                model: backend.environments
-                delegate: TarnMenuItem {
-                    required property int index
-                    required property string name
+                TarnMenuItem {
                     Layout.fillWidth: true
-                    text: name + (index === backend.current_environment_index ? " (Current)" : "")
+                    text: backend.current_environment_index === -1 ? "No Environment (Current)" : "No Environment"
                     onTriggered: {
-                        backend.set_current_environment_index(index)
+                        backend.set_current_environment_index(-1)
                         environmentMenu.close()
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    visible: environmentRepeater.count > 0
+                    color: Theme.colors.border.primary._default
+                }
+                Repeater {
+                    id: environmentRepeater
+                    model: backend.environments
+                    delegate: TarnMenuItem {
+                        required property int index
+                        required property string name
+                        Layout.fillWidth: true
+                        text: name + (index === backend.current_environment_index ? " (Current)" : "")
+                        onTriggered: {
+                            backend.set_current_environment_index(index)
+                            environmentMenu.close()
+                        }
                     }
                 }
             }
@@ -1361,203 +454,209 @@ Item {
     }
 
     // ---- Rename dialog ----
-    TarnDialog {
-        id: renameDialog
-        objectName: "renameDialog"
+    Component {
+        id: renameDialogComponent
+        TarnDialog {
+            id: renameDialog
+            objectName: "renameDialog"
 
-        property string targetName: ""
-        property int targetRow: -1
-        property int targetType: 0
-        readonly property string kindLabel: targetType === 1 ? "Collection"
-                                          : targetType === 2 ? "Environment" : "Request"
+            property string targetName: ""
+            property int targetRow: -1
+            property int targetType: 0
+            readonly property string kindLabel: targetType === 1 ? "Collection"
+                                              : targetType === 2 ? "Environment" : "Request"
 
-        function openFor(row, name, type) {
-            targetRow = row
-            targetName = name
-            targetType = type
-            renameField.text = name
-            open()
-        }
-
-        function submit() {
-            const name = renameField.text
-            if (name === "" || targetRow < 0 || !mainArea.rowExists(targetRow))
-                return
-            if (targetType === 1)
-                backend.rename_collection_tab(targetRow, name)
-            else if (targetType === 2)
-                backend.rename_environment_tab(targetRow, name)
-            else
-                backend.rename_request_tab(targetRow, name)
-            close()
-        }
-
-        onOpened: {
-            renameField.forceActiveFocus()
-            renameField.selectAll()
-        }
-        onClosed: {
-            targetName = ""
-            targetRow = -1
-            targetType = 0
-            renameField.text = ""
-        }
-
-        ColumnLayout {
-            width: parent.width
-            spacing: 16
-
-            Text {
-                text: "Rename " + renameDialog.kindLabel
-                textFormat: Text.PlainText
-                color: Theme.colors.text.primary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_md
-                font.weight: Theme.font.weight.body
+            function openFor(row, name, type) {
+                targetRow = row
+                targetName = name
+                targetType = type
+                renameField.text = name
+                open()
             }
-            TarnTextField {
-                id: renameField
-                objectName: "renameField"
-                Layout.fillWidth: true
-                placeholderText: renameDialog.kindLabel + " Name"
-                onAccepted: renameDialog.submit()
+
+            function submit() {
+                const name = renameField.text
+                if (name === "" || targetRow < 0 || !mainArea.rowExists(targetRow))
+                    return
+                if (targetType === 1)
+                    backend.rename_collection_tab(targetRow, name)
+                else if (targetType === 2)
+                    backend.rename_environment_tab(targetRow, name)
+                else
+                    backend.rename_request_tab(targetRow, name)
+                close()
             }
-            TarnButton {
-                objectName: "renameSaveButton"
-                Layout.fillWidth: true
-                centerAlignText: true
-                text: "Save"
-                disabled: renameField.text === ""
-                onClicked: {
-                    if (disabled)
-                        return
-                    renameDialog.submit()
+
+            onOpened: {
+                renameField.forceActiveFocus()
+                renameField.selectAll()
+            }
+            onClosed: {
+                targetName = ""
+                targetRow = -1
+                targetType = 0
+                renameField.text = ""
+            }
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 16
+
+                Text {
+                    text: "Rename " + renameDialog.kindLabel
+                    textFormat: Text.PlainText
+                    color: Theme.colors.text.primary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_md
+                    font.weight: Theme.font.weight.body
+                }
+                TarnTextField {
+                    id: renameField
+                    objectName: "renameField"
+                    Layout.fillWidth: true
+                    placeholderText: renameDialog.kindLabel + " Name"
+                    onAccepted: renameDialog.submit()
+                }
+                TarnButton {
+                    objectName: "renameSaveButton"
+                    Layout.fillWidth: true
+                    centerAlignText: true
+                    text: "Save"
+                    disabled: renameField.text === ""
+                    onClicked: {
+                        if (disabled)
+                            return
+                        renameDialog.submit()
+                    }
                 }
             }
         }
     }
 
     // ---- Unsaved-changes dialog ----
-    TarnDialog {
-        id: unsavedDialog
-        objectName: "unsavedDialog"
-        width: 500
+    Component {
+        id: unsavedDialogComponent
+        TarnDialog {
+            id: unsavedDialog
+            objectName: "unsavedDialog"
+            width: 500
 
-        // Rows still to be saved or discarded, highest first.
-        property var indices: []
-        // Set while "Save Changes" hands the queue on; any other close empties it.
-        property bool keepQueue: false
+            // Rows still to be saved or discarded, highest first.
+            property var indices: []
+            // Set while "Save Changes" hands the queue on; any other close empties it.
+            property bool keepQueue: false
 
-        function openWithIndex(indicesToClose) {
-            indices = indicesToClose.slice().sort((a, b) => b - a)
-            open()
-        }
-
-        function dropFirst() {
-            indices = indices.slice(1)
-        }
-
-        function processNextSave() {
-            while (indices.length > 0) {
-                const row = indices[0]
-                if (!mainArea.rowExists(row)) {
-                    dropFirst()
-                    continue
-                }
-                let saved = true
-                if (mainArea.isModified(row) && mainArea.tabRole(row, 30) === 0)
-                    saved = backend.save_request_tab(row)
-                if (saved) {
-                    backend.close_request_tab(row)
-                    dropFirst()
-                    continue
-                }
-                saveToCollectionDialog.openForRequest(row, mainArea.tabRole(row, 0))
-                return
+            function openWithIndex(indicesToClose) {
+                indices = indicesToClose.slice().sort((a, b) => b - a)
+                open()
             }
-        }
 
-        function discardAll() {
-            const queue = indices
-            indices = []
-            close()
-            for (const row of queue) {
-                if (!mainArea.rowExists(row))
-                    continue
-                if (row === bar.currentIndex) {
-                    if (row === 0) {
-                        if (backend.tabs.rowCount() > 1)
-                            bar.currentIndex = 1
-                    } else {
-                        bar.currentIndex = row - 1
+            function dropFirst() {
+                indices = indices.slice(1)
+            }
+
+            function processNextSave() {
+                while (indices.length > 0) {
+                    const row = indices[0]
+                    if (!mainArea.rowExists(row)) {
+                        dropFirst()
+                        continue
                     }
+                    let saved = true
+                    if (mainArea.isModified(row) && mainArea.tabRole(row, 30) === 0)
+                        saved = backend.save_request_tab(row)
+                    if (saved) {
+                        backend.close_request_tab(row)
+                        dropFirst()
+                        continue
+                    }
+                    mainArea.made("saveToCollectionDialog").openForRequest(row, mainArea.tabRole(row, 0))
+                    return
                 }
-                backend.close_request_tab(row)
             }
-        }
 
-        readonly property string message: {
-            if (indices.length === 1) {
-                const name = mainArea.rowExists(indices[0]) ? mainArea.tabRole(indices[0], 0) : ""
-                return "Do you want to save the changes you made to \"" + (name ? name : "Tab") + "\"?"
-            }
-            return "You have " + indices.length + " tabs with unsaved changes. Do you want to save them?"
-        }
-
-        onClosed: {
-            if (!keepQueue)
+            function discardAll() {
+                const queue = indices
                 indices = []
-            keepQueue = false
-        }
-
-        ColumnLayout {
-            width: parent.width
-            spacing: 16
-
-            Text {
-                text: "Do you want to save?"
-                textFormat: Text.PlainText
-                color: Theme.colors.text.primary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_md
-                font.weight: Theme.font.weight.body
-            }
-            Text {
-                objectName: "unsavedMessage"
-                Layout.fillWidth: true
-                text: unsavedDialog.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.colors.text.secondary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_sm
-                font.weight: Theme.font.weight.body
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                TarnButton {
-                    objectName: "unsavedCancelButton"
-                    variant: TarnButton.LinkColored
-                    text: "Cancel"
-                    onClicked: unsavedDialog.close()
+                close()
+                for (const row of queue) {
+                    if (!mainArea.rowExists(row))
+                        continue
+                    if (row === bar.currentIndex) {
+                        if (row === 0) {
+                            if (backend.tabs.rowCount() > 1)
+                                bar.currentIndex = 1
+                        } else {
+                            bar.currentIndex = row - 1
+                        }
+                    }
+                    backend.close_request_tab(row)
                 }
-                Item { Layout.fillWidth: true }
-                TarnButton {
-                    objectName: "unsavedDiscardButton"
-                    variant: TarnButton.SecondaryColored
-                    text: "Discard Changes"
-                    onClicked: unsavedDialog.discardAll()
+            }
+
+            readonly property string message: {
+                if (indices.length === 1) {
+                    const name = mainArea.rowExists(indices[0]) ? mainArea.tabRole(indices[0], 0) : ""
+                    return "Do you want to save the changes you made to \"" + (name ? name : "Tab") + "\"?"
                 }
-                TarnButton {
-                    objectName: "unsavedSaveButton"
-                    variant: TarnButton.Primary
-                    text: "Save Changes"
-                    onClicked: {
-                        unsavedDialog.keepQueue = true
-                        unsavedDialog.close()
-                        unsavedDialog.processNextSave()
+                return "You have " + indices.length + " tabs with unsaved changes. Do you want to save them?"
+            }
+
+            onClosed: {
+                if (!keepQueue)
+                    indices = []
+                keepQueue = false
+            }
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 16
+
+                Text {
+                    text: "Do you want to save?"
+                    textFormat: Text.PlainText
+                    color: Theme.colors.text.primary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_md
+                    font.weight: Theme.font.weight.body
+                }
+                Text {
+                    objectName: "unsavedMessage"
+                    Layout.fillWidth: true
+                    text: unsavedDialog.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.colors.text.secondary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_sm
+                    font.weight: Theme.font.weight.body
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    TarnButton {
+                        objectName: "unsavedCancelButton"
+                        variant: TarnButton.LinkColored
+                        text: "Cancel"
+                        onClicked: unsavedDialog.close()
+                    }
+                    Item { Layout.fillWidth: true }
+                    TarnButton {
+                        objectName: "unsavedDiscardButton"
+                        variant: TarnButton.SecondaryColored
+                        text: "Discard Changes"
+                        onClicked: unsavedDialog.discardAll()
+                    }
+                    TarnButton {
+                        objectName: "unsavedSaveButton"
+                        variant: TarnButton.Primary
+                        text: "Save Changes"
+                        onClicked: {
+                            unsavedDialog.keepQueue = true
+                            unsavedDialog.close()
+                            unsavedDialog.processNextSave()
+                        }
                     }
                 }
             }
@@ -1565,174 +664,178 @@ Item {
     }
 
     // ---- "Save to Collection" ----
-    TarnDialog {
-        id: saveToCollectionDialog
-        objectName: "saveToCollectionDialog"
-        width: 400
-        height: 550
-        y: Math.max(0, (typeof tarnwick !== "undefined" ? tarnwick.height : mainArea.height) / 2 - height / 2 - 100)
+    Component {
+        id: saveToCollectionDialogComponent
+        TarnDialog {
+            id: saveToCollectionDialog
+            objectName: "saveToCollectionDialog"
+            width: 400
+            height: 550
+            y: Math.max(0, (typeof tarnwick !== "undefined" ? tarnwick.height : mainArea.height) / 2 - height / 2 - 100)
 
-        property int requestIndex: -1
-        readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
+            property int requestIndex: -1
+            readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
 
-        function openForRequest(index, currentName) {
-            requestIndex = index
-            collectionName.text = currentName
-            open()
-        }
-
-        function submit() {
-            if (!canSave || !mainArea.rowExists(requestIndex))
-                return
-            backend.add_request_to_collection(requestIndex, collectionTree.modelIndex(0, collectionTree.currentRow),
-                                              collectionName.text)
-            close()
-        }
-
-        onOpened: collectionName.forceActiveFocus()
-        onClosed: {
-            treeSelection.clear()
-            treeSelection.clearCurrentIndex()
-            collectionName.text = ""
-            requestIndex = -1
-            // A save batch waits on this dialog: the tab closes only if it was saved.
-            if (unsavedDialog.indices.length > 0) {
-                const row = unsavedDialog.indices[0]
-                if (mainArea.rowExists(row) && !mainArea.isModified(row))
-                    backend.close_request_tab(row)
-                unsavedDialog.dropFirst()
-                unsavedDialog.processNextSave()
+            function openForRequest(index, currentName) {
+                requestIndex = index
+                collectionName.text = currentName
+                open()
             }
-        }
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 16
+            function submit() {
+                if (!canSave || !mainArea.rowExists(requestIndex))
+                    return
+                backend.add_request_to_collection(requestIndex, collectionTree.modelIndex(0, collectionTree.currentRow),
+                                                  collectionName.text)
+                close()
+            }
+
+            onOpened: collectionName.forceActiveFocus()
+            onClosed: {
+                treeSelection.clear()
+                treeSelection.clearCurrentIndex()
+                collectionName.text = ""
+                requestIndex = -1
+                // A save batch waits on this dialog: the tab closes only if it was saved.
+                const queue = mainArea.unsavedDialog
+                if (queue && queue.indices.length > 0) {
+                    const row = queue.indices[0]
+                    if (mainArea.rowExists(row) && !mainArea.isModified(row))
+                        backend.close_request_tab(row)
+                    queue.dropFirst()
+                    queue.processNextSave()
+                }
+            }
 
             ColumnLayout {
-                spacing: 8
-                Text {
-                    text: "Save to Collection"
-                    textFormat: Text.PlainText
-                    color: Theme.colors.text.primary._default
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.body_lg
-                    font.weight: Theme.font.weight.body
+                anchors.fill: parent
+                spacing: 16
+
+                ColumnLayout {
+                    spacing: 8
+                    Text {
+                        text: "Save to Collection"
+                        textFormat: Text.PlainText
+                        color: Theme.colors.text.primary._default
+                        font.family: Theme.font.family
+                        font.pixelSize: Theme.font.size.body_lg
+                        font.weight: Theme.font.weight.body
+                    }
+                    Text {
+                        text: "Select a collection to save your request to"
+                        textFormat: Text.PlainText
+                        color: Theme.colors.text.secondary._default
+                        font.family: Theme.font.family
+                        font.pixelSize: Theme.font.size.body_sm
+                        font.weight: Theme.font.weight.body
+                    }
                 }
-                Text {
-                    text: "Select a collection to save your request to"
-                    textFormat: Text.PlainText
-                    color: Theme.colors.text.secondary._default
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.body_sm
-                    font.weight: Theme.font.weight.body
+
+                TarnTextField {
+                    id: collectionName
+                    objectName: "saveToCollectionName"
+                    Layout.fillWidth: true
+                    placeholderText: "Request Name"
+                    onAccepted: saveToCollectionDialog.submit()
                 }
-            }
 
-            TarnTextField {
-                id: collectionName
-                objectName: "saveToCollectionName"
-                Layout.fillWidth: true
-                placeholderText: "Request Name"
-                onAccepted: saveToCollectionDialog.submit()
-            }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    radius: Theme.border.radius.md
+                    color: Theme.colors.background.secondary._default
+                    border.width: 1
+                    border.color: Theme.colors.border.primary._default
 
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                radius: Theme.border.radius.md
-                color: Theme.colors.background.secondary._default
-                border.width: 1
-                border.color: Theme.colors.border.primary._default
+                    ScrollView {
+                        id: treeScroll
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        clip: true
 
-                ScrollView {
-                    id: treeScroll
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    clip: true
-
-                    TreeView {
-                        id: collectionTree
-                        objectName: "saveToCollectionTree"
-                        width: treeScroll.availableWidth
-                        height: Math.min(contentHeight, treeScroll.availableHeight)
-                        boundsBehavior: Flickable.StopAtBounds
-                        pointerNavigationEnabled: false
-                        keyNavigationEnabled: false
-                        model: backend.collections
-                        selectionModel: ItemSelectionModel {
-                            id: treeSelection
+                        TreeView {
+                            id: collectionTree
+                            objectName: "saveToCollectionTree"
+                            width: treeScroll.availableWidth
+                            height: Math.min(contentHeight, treeScroll.availableHeight)
+                            boundsBehavior: Flickable.StopAtBounds
+                            pointerNavigationEnabled: false
+                            keyNavigationEnabled: false
                             model: backend.collections
-                        }
-                        property int hoveredRow: -1
-
-                        HoverHandler {
-                            id: treeHover
-                            onPointChanged: collectionTree.updateHover()
-                            onHoveredChanged: collectionTree.updateHover()
-                        }
-                        function updateHover() {
-                            if (!treeHover.hovered) {
-                                hoveredRow = -1
-                                return
+                            selectionModel: ItemSelectionModel {
+                                id: treeSelection
+                                model: backend.collections
                             }
-                            const p = treeHover.point.position
-                            const cell = cellAtPosition(p.x, p.y, true)
-                            hoveredRow = cell.y
-                        }
+                            property int hoveredRow: -1
 
-                        delegate: DelegateChooser {
-                            role: "isEmpty"
-                            DelegateChoice {
-                                roleValue: true
-                                Item {
-                                    implicitWidth: collectionTree.width
-                                    implicitHeight: 60
-                                    Text {
-                                        anchors.centerIn: parent
-                                        text: "Collection is empty"
-                                        textFormat: Text.PlainText
-                                        color: Theme.colors.text.secondary._default
-                                        font.family: Theme.font.family
-                                        font.pixelSize: Theme.font.size.body_md
-                                        font.weight: 500
+                            HoverHandler {
+                                id: treeHover
+                                onPointChanged: collectionTree.updateHover()
+                                onHoveredChanged: collectionTree.updateHover()
+                            }
+                            function updateHover() {
+                                if (!treeHover.hovered) {
+                                    hoveredRow = -1
+                                    return
+                                }
+                                const p = treeHover.point.position
+                                const cell = cellAtPosition(p.x, p.y, true)
+                                hoveredRow = cell.y
+                            }
+
+                            delegate: DelegateChooser {
+                                role: "isEmpty"
+                                DelegateChoice {
+                                    roleValue: true
+                                    Item {
+                                        implicitWidth: collectionTree.width
+                                        implicitHeight: 60
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: "Collection is empty"
+                                            textFormat: Text.PlainText
+                                            color: Theme.colors.text.secondary._default
+                                            font.family: Theme.font.family
+                                            font.pixelSize: Theme.font.size.body_md
+                                            font.weight: 500
+                                        }
                                     }
                                 }
-                            }
-                            DelegateChoice {
-                                SaveTreeRow {}
+                                DelegateChoice {
+                                    SaveTreeRow {}
+                                }
                             }
                         }
                     }
                 }
-            }
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 12
-                TarnButton {
-                    objectName: "saveToCollectionCancel"
+                RowLayout {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    size: TarnButton.Small
-                    variant: TarnButton.SecondaryColored
-                    centerAlignText: true
-                    text: "Cancel"
-                    onClicked: saveToCollectionDialog.close()
-                }
-                TarnButton {
-                    objectName: "saveToCollectionSave"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    size: TarnButton.Small
-                    variant: TarnButton.Primary
-                    centerAlignText: true
-                    text: "Save"
-                    disabled: !saveToCollectionDialog.canSave
-                    onClicked: {
-                        if (disabled)
-                            return
-                        saveToCollectionDialog.submit()
+                    spacing: 12
+                    TarnButton {
+                        objectName: "saveToCollectionCancel"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        size: TarnButton.Small
+                        variant: TarnButton.SecondaryColored
+                        centerAlignText: true
+                        text: "Cancel"
+                        onClicked: saveToCollectionDialog.close()
+                    }
+                    TarnButton {
+                        objectName: "saveToCollectionSave"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        size: TarnButton.Small
+                        variant: TarnButton.Primary
+                        centerAlignText: true
+                        text: "Save"
+                        disabled: !saveToCollectionDialog.canSave
+                        onClicked: {
+                            if (disabled)
+                                return
+                            saveToCollectionDialog.submit()
+                        }
                     }
                 }
             }

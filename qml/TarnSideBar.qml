@@ -21,6 +21,47 @@ Rectangle {
 
     readonly property string dragKey: "tarnwick-tree-item"
 
+    // The menus and the dialogs are made when first opened, which keeps them out of start-up
+    // (the file dialogs, made from their own files, keep their module out too); made(name)
+    // gives the one of that name, making it first if need be.
+    property TarnContextMenu collectionMenu: null
+    property TarnContextMenu requestMenu: null
+    property SideBarNameDialog createCollectionDialog: null
+    property SideBarNameDialog renameCollectionDialog: null
+    property SideBarNameDialog renameRequestDialog: null
+    property SideBarDeleteDialog deleteCollectionDialog: null
+    property SideBarDeleteDialog deleteRequestDialog: null
+    property SideBarMoveDialog moveCollectionDialog: null
+    property QtObject collectionImportDialog: null
+    property QtObject collectionExportDialog: null
+
+    function made(name) {
+        if (sideBar[name])
+            return sideBar[name]
+        let popup = null
+        if (name === "collectionImportDialog") {
+            popup = Qt.createComponent("qrc:/SideBarImportDialog.qml").createObject(sideBar, { objectName: name })
+            popup.chosen.connect((fileUrl) => backend.import_collection(fileUrl))
+        } else if (name === "collectionExportDialog") {
+            popup = Qt.createComponent("qrc:/SideBarExportDialog.qml").createObject(sideBar, { objectName: name, title: "Export Collection" })
+            popup.chosen.connect((row, fileUrl) => backend.export_collection(sideBar.treeIndex(row), fileUrl))
+        } else {
+            const components = {
+                collectionMenu: collectionMenuComponent,
+                requestMenu: requestMenuComponent,
+                createCollectionDialog: createCollectionDialogComponent,
+                renameCollectionDialog: renameCollectionDialogComponent,
+                renameRequestDialog: renameRequestDialogComponent,
+                deleteCollectionDialog: deleteCollectionDialogComponent,
+                deleteRequestDialog: deleteRequestDialogComponent,
+                moveCollectionDialog: moveCollectionDialogComponent
+            }
+            popup = components[name].createObject(sideBar)
+        }
+        sideBar[name] = popup
+        return popup
+    }
+
     function refreshWorkspaceCount() {
         workspaceCount = backend.workspaces ? backend.workspaces.rowCount() : 0
     }
@@ -36,7 +77,7 @@ Rectangle {
     }
 
     function sanitizedExportFileName(name) {
-        return collectionExportDialog.sanitizedName(name, "collection")
+        return sideBar.made("collectionExportDialog").sanitizedName(name, "collection")
     }
 
     function selectTab(row) {
@@ -53,8 +94,9 @@ Rectangle {
     }
 
     function openCreateCollection(parentRow) {
-        createCollectionDialog.parentRow = parentRow
-        createCollectionDialog.openWith("")
+        const dialog = sideBar.made("createCollectionDialog")
+        dialog.parentRow = parentRow
+        dialog.openWith("")
     }
 
     // The plus button and "New Request": the collection opens, gets an "Untitled" request, and
@@ -67,7 +109,7 @@ Rectangle {
 
     // Opens the row's menu at the pointer: `x`, `y` in `item`.
     function openRowMenu(row, name, isRequest, item, x, y) {
-        const menu = isRequest ? requestMenu : collectionMenu
+        const menu = made(isRequest ? "requestMenu" : "collectionMenu")
         const at = item.mapToItem(sideBar, x, y)
         menu.targetRow = row
         menu.targetName = name
@@ -161,7 +203,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: treeView.rows > 0
                     onNewClicked: sideBar.openCreateCollection(-1)
-                    onImportClicked: collectionImportDialog.open()
+                    onImportClicked: sideBar.made("collectionImportDialog").open()
                 }
 
                 SideBarEmptyState {
@@ -175,7 +217,7 @@ Rectangle {
                     hint: "Create a new collection or import one to get started"
                     newText: "New Collection"
                     onNewClicked: sideBar.openCreateCollection(-1)
-                    onImportClicked: collectionImportDialog.open()
+                    onImportClicked: sideBar.made("collectionImportDialog").open()
                 }
 
                 // The tree scrolls itself, so only the rows on screen have items. Behind it, the
@@ -566,208 +608,234 @@ Rectangle {
                 }
             }
 
-            // Page 1: the environments of the active workspace.
-            EnvironmentsSidebar {
-                tabbar: sideBar.tabbar
-                workspaceCount: sideBar.workspaceCount
-            }
-        }
-    }
-
-    TarnContextMenu {
-        id: collectionMenu
-        objectName: "collectionMenu"
-        property int targetRow: -1
-        property string targetName
-        popupWidth: 156
-        onClosed: {
-            targetRow = -1
-            targetName = ""
-        }
-
-        ColumnLayout {
-            width: parent ? parent.width : implicitWidth
-            spacing: 0
-
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "New Request"
-                onTriggered: {
-                    sideBar.addRequestTo(collectionMenu.targetRow)
-                    collectionMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "New Folder"
-                onTriggered: {
-                    sideBar.openCreateCollection(collectionMenu.targetRow)
-                    collectionMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Rename"
-                onTriggered: {
-                    renameCollectionDialog.row = collectionMenu.targetRow
-                    renameCollectionDialog.openWith(collectionMenu.targetName)
-                    collectionMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Duplicate"
-                onTriggered: {
-                    backend.duplicate_collection(sideBar.treeIndex(collectionMenu.targetRow))
-                    collectionMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Export"
-                onTriggered: {
-                    collectionExportDialog.openFor(collectionMenu.targetRow,
-                        sideBar.sanitizedExportFileName(collectionMenu.targetName) + ".postman_collection.json")
-                    collectionMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Move to Workspace"
-                visible: sideBar.workspaceCount > 1
-                onTriggered: {
-                    moveCollectionDialog.row = collectionMenu.targetRow
-                    moveCollectionDialog.name = collectionMenu.targetName
-                    moveCollectionDialog.open()
-                    collectionMenu.close()
-                }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Delete"
-                onTriggered: {
-                    deleteCollectionDialog.row = collectionMenu.targetRow
-                    deleteCollectionDialog.name = collectionMenu.targetName
-                    deleteCollectionDialog.open()
-                    collectionMenu.close()
+            // Page 1: the environments of the active workspace, made the first time it is shown
+            // and kept from then on.
+            Loader {
+                id: environmentsLoader
+                readonly property bool shown: backend.sidebar_tab === 1
+                active: false
+                onShownChanged: if (shown) active = true
+                Component.onCompleted: if (shown) active = true
+                sourceComponent: Component {
+                    EnvironmentsSidebar {
+                        tabbar: sideBar.tabbar
+                        workspaceCount: sideBar.workspaceCount
+                    }
                 }
             }
         }
     }
 
-    TarnContextMenu {
-        id: requestMenu
-        objectName: "requestMenu"
-        property int targetRow: -1
-        property string targetName
-        popupWidth: 120
-        onClosed: {
-            targetRow = -1
-            targetName = ""
+    Component {
+        id: collectionMenuComponent
+        TarnContextMenu {
+            id: collectionMenu
+            objectName: "collectionMenu"
+            property int targetRow: -1
+            property string targetName
+            popupWidth: 156
+            onClosed: {
+                targetRow = -1
+                targetName = ""
+            }
+
+            ColumnLayout {
+                width: parent ? parent.width : implicitWidth
+                spacing: 0
+
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "New Request"
+                    onTriggered: {
+                        sideBar.addRequestTo(collectionMenu.targetRow)
+                        collectionMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "New Folder"
+                    onTriggered: {
+                        sideBar.openCreateCollection(collectionMenu.targetRow)
+                        collectionMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Rename"
+                    onTriggered: {
+                        const dialog = sideBar.made("renameCollectionDialog")
+                        dialog.row = collectionMenu.targetRow
+                        dialog.openWith(collectionMenu.targetName)
+                        collectionMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Duplicate"
+                    onTriggered: {
+                        backend.duplicate_collection(sideBar.treeIndex(collectionMenu.targetRow))
+                        collectionMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Export"
+                    onTriggered: {
+                        sideBar.made("collectionExportDialog").openFor(collectionMenu.targetRow,
+                            sideBar.sanitizedExportFileName(collectionMenu.targetName) + ".postman_collection.json")
+                        collectionMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Move to Workspace"
+                    visible: sideBar.workspaceCount > 1
+                    onTriggered: {
+                        const dialog = sideBar.made("moveCollectionDialog")
+                        dialog.row = collectionMenu.targetRow
+                        dialog.name = collectionMenu.targetName
+                        dialog.open()
+                        collectionMenu.close()
+                    }
+                }
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Delete"
+                    onTriggered: {
+                        const dialog = sideBar.made("deleteCollectionDialog")
+                        dialog.row = collectionMenu.targetRow
+                        dialog.name = collectionMenu.targetName
+                        dialog.open()
+                        collectionMenu.close()
+                    }
+                }
+            }
         }
+    }
 
-        ColumnLayout {
-            width: parent ? parent.width : implicitWidth
-            spacing: 0
+    Component {
+        id: requestMenuComponent
+        TarnContextMenu {
+            id: requestMenu
+            objectName: "requestMenu"
+            property int targetRow: -1
+            property string targetName
+            popupWidth: 120
+            onClosed: {
+                targetRow = -1
+                targetName = ""
+            }
 
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Rename"
-                onTriggered: {
-                    renameRequestDialog.row = requestMenu.targetRow
-                    renameRequestDialog.openWith(requestMenu.targetName)
-                    requestMenu.close()
+            ColumnLayout {
+                width: parent ? parent.width : implicitWidth
+                spacing: 0
+
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Rename"
+                    onTriggered: {
+                        const dialog = sideBar.made("renameRequestDialog")
+                        dialog.row = requestMenu.targetRow
+                        dialog.openWith(requestMenu.targetName)
+                        requestMenu.close()
+                    }
                 }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Duplicate"
-                onTriggered: {
-                    backend.duplicate_collection_request(sideBar.treeIndex(requestMenu.targetRow))
-                    requestMenu.close()
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Duplicate"
+                    onTriggered: {
+                        backend.duplicate_collection_request(sideBar.treeIndex(requestMenu.targetRow))
+                        requestMenu.close()
+                    }
                 }
-            }
-            TarnMenuItem {
-                Layout.fillWidth: true
-                text: "Delete"
-                onTriggered: {
-                    deleteRequestDialog.row = requestMenu.targetRow
-                    deleteRequestDialog.name = requestMenu.targetName
-                    deleteRequestDialog.open()
-                    requestMenu.close()
+                TarnMenuItem {
+                    Layout.fillWidth: true
+                    text: "Delete"
+                    onTriggered: {
+                        const dialog = sideBar.made("deleteRequestDialog")
+                        dialog.row = requestMenu.targetRow
+                        dialog.name = requestMenu.targetName
+                        dialog.open()
+                        requestMenu.close()
+                    }
                 }
             }
         }
     }
 
-    SideBarNameDialog {
-        id: createCollectionDialog
-        objectName: "createCollectionDialog"
-        property int parentRow: -1
-        title: "Create Collection"
-        placeholderText: "Collection Name"
-        onSubmitted: (name) => backend.create_collection(sideBar.treeIndex(parentRow), name)
-        onClosed: parentRow = -1
+    Component {
+        id: createCollectionDialogComponent
+        SideBarNameDialog {
+            id: createCollectionDialog
+            objectName: "createCollectionDialog"
+            property int parentRow: -1
+            title: "Create Collection"
+            placeholderText: "Collection Name"
+            onSubmitted: (name) => backend.create_collection(sideBar.treeIndex(parentRow), name)
+            onClosed: parentRow = -1
+        }
     }
 
-    SideBarNameDialog {
-        id: renameCollectionDialog
-        objectName: "renameCollectionDialog"
-        property int row: -1
-        title: "Rename Collection"
-        placeholderText: "Collection Name"
-        onSubmitted: (name) => backend.rename_collection(sideBar.treeIndex(row), name)
-        onClosed: row = -1
+    Component {
+        id: renameCollectionDialogComponent
+        SideBarNameDialog {
+            id: renameCollectionDialog
+            objectName: "renameCollectionDialog"
+            property int row: -1
+            title: "Rename Collection"
+            placeholderText: "Collection Name"
+            onSubmitted: (name) => backend.rename_collection(sideBar.treeIndex(row), name)
+            onClosed: row = -1
+        }
     }
 
-    SideBarNameDialog {
-        id: renameRequestDialog
-        objectName: "renameRequestDialog"
-        property int row: -1
-        title: "Rename Request"
-        placeholderText: "Request Name"
-        onSubmitted: (name) => backend.rename_collection_request(sideBar.treeIndex(row), name)
-        onClosed: row = -1
+    Component {
+        id: renameRequestDialogComponent
+        SideBarNameDialog {
+            id: renameRequestDialog
+            objectName: "renameRequestDialog"
+            property int row: -1
+            title: "Rename Request"
+            placeholderText: "Request Name"
+            onSubmitted: (name) => backend.rename_collection_request(sideBar.treeIndex(row), name)
+            onClosed: row = -1
+        }
     }
 
-    SideBarDeleteDialog {
-        id: deleteCollectionDialog
-        objectName: "deleteCollectionDialog"
-        property int row: -1
-        message: "Are you sure you want to permanently delete this collection?"
-        onConfirmed: backend.delete_collection(sideBar.treeIndex(row))
-        onClosed: row = -1
+    Component {
+        id: deleteCollectionDialogComponent
+        SideBarDeleteDialog {
+            id: deleteCollectionDialog
+            objectName: "deleteCollectionDialog"
+            property int row: -1
+            message: "Are you sure you want to permanently delete this collection?"
+            onConfirmed: backend.delete_collection(sideBar.treeIndex(row))
+            onClosed: row = -1
+        }
     }
 
-    SideBarDeleteDialog {
-        id: deleteRequestDialog
-        objectName: "deleteRequestDialog"
-        property int row: -1
-        message: "Are you sure you want to permanently delete this request?"
-        onConfirmed: backend.delete_collection_request(sideBar.treeIndex(row))
-        onClosed: row = -1
+    Component {
+        id: deleteRequestDialogComponent
+        SideBarDeleteDialog {
+            id: deleteRequestDialog
+            objectName: "deleteRequestDialog"
+            property int row: -1
+            message: "Are you sure you want to permanently delete this request?"
+            onConfirmed: backend.delete_collection_request(sideBar.treeIndex(row))
+            onClosed: row = -1
+        }
     }
 
-    SideBarMoveDialog {
-        id: moveCollectionDialog
-        objectName: "moveCollectionDialog"
-        property int row: -1
-        message: "Move this collection to another workspace. It will appear there as a top-level collection."
-        onMoveRequested: (workspace) => backend.move_collection_to_workspace(sideBar.treeIndex(row), workspace)
-        onClosed: row = -1
-    }
-
-    SideBarImportDialog {
-        id: collectionImportDialog
-        objectName: "collectionImportDialog"
-        onChosen: (fileUrl) => backend.import_collection(fileUrl)
-    }
-
-    SideBarExportDialog {
-        id: collectionExportDialog
-        objectName: "collectionExportDialog"
-        title: "Export Collection"
-        onChosen: (row, fileUrl) => backend.export_collection(sideBar.treeIndex(row), fileUrl)
+    Component {
+        id: moveCollectionDialogComponent
+        SideBarMoveDialog {
+            id: moveCollectionDialog
+            objectName: "moveCollectionDialog"
+            property int row: -1
+            message: "Move this collection to another workspace. It will appear there as a top-level collection."
+            onMoveRequested: (workspace) => backend.move_collection_to_workspace(sideBar.treeIndex(row), workspace)
+            onClosed: row = -1
+        }
     }
 
     // Drawn above the side bar when no window-wide layer is given.

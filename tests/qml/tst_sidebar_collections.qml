@@ -610,7 +610,8 @@ SideBarTestCase {
 
     function toastOf() { return win.toast }
 
-    function importDialog() { return findChild(sideBar, "collectionImportDialog") }
+    // The side bar makes it when first opened; the tests set its file before.
+    function importDialog() { return sideBar.made("collectionImportDialog") }
 
     function workspacesFile() {
         return readFile(StandardPaths.writableLocation(StandardPaths.GenericConfigLocation) + "/tarnwick/collections.json")

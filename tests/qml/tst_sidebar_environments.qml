@@ -278,7 +278,8 @@ SideBarTestCase {
     // --- Import and export --------------------------------------------------------------------
 
     function exportDialog() { return findChild(sideBar, "environmentExportDialog") }
-    function importDialog() { return findChild(sideBar, "environmentImportDialog") }
+    // The page makes it when first opened; the tests set its file before.
+    function importDialog() { return findChild(sideBar, "environmentsPage").made("environmentImportDialog") }
 
     function test_e2_export_data() {
         return [

@@ -73,6 +73,14 @@ TestCase {
         compare(backend.sidebar_tab, 0)
         verify(window.sideBar.dragLayer === window.globalDragOverlay)
         compare(window.globalDragOverlay.z, 10)
+        // With no tab open, no tab view is made yet, nor a pop-up of the main area or the side bar.
+        const area = window.mainArea
+        compare(findChild(area, "tabContentLoader").item, null)
+        for (const name of ["tabMenu", "environmentMenu", "renameDialog", "unsavedDialog", "saveToCollectionDialog"])
+            verify(!area[name] && !findChild(area, name), name + " made on first use")
+        for (const name of ["collectionMenu", "requestMenu", "createCollectionDialog", "collectionImportDialog",
+                            "collectionExportDialog", "environmentsPage"])
+            verify(!findChild(window.sideBar, name), name + " made on first use")
     }
 
     function test_b_icons_are_tinted() {

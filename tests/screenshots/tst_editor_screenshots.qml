@@ -151,7 +151,7 @@ TestCase {
             child("unsavedDialog").close()
 
             area.tabbar.currentIndex = 1
-            const save = child("saveToCollectionDialog")
+            const save = area.made("saveToCollectionDialog")
             save.openForRequest(1, "Create order")
             tryVerify(() => save.opened)
             const tree = child("saveToCollectionTree")
