@@ -452,6 +452,7 @@ private:
     bool get_environment(Reader& r, Environment& out);
     bool get_variable(Reader& r, EnvironmentVariableField& out);
     bool get_collection(Reader& r, Collection*& out);
+    bool get_collections(Reader& r, const char* record, std::string_view key, std::vector<Collection*>& out);
     bool get_collection_member(Reader& r, OpenCollection& open, std::string_view key);
     bool get_request(Reader& r, Request& out, Collection* node);
     bool get_body(Reader& r, RequestBody& out);
@@ -501,19 +502,24 @@ bool RecordReader::read_collections_file(Reader& r, CollectionsFile& out)
         if (key == "schema_version") {
             if (!integer(r, out.schema_version, "file", key)) return false;
         } else if (key == "collections") {
-            if (!want(r, Kind::Array, "file", key) || !r.begin_array()) return false;
-            if (!each_object(r, "collections", [&] {
-                    Collection* node = nullptr;
-                    if (!get_collection(r, node)) return false;
-                    out.collections.push_back(node);
-                    return true;
-                }))
-                return false;
+            if (!get_collections(r, "file", key, out.collections)) return false;
         } else if (!r.skip_value()) {
             return false;
         }
     }
     return r.ok() && r.finish();
+}
+
+// A list of top-level collections, appended to `out` in file order.
+bool RecordReader::get_collections(Reader& r, const char* record, std::string_view key, std::vector<Collection*>& out)
+{
+    if (!want(r, Kind::Array, record, key) || !r.begin_array()) return false;
+    return each_object(r, "collections", [&] {
+        Collection* node = nullptr;
+        if (!get_collection(r, node)) return false;
+        out.push_back(node);
+        return true;
+    });
 }
 
 bool RecordReader::get_workspace(Reader& r, Workspace& out)
@@ -530,14 +536,7 @@ bool RecordReader::get_workspace(Reader& r, Workspace& out)
             if (!text(r, out.name, "workspace", key)) return false;
             seen |= 2;
         } else if (key == "collections") {
-            if (!want(r, Kind::Array, "workspace", key) || !r.begin_array()) return false;
-            if (!each_object(r, "collections", [&] {
-                    Collection* node = nullptr;
-                    if (!get_collection(r, node)) return false;
-                    out.collections.push_back(node);
-                    return true;
-                }))
-                return false;
+            if (!get_collections(r, "workspace", key, out.collections)) return false;
             seen |= 4;
         } else if (key == "environments" && is(r, Kind::Array)) {
             r.begin_array();
