@@ -102,19 +102,12 @@ protected:
         node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
         work = test::enter_config_home("newman");
-        if (!global_models.tabs) create_global_models();
-        ensure_workspace();
-        backend_object = &b;
-        start_worker();
-        b.close_all_request_tabs();
+        test::start_sending_backend(b);
     }
     void TearDown() override
     {
         if (node.isEmpty()) return;
-        b.close_all_request_tabs();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        stop_worker();
-        backend_object = nullptr;
+        test::stop_sending_backend(b);
         state.workspaces.clear();
         state.collections_arena.reset();
         std::filesystem::remove_all(work);

@@ -40,18 +40,11 @@ protected:
     void SetUp() override
     {
         home = test::enter_config_home("send");
-        if (!global_models.tabs) create_global_models();
-        ensure_workspace();
-        backend_object = &b;
-        start_worker();
-        b.close_all_request_tabs();
+        test::start_sending_backend(b);
     }
     void TearDown() override
     {
-        b.close_all_request_tabs();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed tabs' models
-        stop_worker();
-        backend_object = nullptr;
+        test::stop_sending_backend(b);
         std::filesystem::remove_all(home);
     }
 

@@ -1,6 +1,10 @@
 // What the backend tests share: a Qt application object, a configuration folder of their own,
-// and waiting on the event loop.
+// a backend that sends through the worker, and waiting on the event loop.
 #pragma once
+
+#include "backend/app_state.h"
+#include "backend/backend.h"
+#include "backend/global_models.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -30,6 +34,25 @@ struct TestApplication {
     char* argv[2] = {name, nullptr};
     QCoreApplication application{argc, argv};
 };
+
+// Makes `b` the published backend over a workspace, with the worker running and no tab open.
+inline void start_sending_backend(backend& b)
+{
+    if (!global_models.tabs) create_global_models();
+    ensure_workspace();
+    backend_object = &b;
+    start_worker();
+    b.close_all_request_tabs();
+}
+
+// Closes every tab (and frees their models), stops the worker and unpublishes the backend.
+inline void stop_sending_backend(backend& b)
+{
+    b.close_all_request_tabs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed tabs' models
+    stop_worker();
+    backend_object = nullptr;
+}
 
 // Runs the event loop until `done()` holds, or `seconds` pass; whether it held.
 template <class Done>
