@@ -1,14 +1,12 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tarnwick.Models
 
 // The "Authorization" page of a request, and the editing content of a collection tab: the
 // type, then the fields of the type chosen. Every edit goes to the backend at once.
 ColumnLayout {
     id: page
-
-    enum Type { InheritFromParent, Basic, Token, ApiKey }
-    enum ApiKeyAddTo { Header, QueryParam }
 
     required property int authType
     required property string basicUsername
@@ -92,7 +90,7 @@ ColumnLayout {
     }
 
     Section {
-        visible: page.selectedAuthType === Authorization.InheritFromParent
+        visible: page.selectedAuthType === AuthType.InheritFromParent
         SectionText {
             Layout.fillWidth: true
             text: "Inherit from parent is selected. The request uses the nearest parent collection authorization that is not set to inherit; if none is found, no auth is applied."
@@ -101,7 +99,7 @@ ColumnLayout {
 
     Section {
         objectName: "basicSection"
-        visible: page.selectedAuthType === Authorization.Basic
+        visible: page.selectedAuthType === AuthType.Basic
         AuthField {
             objectName: "usernameField"
             placeholderText: "Username"
@@ -120,7 +118,7 @@ ColumnLayout {
 
     Section {
         objectName: "tokenSection"
-        visible: page.selectedAuthType === Authorization.Token
+        visible: page.selectedAuthType === AuthType.Token
         AuthField {
             objectName: "prefixField"
             placeholderText: "Prefix"
@@ -142,7 +140,7 @@ ColumnLayout {
 
     Section {
         objectName: "apiKeySection"
-        visible: page.selectedAuthType === Authorization.ApiKey
+        visible: page.selectedAuthType === AuthType.ApiKey
         AuthField {
             objectName: "apiKeyKeyField"
             placeholderText: "Key"

@@ -5,15 +5,14 @@ import QtQuick.Layouts
 import QtQuick.Dialogs
 import QtCore
 import Qt.labs.qmlmodels
+import Tarnwick.Models
 
 // The "Body" page: the body kind, then its editor (a note, the text, the form table or the
 // file to upload). Every edit goes to the backend at once with the current tab's row.
 ColumnLayout {
     id: page
 
-    enum Type { None, Text, JSON, HTML, XML, MultipartFormData, UrlEncoded, File }
-
-    property int selectedType: Body.None
+    property int selectedType: BodyType.None
     property var formModel: null
     property int requestIndex: -1
     property string bodyBinaryPath: ""
@@ -22,10 +21,10 @@ ColumnLayout {
     property int status: 0
 
     // Kinds that share one editor: none, the four text kinds, the two form kinds, file.
-    readonly property int editorGroup: selectedType === Body.None ? 0
-                                     : selectedType <= Body.XML ? 1
-                                     : selectedType <= Body.UrlEncoded ? 2 : 3
-    readonly property bool multipart: selectedType === Body.MultipartFormData
+    readonly property int editorGroup: selectedType === BodyType.None ? 0
+                                     : selectedType <= BodyType.XML ? 1
+                                     : selectedType <= BodyType.X_WWW_Form_Urlencoded ? 2 : 3
+    readonly property bool multipart: selectedType === BodyType.Form
 
     spacing: 0
 
@@ -37,7 +36,7 @@ ColumnLayout {
     // Typing in the body does not announce its text role, so a text editor made later (another
     // body kind and back) reads the stored text afresh instead of the last announced one.
     function storedBodyText() {
-        return rowValid() ? (backend.tabs.data(backend.tabs.index(requestIndex, 0), 18) ?? "") : ""
+        return rowValid() ? (backend.tabs.data(backend.tabs.index(requestIndex, 0), TabRole.BodyText) ?? "") : ""
     }
     function homeFolder() { return StandardPaths.standardLocations(StandardPaths.HomeLocation)[0] }
 
@@ -125,7 +124,7 @@ ColumnLayout {
                 onActivated: {
                     if (!page.rowValid())
                         return
-                    if (page.status === TarnMainArea.Running)
+                    if (page.status === RequestStatus.Running)
                         backend.cancel_request(page.requestIndex)
                     else
                         backend.send_request(page.requestIndex)

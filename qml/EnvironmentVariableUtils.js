@@ -1,11 +1,12 @@
 .pragma library
+.import Tarnwick.Models 1.0 as Models
 
 // Finds "{{name}}" placeholders in a text and tells whether the selected environment gives
 // each one a value. Stateless: one instance serves every importer.
 
-// Name -> value of the usable variables of a variables table model: enabled (role 1 of
-// column 0), with a non-blank name (role 0 of column 1, trimmed) and a non-blank value (role 0
-// of column 2, kept as written). A later row with the same name wins.
+// Name -> value of the usable variables of a variables table model: enabled (`enabled` of
+// column 0), with a non-blank name (`display` of column 1, trimmed) and a non-blank value
+// (`display` of column 2, kept as written). A later row with the same name wins.
 function enabledVariableMap(model) {
     const map = Object.create(null)
     if (!model || typeof model.rowCount !== "function" || typeof model.index !== "function"
@@ -13,9 +14,9 @@ function enabledVariableMap(model) {
         return map
     const rows = model.rowCount()
     for (let r = 0; r < rows; ++r) {
-        const enabled = Boolean(model.data(model.index(r, 0), 1))
-        const rawName = model.data(model.index(r, 1), 0)
-        const rawValue = model.data(model.index(r, 2), 0)
+        const enabled = Boolean(model.data(model.index(r, 0), Models.VariableRole.Enabled))
+        const rawName = model.data(model.index(r, 1), Models.VariableRole.Display)
+        const rawValue = model.data(model.index(r, 2), Models.VariableRole.Display)
         const name = rawName === undefined || rawName === null ? "" : String(rawName).trim()
         const value = rawValue === undefined || rawValue === null ? "" : String(rawValue)
         if (!enabled || name === "" || value.trim() === "")

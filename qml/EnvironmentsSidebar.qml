@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tarnwick.Models
 
 // Page 1 of the side bar: the environments of the active workspace. A click opens one in an
 // environment tab; its menu renames, moves, exports and deletes it.
@@ -70,7 +71,7 @@ ColumnLayout {
 
     Shortcut {
         sequences: [StandardKey.New]
-        enabled: backend.sidebar_tab === 1
+        enabled: backend.sidebar_tab === SideBarPage.Environments
         onActivated: page.made("createEnvironmentDialog").openWith("")
     }
 

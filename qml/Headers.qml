@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Tarnwick.Models
 
 // The "Headers" page: the request's header table (or its bulk text), with common header
 // names offered while typing a key.
@@ -24,21 +25,12 @@ ColumnLayout {
     function rowValid() { return index >= 0 && index < backend.tabs.rowCount() }
     function updateBulkEdit() { headerTable.updateBulkEdit() }
 
-    // Header names match in any case: Basic and token authorization write "Authorization",
-    // an API key sent as a header writes its own name.
+    // The header the effective authorization writes in place of this row, by the send's rule.
     function warningFor(key, disabled) {
         if (disabled)
             return ""
-        const k = key.trim().toLowerCase()
-        let generated = ""
-        if ((effectiveAuthType === Authorization.Basic || effectiveAuthType === Authorization.Token) && k === "authorization") {
-            generated = "Authorization"
-        } else {
-            const name = effectiveAuthApiKeyKey.trim()
-            if (effectiveAuthType === Authorization.ApiKey && effectiveAuthApiKeyAddTo === Authorization.Header
-                    && name !== "" && k === name.toLowerCase())
-                generated = name
-        }
+        const generated = AuthorizationRules.replacingHeader(effectiveAuthType, effectiveAuthApiKeyKey,
+                                                             effectiveAuthApiKeyAddTo, key)
         return generated === "" ? ""
                : "This header will be overridden by the generated " + generated
                  + " header due to the current authorization settings"

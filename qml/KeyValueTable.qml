@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import Tarnwick.Models
 
 // A titled key/value table of a request (query parameters or headers): enabled box, key,
 // value and remove button per row, or, in bulk mode, the whole table as one text of
@@ -34,7 +35,7 @@ ColumnLayout {
         const lines = []
         for (let r = 0; r < model.rowCount(); ++r) {
             const i = model.index(r, 0)
-            lines.push((model.data(i, 2) ? "//" : "") + (model.data(i, 0) ?? "") + ":" + (model.data(i, 1) ?? ""))
+            lines.push((model.data(i, ParamRole.Disabled) ? "//" : "") + (model.data(i, ParamRole.Key) ?? "") + ":" + (model.data(i, ParamRole.Value) ?? ""))
         }
         return lines.join("\n")
     }

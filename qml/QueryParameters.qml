@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tarnwick.Models
 
 // The "Parameters" page: the query table (or its bulk text) and, when the URL's path has
 // ":name" segments, the table of their values.
@@ -20,11 +21,11 @@ ColumnLayout {
     function rowValid() { return index >= 0 && index < backend.tabs.rowCount() }
     function updateBulkEdit() { queries.updateBulkEdit() }
 
-    // The generated API key parameter replaces a query parameter of exactly its name.
+    // The parameter the effective authorization writes in place of this row, by the send's rule.
     function warningFor(key, disabled) {
-        const name = effectiveAuthApiKeyKey.trim()
-        if (disabled || effectiveAuthType !== Authorization.ApiKey
-                || effectiveAuthApiKeyAddTo !== Authorization.QueryParam || name === "" || key.trim() !== name)
+        const name = disabled ? "" : AuthorizationRules.replacingQueryParam(effectiveAuthType, effectiveAuthApiKeyKey,
+                                                                           effectiveAuthApiKeyAddTo, key)
+        if (name === "")
             return ""
         return "This query parameter will be overridden by the generated " + name
                 + " parameter due to the current authorization settings"

@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QtQml.Models
 import Qt.labs.qmlmodels
+import Tarnwick.Models
 
 // A request tab: the request editor above, the response area below. The main area loads it
 // only while a request tab is current, for the row it shows.
@@ -19,7 +20,7 @@ SplitView {
     readonly property int row: tabIndex
     // Shared by both response viewers; kept across request tabs, reset after another kind.
     property bool wrapResponseLines: false
-    readonly property bool running: tab !== null && tab.status === TarnMainArea.Running
+    readonly property bool running: tab !== null && tab.status === RequestStatus.Running
     readonly property string storedUrl: tab ? (tab.url ?? "") : ""
     readonly property var methods: ["GET", "POST", "DELETE", "PATCH", "PUT", "HEAD", "CONNECT", "OPTIONS", "TRACE"]
 
@@ -44,7 +45,7 @@ SplitView {
         if (model) {
             for (let r = 0; r < model.rowCount(); ++r) {
                 const i = model.index(r, 0)
-                values[model.data(i, 0)] = model.data(i, 1) ?? ""
+                values[model.data(i, PathParamRole.Key)] = model.data(i, PathParamRole.Value) ?? ""
             }
         }
         let end = text.length
@@ -296,7 +297,7 @@ SplitView {
                 Body {
                     objectName: "body"
                     requestIndex: requestTab.row
-                    selectedType: requestTab.tab ? requestTab.tab.body_type : Body.None
+                    selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
                     formModel: requestTab.tab ? requestTab.tab.body_form : null
                     bodyBinaryPath: requestTab.tab ? (requestTab.tab.body_binary_path ?? "") : ""
                     bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
@@ -349,11 +350,11 @@ SplitView {
         readonly property bool hasPrettyText: responsePrettyData.length > 0
         // 0 Pretty, 1 Raw, 2 Headers. Without pretty text every stored value but
         // Headers shows the raw body.
-        readonly property int shownPage: hasPrettyText ? storedResponseTab : (storedResponseTab === 2 ? 2 : 1)
-        readonly property bool textPageShown: shownPage !== 2
+        readonly property int shownPage: hasPrettyText ? storedResponseTab : (storedResponseTab === ResponseTab.Headers ? ResponseTab.Headers : ResponseTab.Body)
+        readonly property bool textPageShown: shownPage !== ResponseTab.Headers
         readonly property var responseTabs: hasPrettyText
-            ? [{ label: "Pretty", value: 0 }, { label: "Raw", value: 1 }, { label: "Headers", value: 2 }]
-            : [{ label: "Raw", value: 0 }, { label: "Headers", value: 2 }]
+            ? [{ label: "Pretty", value: ResponseTab.Pretty }, { label: "Raw", value: ResponseTab.Body }, { label: "Headers", value: ResponseTab.Headers }]
+            : [{ label: "Raw", value: ResponseTab.Pretty }, { label: "Headers", value: ResponseTab.Headers }]
         readonly property string currentResponseTabLabel: ["Pretty", "Raw", "Headers"][shownPage]
 
         function statusText(code) {
@@ -480,7 +481,7 @@ SplitView {
                     spacing: 16
                     BusyIndicator {
                         Layout.alignment: Qt.AlignHCenter
-                        running: responseArea.status === TarnMainArea.Running
+                        running: responseArea.status === RequestStatus.Running
                     }
                     CentredText {
                         text: "Sending request..."
@@ -726,7 +727,7 @@ SplitView {
                             function remeasure() {
                                 if (expandedValueRow < 0 || !model)
                                     return
-                                const value = model.data(model.index(expandedValueRow, 1), 1)
+                                const value = model.data(model.index(expandedValueRow, 1), ResponseHeaderRole.Value)
                                 measureText.text = value ?? ""
                                 setRowHeight(expandedValueRow, Math.max(34, Math.ceil(measureText.contentHeight) + 8))
                             }
@@ -852,7 +853,7 @@ SplitView {
 
             // Error: the failure message, with the end of any partial body.
             Loader {
-                active: responseArea.status === TarnMainArea.Error
+                active: responseArea.status === RequestStatus.Error
                 sourceComponent: ColumnLayout {
                     objectName: "errorPage"
                     spacing: 8

@@ -4,14 +4,13 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QtQml.Models
 import Qt.labs.qmlmodels
+import Tarnwick.Models
 
 // The right-hand pane: the strip of open tabs with the new-tab button and the environment
 // selector, then the current tab's content (or the empty state), and every dialog of a tab's
 // life. The current tab is the strip's current index; the backend is never told about it.
 Item {
     id: mainArea
-
-    enum RequestStatus { Initial, Running, Success, Error }
 
     property alias tabbar: bar
 
@@ -47,7 +46,7 @@ Item {
 
     function rowExists(row) { return row >= 0 && row < backend.tabs.rowCount() }
     function tabRole(row, role) { return backend.tabs.data(backend.tabs.index(row, 0), role) }
-    function isModified(row) { return tabRole(row, 3) === true }
+    function isModified(row) { return tabRole(row, TabRole.IsModified) === true }
 
     function newRequestTab() {
         backend.open_request_tab()
@@ -111,10 +110,10 @@ Item {
 
     function saveCurrentTab() {
         const row = bar.currentIndex
-        if (!rowExists(row) || !isModified(row) || tabRole(row, 30) !== 0)
+        if (!rowExists(row) || !isModified(row) || tabRole(row, TabRole.TabTypeRole) !== TabKind.Request)
             return
         if (!backend.save_request_tab(row))
-            made("saveToCollectionDialog").openForRequest(row, tabRole(row, 0))
+            made("saveToCollectionDialog").openForRequest(row, tabRole(row, TabRole.Name))
     }
 
     Shortcut {
@@ -172,8 +171,8 @@ Item {
                     height: ListView.view ? ListView.view.height : implicitHeight
                     active: ListView.isCurrentItem
                     text: model.name ?? ""
-                    tabType: model.tabType ?? 0
-                    method: tabType === 0 ? (model.method ?? "") : ""
+                    tabType: model.tabType ?? TabKind.Request
+                    method: tabType === TabKind.Request ? (model.method ?? "") : ""
                     methodColor: Theme.methodColors[method] ?? Theme.colors.text.info._default
                     modified: model.isModified ?? false
 
@@ -308,9 +307,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            readonly property string view: mainArea.currentTabType === 0 ? "qrc:/RequestTab.qml"
-                                          : mainArea.currentTabType === 1 ? "qrc:/CollectionDetailView.qml"
-                                          : mainArea.currentTabType === 2 ? "qrc:/EnvironmentDetailView.qml"
+            readonly property string view: mainArea.currentTabType === TabKind.Request ? "qrc:/RequestTab.qml"
+                                          : mainArea.currentTabType === TabKind.Collection ? "qrc:/CollectionDetailView.qml"
+                                          : mainArea.currentTabType === TabKind.Environment ? "qrc:/EnvironmentDetailView.qml"
                                           : ""
             onViewChanged: {
                 if (view === "")
@@ -335,7 +334,7 @@ Item {
 
             property int targetRow: -1
             property string targetName: ""
-            property int targetType: 0
+            property int targetType: TabKind.Request
 
             function openFor(row, name, type) {
                 targetRow = row
@@ -347,7 +346,7 @@ Item {
             onClosed: {
                 targetRow = -1
                 targetName = ""
-                targetType = 0
+                targetType = TabKind.Request
             }
 
             ColumnLayout {
@@ -365,7 +364,7 @@ Item {
                 TarnMenuItem {
                     Layout.fillWidth: true
                     text: "Duplicate"
-                    visible: tabMenu.targetType === 0
+                    visible: tabMenu.targetType === TabKind.Request
                     onTriggered: {
                         if (mainArea.rowExists(tabMenu.targetRow))
                             backend.duplicate_request_tab(tabMenu.targetRow)
@@ -462,9 +461,9 @@ Item {
 
             property string targetName: ""
             property int targetRow: -1
-            property int targetType: 0
-            readonly property string kindLabel: targetType === 1 ? "Collection"
-                                              : targetType === 2 ? "Environment" : "Request"
+            property int targetType: TabKind.Request
+            readonly property string kindLabel: targetType === TabKind.Collection ? "Collection"
+                                              : targetType === TabKind.Environment ? "Environment" : "Request"
 
             function openFor(row, name, type) {
                 targetRow = row
@@ -478,9 +477,9 @@ Item {
                 const name = renameField.text
                 if (name === "" || targetRow < 0 || !mainArea.rowExists(targetRow))
                     return
-                if (targetType === 1)
+                if (targetType === TabKind.Collection)
                     backend.rename_collection_tab(targetRow, name)
-                else if (targetType === 2)
+                else if (targetType === TabKind.Environment)
                     backend.rename_environment_tab(targetRow, name)
                 else
                     backend.rename_request_tab(targetRow, name)
@@ -494,7 +493,7 @@ Item {
             onClosed: {
                 targetName = ""
                 targetRow = -1
-                targetType = 0
+                targetType = TabKind.Request
                 renameField.text = ""
             }
 
@@ -563,14 +562,14 @@ Item {
                         continue
                     }
                     let saved = true
-                    if (mainArea.isModified(row) && mainArea.tabRole(row, 30) === 0)
+                    if (mainArea.isModified(row) && mainArea.tabRole(row, TabRole.TabTypeRole) === TabKind.Request)
                         saved = backend.save_request_tab(row)
                     if (saved) {
                         backend.close_request_tab(row)
                         dropFirst()
                         continue
                     }
-                    mainArea.made("saveToCollectionDialog").openForRequest(row, mainArea.tabRole(row, 0))
+                    mainArea.made("saveToCollectionDialog").openForRequest(row, mainArea.tabRole(row, TabRole.Name))
                     return
                 }
             }
@@ -596,7 +595,7 @@ Item {
 
             readonly property string message: {
                 if (indices.length === 1) {
-                    const name = mainArea.rowExists(indices[0]) ? mainArea.tabRole(indices[0], 0) : ""
+                    const name = mainArea.rowExists(indices[0]) ? mainArea.tabRole(indices[0], TabRole.Name) : ""
                     return "Do you want to save the changes you made to \"" + (name ? name : "Tab") + "\"?"
                 }
                 return "You have " + indices.length + " tabs with unsaved changes. Do you want to save them?"

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
+import Tarnwick.Models
 
 // The left pane: two icon tabs and the page they choose, the collections tree (page 0) or the
 // environments (page 1). Collections are opened, created, renamed, duplicated, moved, exported,
@@ -603,7 +604,7 @@ Rectangle {
 
                 Shortcut {
                     sequences: [StandardKey.New]
-                    enabled: backend.sidebar_tab === 0
+                    enabled: backend.sidebar_tab === SideBarPage.Collections
                     onActivated: sideBar.openCreateCollection(-1)
                 }
             }
@@ -612,7 +613,7 @@ Rectangle {
             // and kept from then on.
             Loader {
                 id: environmentsLoader
-                readonly property bool shown: backend.sidebar_tab === 1
+                readonly property bool shown: backend.sidebar_tab === SideBarPage.Environments
                 active: false
                 onShownChanged: if (shown) active = true
                 Component.onCompleted: if (shown) active = true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
+import Tarnwick.Models
 
 // One tab of the strip: the method (or the kind's icon), the name, and a slot that shows the
 // unsaved-changes dot or, under the pointer, the close button.
@@ -11,9 +12,9 @@ TabButton {
     property color methodColor: Theme.colors.text.info._default
     property bool active: false
     property bool modified: false
-    property int tabType: 0
-    readonly property bool isCollection: tabType === 1
-    readonly property bool isEnvironment: tabType === 2
+    property int tabType: TabKind.Request
+    readonly property bool isCollection: tabType === TabKind.Collection
+    readonly property bool isEnvironment: tabType === TabKind.Environment
 
     signal closed()
 
@@ -47,7 +48,7 @@ TabButton {
             anchors.verticalCenter: parent.verticalCenter
 
             Text {
-                visible: control.tabType === 0
+                visible: control.tabType === TabKind.Request
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.method
                 textFormat: Text.PlainText
@@ -58,7 +59,7 @@ TabButton {
                 font.bold: true
             }
             IconImage {
-                visible: control.tabType !== 0
+                visible: control.tabType !== TabKind.Request
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 16

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import Tarnwick.Models
 
 // The strip across the top of the window: the mark, the workspace selector with its actions,
 // and the settings button.
@@ -32,7 +33,7 @@ Rectangle {
     function currentWorkspaceName() {
         const model = backend.workspaces
         if (!model) return ""
-        const name = model.data(model.index(backend.current_workspace_index, 0), 0)
+        const name = model.data(model.index(backend.current_workspace_index, 0), WorkspaceRole.Name)
         return name === undefined || name === null ? "" : String(name)
     }
 

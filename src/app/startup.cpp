@@ -5,6 +5,7 @@
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/global_models.h"
+#include "backend/qml_names.h"
 #include "base/build_info.h"
 #include "base/check.h"
 #include "base/log.h"
@@ -110,6 +111,7 @@ void start_backend()
 void publish_backend(QQmlEngine& engine)
 {
     register_response_line_index();
+    register_qml_names();
     engine.rootContext()->setContextProperty(QStringLiteral("backend"), backend_object);
 }
 

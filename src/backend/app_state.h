@@ -6,6 +6,8 @@
 #include "store/request_hash.h"
 #include "store/workspaces_store.h"
 
+#include <QObject>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,21 @@
 
 namespace tarnwick {
 
+// What a tab shows, named in QML as `TabKind` (import Tarnwick.Models).
+namespace tab_kinds {
+Q_NAMESPACE
 enum class TabKind : int { Request = 0, Collection = 1, Environment = 2 };
+Q_ENUM_NS(TabKind)
+}  // namespace tab_kinds
+using tab_kinds::TabKind;
+
+// The page of the side bar, named in QML as `SideBarPage` (import Tarnwick.Models).
+namespace side_bar_pages {
+Q_NAMESPACE
+enum class SideBarPage : int { Collections = 0, Environments = 1 };
+Q_ENUM_NS(SideBarPage)
+}  // namespace side_bar_pages
+using side_bar_pages::SideBarPage;
 
 // What one tab shows: a request it owns, a collection node, or an environment by id.
 struct TabItem {
@@ -32,7 +48,7 @@ struct AppState {
     std::int64_t editor_environment_id = -1;  // the environment shown by the environment editor
     CollectionArena collections_arena;
     std::unique_ptr<HashState> request_hash_state;
-    std::int64_t sidebar_tab = 0;
+    std::int64_t sidebar_tab = 0;  // a SideBarPage
 
     // What the session knows about its two files (a file that failed to load is set aside
     // before it would be overwritten).

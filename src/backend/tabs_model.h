@@ -4,10 +4,15 @@
 
 #include "models/item_model.h"
 
+#include <QObject>
+
 #include <initializer_list>
 
 namespace tarnwick {
 
+// The roles of the tabs model, named in QML as `TabRole` (import Tarnwick.Models).
+namespace tab_roles {
+Q_NAMESPACE
 enum class RequestListRoles : int {
     Name,                       // 0
     Method,                     // 1
@@ -44,6 +49,9 @@ enum class RequestListRoles : int {
     EffectiveAuthApiKeyKey,     // 32
     EffectiveAuthApiKeyAddTo,   // 33
 };
+Q_ENUM_NS(RequestListRoles)
+}  // namespace tab_roles
+using tab_roles::RequestListRoles;
 
 class TabsModel : public ItemModel<QAbstractListModel> {
 public:

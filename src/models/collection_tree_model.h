@@ -7,18 +7,26 @@
 #include "models/item_model.h"
 #include "store/records.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 namespace tarnwick {
 
+// The roles of the collections tree, named in QML as `TreeRole` (import Tarnwick.Models).
+namespace tree_roles {
+Q_NAMESPACE
 enum class CollectionTreeRoles : int {
     Name,           // 0 `name`
     IsRequest,      // 1 `isRequest`
     RequestMethod,  // 2 `method`
     IsEmpty,        // 3 `isEmpty`
 };
+Q_ENUM_NS(CollectionTreeRoles)
+}  // namespace tree_roles
+using tree_roles::CollectionTreeRoles;
 
 // The number of child collections of `collection` (its chain from `first`).
 int child_collection_count(const Collection& collection);

@@ -6,12 +6,38 @@
 #include "models/item_model.h"
 #include "store/records.h"
 
+#include <QObject>
+
 namespace tarnwick {
 
-enum class QueryParamRoles : int { Key, Value, Disabled };  // query parameters and request headers
+// The roles of the query-parameter and request-header tables, named in QML as `ParamRole` (import Tarnwick.Models).
+namespace param_roles {
+Q_NAMESPACE
+enum class QueryParamRoles : int { Key, Value, Disabled };
+Q_ENUM_NS(QueryParamRoles)
+}  // namespace param_roles
+// The roles of the path-parameter table, named in QML as `PathParamRole` (import Tarnwick.Models).
+namespace path_param_roles {
+Q_NAMESPACE
 enum class PathParamRoles : int { Key, Value };
+Q_ENUM_NS(PathParamRoles)
+}  // namespace path_param_roles
+// The roles of the response-header table, named in QML as `ResponseHeaderRole` (import Tarnwick.Models).
+namespace response_header_roles {
+Q_NAMESPACE
 enum class ResponseHeaderRoles : int { Key, Value, Display };
+Q_ENUM_NS(ResponseHeaderRoles)
+}  // namespace response_header_roles
+// The roles of the body form table, named in QML as `FormFieldRole` (import Tarnwick.Models).
+namespace form_field_roles {
+Q_NAMESPACE
 enum class FormFieldRoles : int { Key, Value, FilePaths, Disabled, ContentType, IsFile, Display };
+Q_ENUM_NS(FormFieldRoles)
+}  // namespace form_field_roles
+using param_roles::QueryParamRoles;
+using path_param_roles::PathParamRoles;
+using response_header_roles::ResponseHeaderRoles;
+using form_field_roles::FormFieldRoles;
 
 // A table over one list of a Request.
 class RequestTableModel : public ItemModel<QAbstractTableModel> {

@@ -6,15 +6,35 @@
 #include "models/item_model.h"
 #include "store/records.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <vector>
 
 namespace tarnwick {
 
+// The roles of the workspaces list, named in QML as `WorkspaceRole` (import Tarnwick.Models).
+namespace workspace_roles {
+Q_NAMESPACE
 enum class WorkspacesListRoles : int { Name };
+Q_ENUM_NS(WorkspacesListRoles)
+}  // namespace workspace_roles
+// The roles of the environments list, named in QML as `EnvironmentRole` (import Tarnwick.Models).
+namespace environment_roles {
+Q_NAMESPACE
 enum class EnvironmentsListRoles : int { Name };
-// The two variable tables: `display` answers by column, `enabled` is the row's flag.
+Q_ENUM_NS(EnvironmentsListRoles)
+}  // namespace environment_roles
+// The roles of the two variable tables (`display` answers by column, `enabled` is the row's
+// flag), named in QML as `VariableRole` (import Tarnwick.Models).
+namespace variable_roles {
+Q_NAMESPACE
 enum class EnvironmentVariableRoles : int { Display, Enabled };
+Q_ENUM_NS(EnvironmentVariableRoles)
+}  // namespace variable_roles
+using workspace_roles::WorkspacesListRoles;
+using environment_roles::EnvironmentsListRoles;
+using variable_roles::EnvironmentVariableRoles;
 
 // The environment with this id among the environments of all workspaces, or nullptr.
 const Environment* find_environment(const std::vector<Workspace>& workspaces, std::int64_t id);

@@ -340,6 +340,24 @@ std::string base64_encode(std::string_view bytes)
     return out;
 }
 
+bool authorization_replaces_header(const Authorization& auth, std::string_view key)
+{
+    const std::string lower = ascii_lower(key);
+    switch (auth.type) {
+    case AuthType::Basic:
+    case AuthType::Token: return lower == "authorization";
+    case AuthType::ApiKey: return auth.api_key_add_to == ApiKeyAddTo::Header && lower == ascii_lower(auth.api_key_key.view());
+    case AuthType::InheritFromParent: break;
+    }
+    return false;
+}
+
+bool authorization_replaces_query_param(const Authorization& auth, std::string_view key)
+{
+    return auth.type == AuthType::ApiKey && auth.api_key_add_to == ApiKeyAddTo::QueryParam && !auth.api_key_key.empty() &&
+           key == auth.api_key_key.view();
+}
+
 std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment)
 {
     std::string base = substitute_variables(trim_unicode_white_space(request.url.view()), environment);
@@ -363,7 +381,7 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
         if (row.disabled) continue;
         const std::string key = substitute_variables(row.key.view(), environment);
         if (key.empty()) continue;
-        if (api_key_in_query && key == auth.api_key_key.view()) continue;
+        if (authorization_replaces_query_param(auth, key)) continue;
         if (written) url.push_back('&');
         url.append(percent_encode(key));
         const std::string value = substitute_variables(row.value.view(), environment);
@@ -380,18 +398,14 @@ std::vector<std::string> build_header_lines(const Request& request, const Author
                                             const Environment* environment)
 {
     std::vector<std::string> lines;
-    const std::string api_key_lower = ascii_lower(auth.api_key_key.view());
     for (const RequestHeader& row : request.headers) {
         if (row.disabled) continue;
         std::string key = substitute_variables(row.key.view(), environment);
         std::string value = substitute_variables(row.value.view(), environment);
         strip_line_breaks(key);
         strip_line_breaks(value);
-        const std::string lower = ascii_lower(key);
-        if (lower == "content-type" && request.body.type != BodyType::None) continue;
-        if (lower == "authorization" && (auth.type == AuthType::Basic || auth.type == AuthType::Token)) continue;
-        if (auth.type == AuthType::ApiKey && auth.api_key_add_to == ApiKeyAddTo::Header && lower == api_key_lower)
-            continue;
+        if (request.body.type != BodyType::None && ascii_lower(key) == "content-type") continue;
+        if (authorization_replaces_header(auth, key)) continue;
         lines.push_back(key + ": " + value);
     }
 

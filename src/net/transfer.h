@@ -25,6 +25,14 @@ std::string percent_encode(std::string_view text);
 // Standard Base64 (RFC 4648 alphabet, "=" padding).
 std::string base64_encode(std::string_view bytes);
 
+// Whether the authorization replaces a row of this key with the one it writes itself (`auth`
+// trimmed, as for the send and as the editor shows it). A header row, its name in any ASCII
+// case: "Authorization" under Basic and bearer authorization, the API key's name under API-key
+// authorization in the header. A query row: the API key's name exactly, under API-key
+// authorization in the query.
+bool authorization_replaces_header(const Authorization& auth, std::string_view key);
+bool authorization_replaces_query_param(const Authorization& auth, std::string_view key);
+
 // The URL that is sent: the stored URL trimmed and substituted, cut before its first "?" or
 // "#", path parameters with a value put in place of their ":name" segments (only whole names
 // found by the scan), then "?" with the API-key pair and the enabled query rows, encoded.

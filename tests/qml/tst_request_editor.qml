@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import QtCore
 import "qrc:/"
+import Tarnwick.Models
 
 // The request editor of the real window: URL bar, path-parameter marks, method, Send and
 // Cancel against a loopback server, bulk edit, override warnings, body kinds, form files and
@@ -134,7 +135,7 @@ WindowTestCase {
         keyClick(Qt.Key_Return)
         wait(50)
         compare(loopback.requestCount(), before)
-        compare(role(0, 8), TarnMainArea.Initial)
+        compare(role(0, TabRole.Status), RequestStatus.Initial)
 
         loopback.delay("/slow", 3000)
         url.forceActiveFocus()
@@ -142,7 +143,7 @@ WindowTestCase {
         verify(!send.disabled)
         keyClick(Qt.Key_Return)
         verify(loopback.waitForRequests(before + 1, 5000))
-        compare(role(0, 8), TarnMainArea.Running)
+        compare(role(0, TabRole.Status), RequestStatus.Running)
         compare(send.text, "Cancel")
         compare(send.variant, TarnButton.SecondaryColored)
 
@@ -153,14 +154,14 @@ WindowTestCase {
         compare(send.text, "Cancel")
         verify(!send.disabled)
         click(send)
-        tryVerify(() => role(0, 8) !== TarnMainArea.Running)
+        tryVerify(() => role(0, TabRole.Status) !== RequestStatus.Running)
         compare(send.text, "Send")
         verify(send.disabled)
 
         url.forceActiveFocus()
         typeText(loopback.url("/echo"))
         click(send)
-        tryCompare(test, "statusNow", TarnMainArea.Success, 5000)
+        tryCompare(test, "statusNow", RequestStatus.Success, 5000)
         compare(loopback.requestCount(), before + 2)
     }
     readonly property int statusNow: area && area.currentTab ? area.currentTab.status : -1
@@ -250,7 +251,7 @@ WindowTestCase {
         verify(findAll(body, (o) => o.text === "This request does not have a body" && o.visible).length === 1)
 
         click(radio("JSON"))
-        compare(role(0, 16), Body.JSON)
+        compare(role(0, TabRole.BodyType), BodyType.JSON)
         verify(radio("JSON").checked && !radio("None").checked)
         const editor = child("bodyText", body)
         mouseClick(editor.textArea)
@@ -266,7 +267,7 @@ WindowTestCase {
         mouseClick(editor.textArea)
         keySequence("Ctrl+Return")
         verify(loopback.waitForRequests(before + 1, 5000))
-        tryCompare(test, "statusNow", TarnMainArea.Success, 5000)
+        tryCompare(test, "statusNow", RequestStatus.Success, 5000)
 
         // The same editor stays between text kinds; another kind and back shows the stored text.
         click(radio("XML"))
@@ -286,7 +287,7 @@ WindowTestCase {
         const body = page("body")
         const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
         click(radio("multipart/form-data"))
-        compare(role(0, 16), Body.MultipartFormData)
+        compare(role(0, TabRole.BodyType), BodyType.Form)
         const form = role(0, 17)
         const before = form.rowCount()
         click(child("addFieldButton", body))
@@ -332,7 +333,7 @@ WindowTestCase {
 
         // url-encoded keeps the rows, drops the two multipart columns and shows values on file rows.
         click(radio("x-www-form-urlencoded"))
-        compare(role(0, 16), Body.UrlEncoded)
+        compare(role(0, TabRole.BodyType), BodyType.X_WWW_Form_Urlencoded)
         compare(table.columns, 4)
         waitForRendering(window.contentItem)
         compare(form.data(form.index(row, 0), 2).length, 3)
@@ -345,7 +346,7 @@ WindowTestCase {
         showPage(1)
         const body = page("body")
         click(findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0])
-        compare(role(0, 16), Body.File)
+        compare(role(0, TabRole.BodyType), BodyType.File)
         const path = child("bodyFilePath", body)
         compare(path.text, "No file selected")
         verify(!child("bodyFileClear", body).visible)
@@ -367,7 +368,7 @@ WindowTestCase {
         verify(findAll(auth, (o) => typeof o.text === "string" && o.text.startsWith("Inherit from parent is selected.") && o.visible).length === 1)
 
         choose(combo, "Basic")
-        compare(role(0, 22), Authorization.Basic)
+        compare(role(0, TabRole.AuthType), AuthType.Basic)
         verify(child("basicSection", auth).visible)
         click(child("usernameField", auth))
         typeText("me")
@@ -394,8 +395,8 @@ WindowTestCase {
         typeText("k")
         compare(role(0, 27), "k")
         choose(child("apiKeyAddToCombo", auth), "Query Param")
-        compare(role(0, 29), Authorization.QueryParam)
-        compare(role(0, 31), Authorization.ApiKey)
+        compare(role(0, TabRole.AuthApiKeyAddTo), ApiKeyAddTo.QueryParam)
+        compare(role(0, TabRole.EffectiveAuthType), AuthType.ApiKey)
     }
 
     // A header key is edited in place: the field keeps the focus while typing, and the common

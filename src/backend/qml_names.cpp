@@ -1,0 +1,74 @@
+#include "backend/qml_names.h"
+
+#include "backend/app_state.h"
+#include "backend/tabs_model.h"
+#include "models/collection_tree_model.h"
+#include "models/request_models.h"
+#include "models/workspace_models.h"
+#include "net/transfer.h"
+
+#include <QQmlEngine>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* uri = "Tarnwick.Models";
+
+// The effective authorization as the editor shows it, from the values the tab publishes.
+Authorization shown_authorization(int type, const QString& api_key_name, int add_to)
+{
+    Authorization auth;
+    auth.type = static_cast<AuthType>(type);
+    auth.api_key_key.set(api_key_name.toUtf8().toStdString());
+    auth.api_key_add_to = static_cast<ApiKeyAddTo>(add_to);
+    return auth;
+}
+
+void register_names(const QMetaObject& names, const char* qml_name)
+{
+    qmlRegisterUncreatableMetaObject(names, uri, 1, 0, qml_name, QStringLiteral("names only"));
+}
+
+}  // namespace
+
+QString AuthorizationRules::replacingHeader(int authType, const QString& apiKeyName, int apiKeyAddTo,
+                                            const QString& key) const
+{
+    const Authorization auth = shown_authorization(authType, apiKeyName, apiKeyAddTo);
+    if (!authorization_replaces_header(auth, key.trimmed().toStdString())) return {};
+    return auth.type == AuthType::ApiKey ? apiKeyName : QStringLiteral("Authorization");
+}
+
+QString AuthorizationRules::replacingQueryParam(int authType, const QString& apiKeyName, int apiKeyAddTo,
+                                                const QString& key) const
+{
+    const Authorization auth = shown_authorization(authType, apiKeyName, apiKeyAddTo);
+    return authorization_replaces_query_param(auth, key.trimmed().toStdString()) ? apiKeyName : QString();
+}
+
+void register_qml_names()
+{
+    static bool registered = false;  // every engine of a test run publishes the backend again
+    if (registered) return;
+    registered = true;
+    register_names(tab_roles::staticMetaObject, "TabRole");
+    register_names(tab_kinds::staticMetaObject, "TabKind");
+    register_names(side_bar_pages::staticMetaObject, "SideBarPage");
+    register_names(tree_roles::staticMetaObject, "TreeRole");
+    register_names(workspace_roles::staticMetaObject, "WorkspaceRole");
+    register_names(environment_roles::staticMetaObject, "EnvironmentRole");
+    register_names(variable_roles::staticMetaObject, "VariableRole");
+    register_names(param_roles::staticMetaObject, "ParamRole");
+    register_names(path_param_roles::staticMetaObject, "PathParamRole");
+    register_names(response_header_roles::staticMetaObject, "ResponseHeaderRole");
+    register_names(form_field_roles::staticMetaObject, "FormFieldRole");
+    register_names(qml_auth_types::staticMetaObject, "AuthType");
+    register_names(qml_api_key_add_to::staticMetaObject, "ApiKeyAddTo");
+    register_names(qml_body_types::staticMetaObject, "BodyType");
+    register_names(qml_request_status::staticMetaObject, "RequestStatus");
+    register_names(qml_response_tabs::staticMetaObject, "ResponseTab");
+    qmlRegisterSingletonType<AuthorizationRules>(uri, 1, 0, "AuthorizationRules",
+                                                 [](QQmlEngine*, QJSEngine*) { return new AuthorizationRules; });
+}
+
+}  // namespace tarnwick
