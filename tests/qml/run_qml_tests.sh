@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the QML tests in a fresh HOME and working folder: run_qml_tests.sh RUNNER QML_DIR [args]
+# Runs QML tests in a fresh HOME and working folder: run_qml_tests.sh RUNNER QML_DIR_OR_FILE [args]
+# (a folder runs every tst_*.qml in it in one process, a file runs that file alone).
 set -u
 runner=$(realpath "$1"); dir=$(realpath "$2"); shift 2
 work=$(mktemp -d)
