@@ -70,7 +70,7 @@ TestCase {
         while (tree.rowCount(root()) > 0) backend.delete_collection(at([0]))
     }
 
-    function test_a_nested_collections_requests_and_names() {
+    function test_nested_collections_requests_and_names() {
         backend.create_collection(root(), "API")
         compare(namesUnder([0]), ["(empty)"])
         backend.create_collection(at([0, 0]), "Users")  // through the placeholder row
@@ -99,7 +99,7 @@ TestCase {
         compare(saved[0].requests.length, 1)
     }
 
-    function test_b_duplicate_and_delete_with_open_tabs() {
+    function test_duplicate_and_delete_with_open_tabs() {
         backend.create_collection(root(), "Users")
         backend.create_collection(at([0]), "Admin")
         backend.create_collection_request(at([0, 0]))
@@ -131,7 +131,7 @@ TestCase {
         compare(savedRoots()[1].children[0].requests.length, 0)
     }
 
-    function test_c_drops_and_moves() {
+    function test_drops_and_moves() {
         backend.create_collection(root(), "A")
         backend.create_collection(root(), "B")
         backend.create_collection(at([0]), "A1")
@@ -180,7 +180,7 @@ TestCase {
         compare(namesUnder([]), ["B"])
     }
 
-    function test_d_saving_a_tab_into_a_collection() {
+    function test_saving_a_tab_into_a_collection() {
         backend.create_collection(root(), "Saved here")
         expandAll()
         backend.open_request_tab()

@@ -75,7 +75,7 @@ TestCase {
     }
     function field(row) { return formRows.objectAt(row) }
 
-    function test_a_header_rows() {
+    function test_header_rows() {
         backend.add_header(0)
         compare(headers().length, 3)
         backend.update_header_key(0, 2, "X-Trace")
@@ -87,7 +87,7 @@ TestCase {
         compare(headers(), [["User-Agent", "tarnwick/v0.4.0", false], ["Accept", "*/*", false]])
     }
 
-    function test_b_toggle_twice_restores() {
+    function test_toggle_twice_restores() {
         backend.toggle_header(0, 1)
         compare(headerRows.objectAt(1).disabled, true)
         compare(tab().isModified, true)
@@ -105,7 +105,7 @@ TestCase {
         compare(tab().isModified, false)
     }
 
-    function test_c_bulk_edit_headers() {
+    function test_bulk_edit_headers() {
         backend.bulk_edit_headers(0, "User-Agent:tarnwick/v0.4.0\r\nAccept:*/*\r\n")
         compare(headers(), [["User-Agent", "tarnwick/v0.4.0", false], ["Accept", "*/*", false]])
         compare(tab().isModified, false)  // the same lines: new row ids are no content
@@ -114,7 +114,7 @@ TestCase {
         compare(tab().isModified, true)
     }
 
-    function test_d_body_type_switch_keeps_everything() {
+    function test_body_type_switch_keeps_everything() {
         backend.set_request_body_text(0, "{\"a\": 1}")
         backend.set_request_body_file(0, "file:///tmp/body.bin")
         backend.set_request_body_type(0, 5)
@@ -140,7 +140,7 @@ TestCase {
         compare(formReset.count, 0)
     }
 
-    function test_e_body_file_paths_data() {
+    function test_body_file_paths_data() {
         return [
             { tag: "file url", path: "file:///tmp/a.bin", stored: "/tmp/a.bin" },
             { tag: "plain path", path: "/tmp/a.bin", stored: "/tmp/a.bin" },
@@ -150,13 +150,13 @@ TestCase {
             { tag: "cleared", path: "", stored: "" },
         ]
     }
-    function test_e_body_file_paths(data) {
+    function test_body_file_paths(data) {
         backend.set_request_body_file(0, data.path)
         compare(tab().bodyBinaryPath, data.stored)
         compare(tab().isModified, data.stored !== "")
     }
 
-    function test_f_form_fields() {
+    function test_form_fields() {
         backend.set_request_body_type(0, 5)
         backend.add_form_field(0)
         backend.add_form_field(0)
@@ -183,7 +183,7 @@ TestCase {
         compare(field(0).key, "")
     }
 
-    function test_g_request_authorization_data() {
+    function test_request_authorization_data() {
         return [
             { tag: "type", edit: () => backend.set_auth_type(0, 2), read: () => tab().authType, value: 2, undo: () => backend.set_auth_type(0, 0) },
             { tag: "user", edit: () => backend.set_auth_basic_username(0, " me "), read: () => tab().authBasicUsername, value: " me ", undo: () => backend.set_auth_basic_username(0, "") },
@@ -195,7 +195,7 @@ TestCase {
             { tag: "placement", edit: () => backend.set_auth_api_key_add_to(0, 1), read: () => tab().authApiKeyAddTo, value: 1, undo: () => backend.set_auth_api_key_add_to(0, 0) },
         ]
     }
-    function test_g_request_authorization(data) {
+    function test_request_authorization(data) {
         data.edit()
         compare(data.read(), data.value)
         compare(tab().isModified, true)
@@ -203,7 +203,7 @@ TestCase {
         compare(tab().isModified, false)
     }
 
-    function test_h_effective_authorization_follows() {
+    function test_effective_authorization_follows() {
         backend.set_auth_type(0, 3)
         backend.set_auth_api_key_key(0, "  X-Key ")
         backend.set_auth_api_key_add_to(0, 1)

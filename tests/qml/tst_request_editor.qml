@@ -60,7 +60,7 @@ WindowTestCase {
         return findAll(root, (o) => o.hasOwnProperty("warning") && o.text === text)[0]
     }
 
-    function test_a_typing_reaches_the_backend_per_keystroke() {
+    function test_typing_reaches_the_backend_per_keystroke() {
         const url = child("urlField")
         compare(url.placeholderText, "Enter URL or paste text")
         compare(url.maximumLength, 4096)
@@ -73,7 +73,7 @@ WindowTestCase {
         compare(url.text, "h:/a")
     }
 
-    function test_b_path_ranges_data() {
+    function test_path_ranges_data() {
         return [
             { tag: "two names, none after the query", url: "/users/:id/posts/:post_id?x=:y", ranges: [[7, 10], [17, 25]] },
             { tag: "port", url: "h:8080/a", ranges: [] },
@@ -82,7 +82,7 @@ WindowTestCase {
             { tag: "leading colon", url: ":a/:b-c_1#x/:z", ranges: [[3, 9]] },
         ]
     }
-    function test_b_path_ranges(data) {
+    function test_path_ranges(data) {
         backend.set_request_url(0, data.url)
         const url = child("urlField")
         compare(url.text, data.url)
@@ -90,7 +90,7 @@ WindowTestCase {
         verify(url.pathParamRanges.every((r) => !r.hasValue))
     }
 
-    function test_c_path_values() {
+    function test_path_values() {
         const url = child("urlField")
         url.forceActiveFocus()
         typeText("/u/:id")
@@ -111,7 +111,7 @@ WindowTestCase {
         compare(tableRows(role(0, 6), [0, 1]), [["id", "78"]])
     }
 
-    function test_d_method_combo() {
+    function test_method_combo() {
         const combo = child("methodCombo")
         verify(Qt.colorEqual(combo.textColor, Theme.methodColors["GET"]))
         choose(combo, "POST")
@@ -126,7 +126,7 @@ WindowTestCase {
         compare(combo.currentText, "GET")
     }
 
-    function test_e_send_cancel_and_enter() {
+    function test_send_cancel_and_enter() {
         const url = child("urlField")
         const send = child("sendButton")
         const before = loopback.requestCount()
@@ -166,7 +166,7 @@ WindowTestCase {
     }
     readonly property int statusNow: area && area.currentTab ? area.currentTab.status : -1
 
-    function test_f_bulk_edit() {
+    function test_bulk_edit() {
         const query = page("queryParameters")
         const check = child("bulkEditCheck", query)
         const bulk = child("bulkText", query)
@@ -207,7 +207,7 @@ WindowTestCase {
         verify(!query.isBulkEdit)
     }
 
-    function test_g_override_warnings_data() {
+    function test_override_warnings_data() {
         const header = (name) => "This header will be overridden by the generated " + name + " header due to the current authorization settings"
         return [
             { tag: "token, Authorization header", auth: [2], page: "headers", rows: "Authorization:x", key: "Authorization", warning: header("Authorization") },
@@ -221,7 +221,7 @@ WindowTestCase {
             { tag: "query under basic", auth: [1], page: "queryParameters", rows: "Authorization:v", key: "Authorization", warning: "" },
         ]
     }
-    function test_g_override_warnings(data) {
+    function test_override_warnings(data) {
         backend.set_auth_type(0, data.auth[0])
         if (data.auth.length > 1) {
             backend.set_auth_api_key_key(0, data.auth[1])
@@ -243,7 +243,7 @@ WindowTestCase {
         compare(child("overrideWarning", cell).visible, data.warning !== "")
     }
 
-    function test_h_body_kinds_and_send_key() {
+    function test_body_kinds_and_send_key() {
         showPage(1)
         const body = page("body")
         const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
@@ -282,7 +282,7 @@ WindowTestCase {
         compare(role(0, 18), "{}!")
     }
 
-    function test_i_form_files_and_url_encoded() {
+    function test_form_files_and_url_encoded() {
         showPage(1)
         const body = page("body")
         const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
@@ -342,7 +342,7 @@ WindowTestCase {
         compare(findAll(table, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Auto").length, 0)
     }
 
-    function test_j_file_body() {
+    function test_file_body() {
         showPage(1)
         const body = page("body")
         click(findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0])
@@ -360,7 +360,7 @@ WindowTestCase {
         compare(path.text, "No file selected")
     }
 
-    function test_k_authorization_sections() {
+    function test_authorization_sections() {
         showPage(2)
         const auth = page("authorization")
         const combo = child("authTypeCombo", auth)
@@ -401,7 +401,7 @@ WindowTestCase {
 
     // A header key is edited in place: the field keeps the focus while typing, and the common
     // header names are offered.
-    function test_l_header_key_cell() {
+    function test_header_key_cell() {
         showPage(3)
         const headers = page("headers")
         const before = role(0, 5).rowCount()

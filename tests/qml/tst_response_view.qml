@@ -273,7 +273,7 @@ TestCase {
         compare(hit.char, 253)
     }
 
-    function test_a_text_past_the_worker_limit_shows_both_ends() {
+    function test_text_past_the_worker_limit_shows_both_ends() {
         // More than 16,777,216 UTF-16 units.
         const text = "first line\n" + "0123456789abcdef\n".repeat(1 << 20) + "last line"
         verify(text.length > 16777216)

@@ -137,7 +137,7 @@ SideBarTestCase {
 
     // --- Page buttons -------------------------------------------------------------------------
 
-    function test_a_page_buttons() {
+    function test_page_buttons() {
         const collections = mustShow("sideBarTab0")
         const environments = mustShow("sideBarTab1")
         compare(collections.variant, 0)  // Primary
@@ -171,7 +171,7 @@ SideBarTestCase {
 
     // --- Empty state, header and rows ---------------------------------------------------------
 
-    function test_b_empty_state_and_header() {
+    function test_empty_state_and_header() {
         verify(mustShow("collectionsEmptyState"))
         verify(!shown("collectionsHeader"))
         const empty = shown("collectionsEmptyState")
@@ -192,7 +192,7 @@ SideBarTestCase {
         verify(!shown("collectionsHeader"))
     }
 
-    function test_c_rows_follow_the_backend() {
+    function test_rows_follow_the_backend() {
         makeTree()
         expandAll()
         // 20 px of indent per level; the method in its colour; placeholders with their text.
@@ -232,7 +232,7 @@ SideBarTestCase {
 
     // --- Clicks -------------------------------------------------------------------------------
 
-    function test_d_clicks() {
+    function test_clicks() {
         makeTree()
         clickRow("API")
         waitRows(["0 API", "1 Admin", "1 GET List", "1 POST Create", "0 Empty"])
@@ -280,7 +280,7 @@ SideBarTestCase {
         waitRows(["0 API", "0 Empty"])
     }
 
-    function test_e_plus_button_and_new_request() {
+    function test_plus_button_and_new_request() {
         makeTree()
         verify(!rows()[1].expanded)
         clickCentre(rowButton("Empty", "rowAddButton"))
@@ -301,7 +301,7 @@ SideBarTestCase {
 
     // --- Menus --------------------------------------------------------------------------------
 
-    function test_f_menus() {
+    function test_menus() {
         makeTree()
         clickRow("API")
         clickRow("API", Qt.RightButton)
@@ -335,14 +335,14 @@ SideBarTestCase {
         waitNoPopup()
     }
 
-    function test_g_move_dialog_data() {
+    function test_move_dialog_data() {
         return [
             { tag: "current first", workspaces: 3, current: 0, opensOn: 1 },
             { tag: "current second", workspaces: 3, current: 1, opensOn: 0 },
             { tag: "two", workspaces: 2, current: 0, opensOn: 1 },
         ]
     }
-    function test_g_move_dialog(data) {
+    function test_move_dialog(data) {
         for (let i = 1; i < data.workspaces; ++i) backend.create_workspace("W" + i)
         backend.set_current_workspace_index(data.current)
         backend.create_collection(backend.collections.index(-1, 0), "Moving")
@@ -367,7 +367,7 @@ SideBarTestCase {
 
     // --- Dialogs ------------------------------------------------------------------------------
 
-    function test_h_create_collection_dialog() {
+    function test_create_collection_dialog() {
         clickCentre(findChild(mustShow("collectionsEmptyState"), "emptyStateNewButton"))
         const field = mustShow("nameDialogField")
         compare(shown("nameDialogTitle").text, "Create Collection")
@@ -417,7 +417,7 @@ SideBarTestCase {
         waitNoPopup()
     }
 
-    function test_i_rename_dialogs() {
+    function test_rename_dialogs() {
         makeTree()
         clickRow("API")
         clickRow("API", Qt.RightButton)
@@ -448,7 +448,7 @@ SideBarTestCase {
         compare(nameAt([0, 2]), "Make it")
     }
 
-    function test_j_delete_dialogs() {
+    function test_delete_dialogs() {
         makeTree()
         clickRow("API")
         backend.open_collection_request_tab(indexAt([0, 1]))
@@ -519,7 +519,7 @@ SideBarTestCase {
         endDrag(drag)
     }
 
-    function test_k_drag_and_drop() {
+    function test_drag_and_drop() {
         makeTree()
         expandAll()
         const before = ["0 API", "1 Admin", "2 DELETE Ping", "1 GET List", "1 POST Create", "0 Empty", "1 (empty)"]
@@ -555,7 +555,7 @@ SideBarTestCase {
         compare(nameAt([2]), "Admin")
     }
 
-    function test_l_escape_cancels_a_drag() {
+    function test_escape_cancels_a_drag() {
         makeTree()
         expandAll()
         const before = rowTexts()
@@ -583,7 +583,7 @@ SideBarTestCase {
 
     function proposedFile() { return decodeURIComponent(String(exportDialog().selectedFile)) }
 
-    function test_m_export_file_names_data() {
+    function test_export_file_names_data() {
         return [
             { tag: "slashes and colons", name: " a/b:c ", file: "a_b_c.postman_collection.json" },
             { tag: "blanks only", name: "   ", file: "collection.postman_collection.json" },
@@ -591,7 +591,7 @@ SideBarTestCase {
             { tag: "every refused character", name: "x\\y*z?\"<>|", file: "x_y_z_____.postman_collection.json" },
         ]
     }
-    function test_m_export_file_names(data) {
+    function test_export_file_names(data) {
         backend.create_collection(backend.collections.index(-1, 0), data.name)
         compare(sideBar.sanitizedExportFileName(data.name) + ".postman_collection.json", data.file)
         waitRows(["0 " + data.name])
@@ -626,7 +626,7 @@ SideBarTestCase {
         tryVerify(() => !importDialog().visible)
     }
 
-    function test_n_import() {
+    function test_import() {
         const dialog = importDialog()
         compare(dialog.title, "Please choose file(s) to import")
         compare(dialog.fileMode, FileDialog.OpenFile)
@@ -666,7 +666,7 @@ SideBarTestCase {
     }
 
     // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
-    function test_z_screenshots() {
+    function test_screenshots() {
         makeTree()
         expandAll()
         clickRow("List")

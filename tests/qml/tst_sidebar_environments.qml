@@ -157,7 +157,7 @@ SideBarTestCase {
         tryVerify(() => !shown("environmentsEmptyState"))
     }
 
-    function test_b_create_environment_dialog() {
+    function test_create_environment_dialog() {
         clickCentre(findChild(mustShow("environmentsEmptyState"), "emptyStateNewButton"))
         const field = mustShow("nameDialogField")
         compare(shown("nameDialogTitle").text, "Create Environment")
@@ -193,7 +193,7 @@ SideBarTestCase {
         compare(findChild(envRow("<i>Prod</i>"), "environmentName").textFormat, Text.PlainText)
     }
 
-    function test_c_click_opens_the_tab() {
+    function test_click_opens_the_tab() {
         makeEnvironments(["Dev", "Prod"])
         backend.open_request_tab()
         clickCentre(envRow("Prod"))
@@ -208,7 +208,7 @@ SideBarTestCase {
         compare(tabNames().length, 2)
     }
 
-    function test_d_menu() {
+    function test_menu() {
         makeEnvironments(["Dev"])
         const r = envRow("Dev")
         const more = findChild(r, "environmentMoreButton")
@@ -233,7 +233,7 @@ SideBarTestCase {
         compare(menuTexts(), ["Rename", "Move to Workspace", "Export", "Delete"])
     }
 
-    function test_e_rename_delete_and_move() {
+    function test_rename_delete_and_move() {
         makeEnvironments(["Dev", "Prod"])
         openMenu("Dev")
         chooseMenuEntry("Rename")
@@ -281,14 +281,14 @@ SideBarTestCase {
     // The page makes it when first opened; the tests set its file before.
     function importDialog() { return findChild(sideBar, "environmentsPage").made("environmentImportDialog") }
 
-    function test_e2_export_data() {
+    function test_export_data() {
         return [
             { tag: "colon", name: "Dev: EU", file: "Dev_ EU.postman_environment.json" },
             { tag: "unnamed", name: "", file: "environment.postman_environment.json" },
             { tag: "hash and question mark", name: "#1 ?", file: "#1 _.postman_environment.json" },
         ]
     }
-    function test_e2_export(data) {
+    function test_export(data) {
         backend.create_environment(data.name)
         tryVerify(() => JSON.stringify(envNames()) === JSON.stringify([data.name]))
         const r = envRows()[0]
@@ -310,7 +310,7 @@ SideBarTestCase {
         compare(written._postman_variable_scope, "environment")
     }
 
-    function test_e3_import() {
+    function test_import() {
         const dialog = importDialog()
         compare(dialog.title, "Please choose file(s) to import")
         compare(dialog.fileMode, FileDialog.OpenFile)
@@ -337,7 +337,7 @@ SideBarTestCase {
 
     // --- The environment tab ------------------------------------------------------------------
 
-    function test_f_variables_table() {
+    function test_variables_table() {
         makeEnvironments(["Dev"])
         clickCentre(envRow("Dev"))
         compare(mustShow("environmentTitle").text, "Dev")
@@ -374,7 +374,7 @@ SideBarTestCase {
         tryVerify(() => workspacesFile().indexOf("example.org") < 0, 3000, "saved")
     }
 
-    function test_g_tabs_keep_their_own_variables() {
+    function test_tabs_keep_their_own_variables() {
         makeEnvironments(["Dev", "Prod"])
         clickCentre(envRow("Dev"))
         addVariable()
@@ -406,7 +406,7 @@ SideBarTestCase {
         waitVariables([])
     }
 
-    function test_h_environment_selector() {
+    function test_environment_selector() {
         const button = mustShow("environmentButton")
         compare(button.text, "No Environment")
         clickCentre(findChild(mustShow("environmentsEmptyState"), "emptyStateNewButton"))

@@ -75,7 +75,7 @@ TestCase {
         return rows
     }
 
-    function test_a_new_tab() {
+    function test_new_tab() {
         compare(tabRows.count, 1)
         compare(tab(0).name, "Untitled")
         compare(tab(0).method, "GET")
@@ -87,7 +87,7 @@ TestCase {
         compare(tab(0).headersModel.columnCount(), 4)
     }
 
-    function test_b_roles_by_number_match_roles_by_name() {
+    function test_roles_by_number_match_roles_by_name() {
         backend.set_request_url(0, "http://h/:id?q=1")
         compare(byNumber(0, 0), tab(0).name)
         compare(byNumber(0, 1), "GET")
@@ -102,7 +102,7 @@ TestCase {
         compare(byNumber(0, 34), undefined)
     }
 
-    function test_c_url_makes_query_rows_data() {
+    function test_url_makes_query_rows_data() {
         return [
             { tag: "empty pieces", url: "http://h/p?a=1&&b=&=3&c",
               rows: [["a", "1", false], ["b", "", false], ["", "3", false], ["c", "", false]] },
@@ -110,14 +110,14 @@ TestCase {
             { tag: "no query", url: "http://h/p", rows: [] },
         ]
     }
-    function test_c_url_makes_query_rows(data) {
+    function test_url_makes_query_rows(data) {
         backend.set_request_url(0, data.url)
         compare(tab(0).url, data.url)  // the URL stays as typed
         compare(rowsOf(queryRows), data.rows)
         compare(cellsOf(tab(0).queryParams), data.rows)
     }
 
-    function test_d_disabled_rows_survive_url_edits_data() {
+    function test_disabled_rows_survive_url_edits_data() {
         return [
             { tag: "middle row", start: "http://h?a=1&b=2&c=3", toggle: [1], url: "http://h?a=1&c=4",
               rows: [["a", "1", false], ["b", "2", true], ["c", "4", false]] },
@@ -127,7 +127,7 @@ TestCase {
               rows: [["a", "1", true]] },
         ]
     }
-    function test_d_disabled_rows_survive_url_edits(data) {
+    function test_disabled_rows_survive_url_edits(data) {
         backend.set_request_url(0, data.start)
         for (const row of data.toggle)
             backend.toggle_query_param(0, row)
@@ -136,7 +136,7 @@ TestCase {
         compare(tab(0).url, data.url)
     }
 
-    function test_e_row_edits_rebuild_the_url() {
+    function test_row_edits_rebuild_the_url() {
         backend.set_request_url(0, "http://h/p")
         backend.add_query_param(0)
         compare(tab(0).url, "http://h/p?")
@@ -162,14 +162,14 @@ TestCase {
         compare(tab(0).isModified, false)
     }
 
-    function test_f_bulk_edit_query_rows() {
+    function test_bulk_edit_query_rows() {
         backend.set_request_url(0, "http://h/p?old=1")
         backend.bulk_edit_query_params(0, "a:1\r\n  // key :  v\r\n\r\nc\n")
         compare(rowsOf(queryRows), [["a", "1", false], ["key", "  v", true], ["c", "", false]])
         compare(tab(0).url, "http://h/p?a=1&c")
     }
 
-    function test_g_path_parameters() {
+    function test_path_parameters() {
         backend.set_request_url(0, "http://h/users/:id/posts/:post")
         compare(rowsOf(pathRows), [["id", ""], ["post", ""]])
         compare(tab(0).pathParams.columnCount(), 2)
@@ -188,7 +188,7 @@ TestCase {
         compare(tab(0).isModified, false)
     }
 
-    function test_h_modified_follows_edits_and_undos_data() {
+    function test_modified_follows_edits_and_undos_data() {
         return [
             { tag: "method", edit: () => backend.set_request_method(0, 1), undo: () => backend.set_request_method(0, 0) },
             { tag: "name", edit: () => backend.rename_request_tab(0, "Other"), undo: () => backend.rename_request_tab(0, "Untitled") },
@@ -197,7 +197,7 @@ TestCase {
               undo: () => { backend.remove_query_param(0, 0); backend.set_request_url(0, "") } },
         ]
     }
-    function test_h_modified_follows_edits_and_undos(data) {
+    function test_modified_follows_edits_and_undos(data) {
         data.edit()
         compare(tab(0).isModified, true)
         compare(byNumber(0, 3), true)
@@ -205,7 +205,7 @@ TestCase {
         compare(tab(0).isModified, false)
     }
 
-    function test_i_pages_are_not_content() {
+    function test_pages_are_not_content() {
         backend.set_request_active_options_tab(0, 2)
         compare(tab(0).activeOptionsTab, 2)
         compare(tab(0).isModified, false)
@@ -217,7 +217,7 @@ TestCase {
         compare(changed.count, 0)
     }
 
-    function test_j_rename_and_duplicate() {
+    function test_rename_and_duplicate() {
         backend.rename_request_tab(0, "Users")
         compare(tab(0).name, "Users")
         compare(tab(0).isModified, true)
@@ -237,7 +237,7 @@ TestCase {
         compare(tab(2).name, longName + " (C")
     }
 
-    function test_k_close_other_tabs_data() {
+    function test_close_other_tabs_data() {
         return [
             { tag: "first", tabs: 4, keep: 0, removals: 1 },
             { tag: "last", tabs: 4, keep: 3, removals: 1 },
@@ -245,7 +245,7 @@ TestCase {
             { tag: "only", tabs: 1, keep: 0, removals: 0 },
         ]
     }
-    function test_k_close_other_tabs(data) {
+    function test_close_other_tabs(data) {
         for (let i = 1; i < data.tabs; ++i)
             backend.open_request_tab()
         for (let i = 0; i < data.tabs; ++i)
@@ -257,7 +257,7 @@ TestCase {
         compare(tab(0).name, "tab " + data.keep)
     }
 
-    function test_l_close_tabs() {
+    function test_close_tabs() {
         backend.open_request_tab()
         backend.open_request_tab()
         backend.rename_request_tab(2, "third")

@@ -83,7 +83,7 @@ TestCase {
             verify(!findChild(window.sideBar, name), name + " made on first use")
     }
 
-    function test_b_icons_are_tinted() {
+    function test_icons_are_tinted() {
         // Drawn in white, shown in the token's colour: brand in the top bar, secondary on the
         // actions button.
         const settingsIcon = window.topBar.settingsButton.contentItem
@@ -93,7 +93,7 @@ TestCase {
         verify(nearestDistance(dots, Theme.colors.icon.secondary._default) < 0.15)
     }
 
-    function test_c_split_and_side_bar_page_persist() {
+    function test_split_and_side_bar_page_persist() {
         // The handle takes a press 3 px to either side of its 1 px line, not 6 px away.
         const handleX = window.sideBar.width
         mouseDrag(window.contentItem, handleX + 6, 400, 80, 0)
@@ -122,7 +122,7 @@ TestCase {
         compare(window.sideBar.width, 350)
     }
 
-    function test_d_stored_dark_theme_applies_before_the_first_frame() {
+    function test_stored_dark_theme_applies_before_the_first_frame() {
         closeWindow()
         backend.set_theme(1)
         const component = Qt.createComponent("qrc:///main.qml")
@@ -131,7 +131,7 @@ TestCase {
         compare(String(window.color), "#071327")
     }
 
-    function test_e_settings_dialog_switches_theme() {
+    function test_settings_dialog_switches_theme() {
         mouseClick(window.topBar.settingsButton)
         const dialog = window.topBar.settingsDialog
         tryCompare(dialog, "opened", true)
@@ -153,7 +153,7 @@ TestCase {
         compare(dialog.themeButton.text, "Switch to Light Mode")
     }
 
-    function test_f_settings_dialog_stores_timeout_and_redirects() {
+    function test_settings_dialog_stores_timeout_and_redirects() {
         backend.set_timeout_ms(250)
         backend.set_follow_redirects(true)
         mouseClick(window.topBar.settingsButton)
@@ -183,7 +183,7 @@ TestCase {
         compare(backend.get_follow_redirects(), true)
     }
 
-    function test_g_workspace_actions_with_one_workspace() {
+    function test_workspace_actions_with_one_workspace() {
         const bar = window.topBar
         verify(!bar.actionsMenu && !bar.renameDialog && !bar.settingsDialog, "made on first use")
         mouseClick(bar.workspaceActionsButton)
@@ -213,7 +213,7 @@ TestCase {
         compare(field.text, "")
     }
 
-    function test_h_create_workspace_dialog() {
+    function test_create_workspace_dialog() {
         const bar = window.topBar
         mouseClick(bar.workspaceSelector)
         tryCompare(bar.workspaceSelector.popup, "opened", true)
@@ -242,7 +242,7 @@ TestCase {
         return names
     }
 
-    function test_i_create_pick_rename_and_delete_workspaces() {
+    function test_create_pick_rename_and_delete_workspaces() {
         const bar = window.topBar
         const selector = bar.workspaceSelector
         const firstName = workspaceNames()[0]
