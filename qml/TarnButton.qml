@@ -19,7 +19,7 @@ Button {
     property alias radius: backgroundRect.radius
 
     // The colour map of the current variant, also read by TarnIconButton.
-    readonly property var palette_: TarnButtonColors.map(variant, Theme)
+    readonly property var _palette: TarnButtonColors.map(variant, Theme)
     readonly property bool isLink: variant === TarnButton.LinkGrey || variant === TarnButton.LinkColored
 
     verticalPadding: isLink ? 0 : (size === TarnButton.Small ? 4 : 10)
@@ -51,8 +51,8 @@ Button {
             verticalAlignment: Text.AlignVCenter
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
-            color: control.disabled ? control.palette_.text_disabled
-                 : control.hovered ? control.palette_.text_hover : control.palette_.text
+            color: control.disabled ? control._palette.text_disabled
+                 : control.hovered ? control._palette.text_hover : control._palette.text
         }
         Loader {
             id: endLoader
@@ -67,9 +67,9 @@ Button {
         id: backgroundRect
         radius: Theme.border.radius.md
         border.width: Theme.border.xs
-        color: control.disabled ? control.palette_.background_disabled
-             : control.hovered ? control.palette_.background_hover : control.palette_.background
-        border.color: control.disabled ? control.palette_.border_disabled : control.palette_.border
+        color: control.disabled ? control._palette.background_disabled
+             : control.hovered ? control._palette.background_hover : control._palette.background
+        border.color: control.disabled ? control._palette.border_disabled : control._palette.border
 
         Rectangle {
             visible: control.visualFocus

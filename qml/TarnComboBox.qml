@@ -21,14 +21,14 @@ ComboBox {
     // The pinned header's text, read again whenever row 0 changes.
     property string firstText: ""
 
-    function textAt_(row) {
+    function _textAt(row) {
         if (!model || row < 0 || row >= count) return ""
         return textAt(row)
     }
-    function refreshFirstText() { firstText = stickyFirst ? textAt_(0) : "" }
+    function refreshFirstText() { firstText = stickyFirst ? _textAt(0) : "" }
 
     // `index(row, column)` of a list or table model, or null for arrays and numbers.
-    function modelIndexOf_(row) {
+    function _modelIndexOf(row) {
         return model && typeof model.index === "function" ? model.index(row, 0) : null
     }
 

@@ -20,15 +20,15 @@ Button {
     property color iconColor: "#FFFFFF"
 
     property alias toolTip: tip
-    readonly property var palette_: TarnButtonColors.map(variant, Theme)
+    readonly property var _palette: TarnButtonColors.map(variant, Theme)
 
     padding: size === TarnIconButton.Small ? 10 : size === TarnIconButton.Medium ? 12 : 14
 
     contentItem: Item {
-        implicitWidth: icon_.width
-        implicitHeight: icon_.height
+        implicitWidth: iconImage.width
+        implicitHeight: iconImage.height
         IconImage {
-            id: icon_
+            id: iconImage
             anchors.centerIn: parent
             source: control.iconSource
             sourceSize: control.iconSourceSize
@@ -39,9 +39,9 @@ Button {
     background: Rectangle {
         radius: Theme.border.radius.md
         border.width: Theme.border.xs
-        color: control.disabled ? control.palette_.background_disabled
-             : control.hovered ? control.palette_.background_hover : control.palette_.background
-        border.color: control.disabled ? control.palette_.border_disabled : control.palette_.border
+        color: control.disabled ? control._palette.background_disabled
+             : control.hovered ? control._palette.background_hover : control._palette.background
+        border.color: control.disabled ? control._palette.border_disabled : control._palette.border
     }
 
     TarnToolTip {

@@ -12,7 +12,7 @@ TarnTextField {
     property var filteredSuggestions: []
     property alias popup: popup
     // Set while a chosen row's text is written, so the write does not reopen the list.
-    property bool choosing_: false
+    property bool _choosing: false
 
     signal suggestionSelected(string value)
 
@@ -36,7 +36,7 @@ TarnTextField {
             highlightedSuggestionIndex = -1
         else if (highlightedSuggestionIndex < 0 || highlightedSuggestionIndex >= kept.length)
             highlightedSuggestionIndex = 0
-        if (activeFocus && kept.length > 0 && !choosing_)
+        if (activeFocus && kept.length > 0 && !_choosing)
             request_open_popup()
         else
             popup.close()
@@ -94,9 +94,9 @@ TarnTextField {
     function choose_suggestion(index) {
         if (index < 0 || index >= filteredSuggestions.length) return
         const value = filteredSuggestions[index]
-        choosing_ = true
+        _choosing = true
         text = value
-        choosing_ = false
+        _choosing = false
         suggestionSelected(value)
         cursorPosition = text.length
         popup.close()

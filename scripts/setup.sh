@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the program and the tests need,
-# then the two font families from the npm registry into build/fonts (optional: the build works without them).
+# then the two font families from the npm registry into BUILD_DIR/fonts (optional: the build works without
+# them) and the Node tools of the export round trip into BUILD_DIR/node-tools: setup.sh [BUILD_DIR], by
+# default build/ in the source folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$here/build"}
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -35,7 +38,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Fonts: static files only (the variable fonts render every weight alike on this Qt).
-fonts="$here/build/fonts"
+fonts="$build/fonts"
 if [ ! -f "$fonts/.done" ]; then
   mkdir -p "$fonts"
   tmp=$(mktemp -d)
@@ -54,7 +57,7 @@ fi
 
 # newman and postman-collection, with which a test checks that exported collections load and run
 # in Postman's own tools. Only with Node.js (the test skips without it).
-tools="$here/build/node-tools"
+tools="$build/node-tools"
 if command -v node >/dev/null 2>&1 && [ ! -f "$tools/.done" ]; then
   mkdir -p "$tools"
   if (cd "$tools" && npm install --silent --no-audit --no-fund --no-save newman@6.2.2 postman-collection@5.3.1 >/dev/null 2>&1); then

@@ -5,6 +5,7 @@
 #include "backend/request_tabs.h"
 #include "backend/response_display.h"
 #include "backend/stored_data.h"
+#include "base/build_info.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "models/collection_tree_model.h"
@@ -125,7 +126,7 @@ void new_request_tab()
     request->active_options_tab = RequestOptionsTab::Parameters;
     request->name.set("Untitled");
     request->body.text.reserve(1024);
-    for (const auto& [key, value] : {std::pair{"User-Agent", "tarnwick/v0.4.0"}, std::pair{"Accept", "*/*"}}) {
+    for (const auto& [key, value] : {std::pair{"User-Agent", default_user_agent}, std::pair{"Accept", "*/*"}}) {
         RequestHeader header;
         header.id = generate_id();
         header.key.set(key);
