@@ -71,9 +71,16 @@ signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$program" 2>/dev/null) &
   pid=$!
 }
-# Ends the background program after it has had time to start; $1 names the case.
+# Ends the background program once its log shows that the settings were loaded (or after a
+# minute, on a machine slow enough to need it), then a moment more; $1 names the case, $2 is
+# the program's working folder.
 expect_running() {
-  sleep 2
+  for _ in $(seq 600); do
+    grep -q "$loaded" "$2/tarnwick.log" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 0.5
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     wait "$pid" 2>/dev/null
@@ -85,17 +92,17 @@ expect_running() {
 
 # 5. A closed console pipe ends nothing: the line still reaches the log file.
 start_on_closed_pipe "$work/run5"
-expect_running "closed console pipe"
+expect_running "closed console pipe" "$work/run5"
 grep -q "$loaded" "$work/run5/tarnwick.log" || fail "closed console pipe: the line did not reach the log file"
 
 # 6. Started without standard output (or without all three standard descriptors): the log
 #    file is never taken for the console, so every line is in it once.
 (cd "$work/run6" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >&- 2>/dev/null) &
 pid=$!
-expect_running "standard output closed"
+expect_running "standard output closed" "$work/run6"
 (cd "$work/run7" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" <&- >&- 2>&-) &
 pid=$!
-expect_running "standard descriptors closed"
+expect_running "standard descriptors closed" "$work/run7"
 for run in run6 run7; do
   [ "$(grep -c "$loaded" "$work/$run/tarnwick.log")" -eq 1 ] || fail "$run: the Info line is not in the log exactly once"
   [ -z "$(sort "$work/$run/tarnwick.log" | uniq -d)" ] || fail "$run: lines written twice to the log"
@@ -110,7 +117,7 @@ done
 mkdir -p "$work/run8"
 (cd "$work/run8" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >/dev/null 2>&1) &
 pid=$!
-expect_running "leftover temporary files"
+expect_running "leftover temporary files" "$work/run8"
 for name in collections.json.tmp-Ab12Cd collections.json.bak.tmp-000000 config.json.tmp-zZzZzZ; do
   [ -e "$config5/$name" ] && fail "leftover $name not removed"
   grep -Eq "^\[INFO \] --- .*Removed leftover temporary file \"$config5/$name\"$" "$work/run8/tarnwick.log" ||
