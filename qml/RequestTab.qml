@@ -96,6 +96,7 @@ SplitView {
 
     Item {
         id: requestArea
+        objectName: "requestArea"
         SplitView.preferredHeight: requestTab.height / 2
         SplitView.minimumHeight: requestColumn.implicitHeight + 48 + 24
 
@@ -278,14 +279,24 @@ SplitView {
                 }
             }
 
-            StackLayout {
+            // The page stack: all four pages exist at once, the one of the current index shows,
+            // and the stack is as tall as the tallest page. A plain item that sizes each page from
+            // its content: layouts nested in the pages of a StackLayout are not always laid out
+            // again on Qt 6.4 when a table gains rows.
+            Item {
                 id: pages
+                objectName: "pages"
+                readonly property int currentIndex: optionsBar.currentIndex
                 Layout.fillWidth: true
-                currentIndex: optionsBar.currentIndex
+                Layout.preferredHeight: Math.max(queryPage.implicitHeight, bodyPage.implicitHeight,
+                                                 authorizationPage.implicitHeight, headersPage.implicitHeight)
 
                 QueryParameters {
                     id: queryPage
                     objectName: "queryParameters"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 0
                     model: requestTab.tab ? requestTab.tab.query_params : null
                     pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
                     index: requestTab.row
@@ -294,7 +305,11 @@ SplitView {
                     effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
                 }
                 Body {
+                    id: bodyPage
                     objectName: "body"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 1
                     requestIndex: requestTab.row
                     selectedType: requestTab.tab ? requestTab.tab.body_type : Body.None
                     formModel: requestTab.tab ? requestTab.tab.body_form : null
@@ -304,7 +319,11 @@ SplitView {
                     status: requestTab.tab ? requestTab.tab.status : 0
                 }
                 Authorization {
+                    id: authorizationPage
                     objectName: "authorization"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 2
                     requestIndex: requestTab.row
                     authType: requestTab.tab ? requestTab.tab.auth_type : 0
                     basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
@@ -316,7 +335,11 @@ SplitView {
                     apiKeyAddTo: requestTab.tab ? requestTab.tab.auth_api_key_add_to : 0
                 }
                 Headers {
+                    id: headersPage
                     objectName: "headers"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 3
                     model: requestTab.tab ? requestTab.tab.headers : null
                     index: requestTab.row
                     effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
