@@ -511,4 +511,56 @@ WindowTestCase {
             compare(table.height, 2 * 39 + 1)
         }
     }
+
+    // Edits that come without a key press (an edit menu's paste, cut or undo; a middle-click
+    // paste or a drop goes the same way) are the user's and reach the backend, in the body text
+    // and in the bulk text alike.
+    function test_o_edits_without_a_key_press_data() {
+        return [
+            { tag: "body text, paste", page: 1, action: "paste", expected: "a:1" },
+            { tag: "body text, cut", page: 1, before: "abc", action: "cut", expected: "" },
+            { tag: "body text, undo", page: 1, before: "abc", action: "undo" },
+            { tag: "bulk text, paste", page: 0, action: "paste", expected: "a:1" },
+        ]
+    }
+    function test_o_edits_without_a_key_press(data) {
+        const url = child("urlField")
+        url.forceActiveFocus()
+        typeText("a:1")
+        keySequence(StandardKey.SelectAll)
+        keySequence(StandardKey.Copy)
+        let editor = null
+        const stored = () => data.page === 1 ? role(0, 18) : bulkTextOf(role(0, 4))
+        if (data.page === 1) {
+            showPage(1)
+            click(findAll(page("body"), (o) => o.text === "Text" && o.hasOwnProperty("checked"))[0])
+            editor = child("bodyText", page("body"))
+        } else {
+            click(child("bulkEditCheck", page("queryParameters")))
+            editor = child("bulkText", page("queryParameters"))
+        }
+        mouseClick(editor.textArea)
+        if (data.before) {
+            typeText(data.before)
+            compare(stored(), data.before)
+            wait(50)
+        }
+        if (data.action === "cut")
+            editor.textArea.selectAll()
+        editor.textArea[data.action]()
+        const expected = data.expected ?? editor.text
+        verify(expected !== data.before)
+        compare(editor.text, expected)
+        compare(stored(), expected)
+
+        // Another tab and back shows the stored text.
+        click(child("newTabButton"))
+        click(tab(0))
+        if (data.page === 1)
+            editor = child("bodyText", page("body"))
+        compare(editor.text, expected)
+    }
+    function bulkTextOf(model) {
+        return tableRows(model, [0, 1, 2]).map((r) => (r[2] ? "//" : "") + r[0] + ":" + r[1]).join("\n")
+    }
 }
