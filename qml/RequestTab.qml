@@ -756,10 +756,21 @@ SplitView {
 
                             columnWidthProvider: column => width / 2
                             rowHeightProvider: row => rowHeights[row] ?? 34
-                            onModelChanged: collapse()
+                            // Another table, or this one with a new response's rows: it starts
+                            // at the top, collapsed. The scroll waits until the table has taken
+                            // the reset in, so that it loads no cell of the old rows.
+                            function restart() {
+                                collapse()
+                                Qt.callLater(toTop)
+                            }
+                            function toTop() {
+                                contentX = -leftMargin
+                                contentY = -topMargin
+                            }
+                            onModelChanged: restart()
                             Connections {
                                 target: responseHeadersTable.model
-                                function onModelReset() { responseHeadersTable.collapse() }
+                                function onModelReset() { responseHeadersTable.restart() }
                             }
                             onWidthChanged: {
                                 remeasure()
@@ -820,9 +831,13 @@ SplitView {
                                             objectName: "headerValue"
                                             x: 12
                                             width: parent.width - 24
-                                            // Collapsed, only the first line shows, centred.
+                                            // Collapsed, only the first line shows, centred: the
+                                            // text is cut to that line, so nothing of the next
+                                            // wrapped line shows below it.
                                             readonly property real lineHeight: lineCount > 0 ? contentHeight / lineCount : contentHeight
-                                            y: valueCell.multiLine ? 4 : (parent.height - (valueCell.expanded ? height : lineHeight)) / 2
+                                            height: valueCell.expanded ? implicitHeight : lineHeight
+                                            clip: !valueCell.expanded
+                                            y: valueCell.multiLine ? 4 : (parent.height - height) / 2
                                             text: valueCell.value
                                             textFormat: TextEdit.PlainText
                                             readOnly: true
