@@ -357,6 +357,8 @@ SplitView {
         id: responseArea
         objectName: "responseArea"
         SplitView.fillHeight: true
+        // A tall request area can leave little room: the pages stay below the handle.
+        clip: true
 
         readonly property var tab: requestTab.tab
         readonly property int status: tab ? (tab.status ?? 0) : 0

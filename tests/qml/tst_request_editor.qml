@@ -482,6 +482,10 @@ WindowTestCase {
         const a = Drawn.windowRect(add), t = Drawn.windowRect(table)
         verify(a.y >= t.y + t.height || a.y + a.height <= t.y, "Add New overlaps the table")
         verify(wholeInRequestArea(add), "Add New outside the request area")
+        // The response area below, left with less room, keeps its pages below the handle.
+        const response = child("responseArea")
+        const invitation = Drawn.drawnRect(findAll(response, (o) => o.text === "{}")[0].parent)
+        verify(invitation.height === 0 || invitation.y >= Drawn.windowRect(response).y, "the response area draws over the request area")
     }
 
     // Bulk edit takes the table's place below the title and its check box, and gives it back
