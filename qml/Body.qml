@@ -9,7 +9,9 @@ import Tarnwick.Models
 
 // The "Body" page: the body kind, then its editor (a note, the text, the form table or the
 // file to upload). Every edit goes to the backend at once with the current tab's row.
-ColumnLayout {
+// A column of explicitly sized items rather than a layout, so that the form table's height
+// follows its rows at once.
+Column {
     id: page
 
     property int selectedType: BodyType.None
@@ -48,10 +50,10 @@ ColumnLayout {
         font.weight: Theme.font.weight.body
     }
 
-    Item { implicitHeight: 6 }
+    Item { width: 1; height: 6 }
 
     Flow {
-        Layout.fillWidth: true
+        width: page.width
         spacing: 24
         Repeater {
             model: ["None", "Text", "JSON", "HTML", "XML", "multipart/form-data", "x-www-form-urlencoded", "File"]
@@ -70,11 +72,11 @@ ColumnLayout {
         }
     }
 
-    Item { implicitHeight: 16 }
+    Item { width: 1; height: 16 }
 
     Loader {
         id: editorLoader
-        Layout.fillWidth: true
+        width: page.width
         sourceComponent: [noneEditor, textEditor, formEditor, fileEditor][page.editorGroup]
     }
 
@@ -133,15 +135,17 @@ ColumnLayout {
         }
     }
 
+    // The header row, the table merged into its lower border, 16 px, then "Add New".
     Component {
         id: formEditor
-        ColumnLayout {
-            spacing: 0
+        Item {
+            id: formEditorItem
+            implicitHeight: addFieldButton.y + addFieldButton.height
 
             HorizontalHeaderView {
                 id: formHeader
-                Layout.fillWidth: true
-                implicitHeight: 30
+                width: formEditorItem.width
+                height: 30
                 syncView: formTable
                 clip: true
                 interactive: false
@@ -169,9 +173,9 @@ ColumnLayout {
             TableView {
                 id: formTable
                 objectName: "formTable"
-                Layout.fillWidth: true
-                Layout.topMargin: -1
-                Layout.preferredHeight: Math.min(rows > 0 ? rows * 39 + 1 : 0, 300)
+                y: formHeader.height - 1
+                width: formEditorItem.width
+                height: Math.min(rows > 0 ? rows * 39 + 1 : 0, 300)
                 model: page.formModel
                 columnSpacing: -1
                 rowSpacing: -1
@@ -259,11 +263,10 @@ ColumnLayout {
                 }
             }
 
-            Item { implicitHeight: 16 }
-
             TarnButton {
                 id: addFieldButton
                 objectName: "addFieldButton"
+                y: formTable.y + formTable.height + 16
                 size: TarnButton.Small
                 variant: TarnButton.LinkColored
                 text: "Add New"

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Tarnwick.Models
 
 // The "Headers" page: the request's header table (or its bulk text), with common header
 // names offered while typing a key.
-ColumnLayout {
+Column {
     id: page
 
     required property var model
@@ -44,7 +43,7 @@ ColumnLayout {
 
     KeyValueTable {
         id: headerTable
-        Layout.fillWidth: true
+        width: page.width
         title: "Headers"
         model: page.model
         removeTooltip: "Remove Header"

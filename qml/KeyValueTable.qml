@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
-import QtQuick.Layouts
 import Tarnwick.Models
 
 // A titled key/value table of a request (query parameters or headers): enabled box, key,
 // value and remove button per row, or, in bulk mode, the whole table as one text of
 // "key:value" lines ("//" before a disabled row). Edits are reported as signals.
-ColumnLayout {
+// A column of explicitly sized items rather than a layout: the table's height follows its rows
+// at once, and nothing waits for a nested layout to be laid out again.
+Column {
     id: page
 
     property string title: ""
@@ -73,8 +74,8 @@ ColumnLayout {
         id: table
         objectName: "table"
         visible: !bulkCheck.checked
-        Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(count > 0 ? count * 39 + 1 : 0, 300)
+        width: page.width
+        height: Math.min(count > 0 ? count * 39 + 1 : 0, 300)
         model: page.model
         spacing: -1
         clip: true
@@ -118,9 +119,8 @@ ColumnLayout {
         id: bulkArea
         objectName: "bulkText"
         visible: bulkCheck.checked
-        Layout.fillWidth: true
-        Layout.minimumHeight: 100
-        Layout.maximumHeight: 250
+        width: page.width
+        height: Math.max(100, Math.min(implicitHeight, 250))
         placeholderText: page.bulkPlaceholder.join("\n")
         environmentVariablesModel: backend.selected_environment_variables_model
         onTextEdited: page.bulkEdited(text)

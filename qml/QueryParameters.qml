@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tarnwick.Models
 
 // The "Parameters" page: the query table (or its bulk text) and, when the URL's path has
-// ":name" segments, the table of their values.
-ColumnLayout {
+// ":name" segments, the table of their values. Columns of explicitly sized items, so that each
+// table's height follows its rows at once.
+Column {
     id: page
 
     required property var model
@@ -39,7 +39,7 @@ ColumnLayout {
 
     KeyValueTable {
         id: queries
-        Layout.fillWidth: true
+        width: page.width
         title: "Query Parameters"
         model: page.model
         removeTooltip: "Remove Query"
@@ -54,14 +54,14 @@ ColumnLayout {
         onBulkEdited: (text) => { if (page.rowValid()) backend.bulk_edit_query_params(page.index, text) }
     }
 
-    ColumnLayout {
+    Column {
         visible: pathTable.count > 0
-        Layout.fillWidth: true
+        width: page.width
         spacing: 10
 
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 1
+            width: page.width
+            height: 1
             color: Theme.colors.border.primary._default
         }
         Text {
@@ -75,8 +75,8 @@ ColumnLayout {
         ListView {
             id: pathTable
             objectName: "pathTable"
-            Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(count > 0 ? count * 39 + 1 : 0, 180)
+            width: page.width
+            height: Math.min(count > 0 ? count * 39 + 1 : 0, 180)
             model: page.pathParamsModel
             spacing: -1
             clip: true

@@ -97,6 +97,7 @@ SplitView {
 
     Item {
         id: requestArea
+        objectName: "requestArea"
         SplitView.preferredHeight: requestTab.height / 2
         SplitView.minimumHeight: requestColumn.implicitHeight + 48 + 24
 
@@ -279,14 +280,24 @@ SplitView {
                 }
             }
 
-            StackLayout {
+            // The page stack: all four pages exist at once, the one of the current index shows,
+            // and the stack is as tall as the tallest page. A plain item that sizes each page from
+            // its content: layouts nested in the pages of a StackLayout are not always laid out
+            // again on Qt 6.4 when a table gains rows.
+            Item {
                 id: pages
+                objectName: "pages"
+                readonly property int currentIndex: optionsBar.currentIndex
                 Layout.fillWidth: true
-                currentIndex: optionsBar.currentIndex
+                Layout.preferredHeight: Math.max(queryPage.implicitHeight, bodyPage.implicitHeight,
+                                                 authorizationPage.implicitHeight, headersPage.implicitHeight)
 
                 QueryParameters {
                     id: queryPage
                     objectName: "queryParameters"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 0
                     model: requestTab.tab ? requestTab.tab.query_params : null
                     pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
                     index: requestTab.row
@@ -295,7 +306,11 @@ SplitView {
                     effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
                 }
                 Body {
+                    id: bodyPage
                     objectName: "body"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 1
                     requestIndex: requestTab.row
                     selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
                     formModel: requestTab.tab ? requestTab.tab.body_form : null
@@ -305,7 +320,11 @@ SplitView {
                     status: requestTab.tab ? requestTab.tab.status : 0
                 }
                 Authorization {
+                    id: authorizationPage
                     objectName: "authorization"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 2
                     requestIndex: requestTab.row
                     authType: requestTab.tab ? requestTab.tab.auth_type : 0
                     basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
@@ -317,7 +336,11 @@ SplitView {
                     apiKeyAddTo: requestTab.tab ? requestTab.tab.auth_api_key_add_to : 0
                 }
                 Headers {
+                    id: headersPage
                     objectName: "headers"
+                    width: pages.width
+                    height: implicitHeight
+                    visible: pages.currentIndex === 3
                     model: requestTab.tab ? requestTab.tab.headers : null
                     index: requestTab.row
                     effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
@@ -335,6 +358,8 @@ SplitView {
         id: responseArea
         objectName: "responseArea"
         SplitView.fillHeight: true
+        // A tall request area can leave little room: the pages stay below the handle.
+        clip: true
 
         readonly property var tab: requestTab.tab
         readonly property int status: tab ? (tab.status ?? 0) : 0
@@ -734,10 +759,21 @@ SplitView {
 
                             columnWidthProvider: column => width / 2
                             rowHeightProvider: row => rowHeights[row] ?? 34
-                            onModelChanged: collapse()
+                            // Another table, or this one with a new response's rows: it starts
+                            // at the top, collapsed. The scroll waits until the table has taken
+                            // the reset in, so that it loads no cell of the old rows.
+                            function restart() {
+                                collapse()
+                                Qt.callLater(toTop)
+                            }
+                            function toTop() {
+                                contentX = -leftMargin
+                                contentY = -topMargin
+                            }
+                            onModelChanged: restart()
                             Connections {
                                 target: responseHeadersTable.model
-                                function onModelReset() { responseHeadersTable.collapse() }
+                                function onModelReset() { responseHeadersTable.restart() }
                             }
                             onWidthChanged: {
                                 remeasure()
@@ -798,9 +834,13 @@ SplitView {
                                             objectName: "headerValue"
                                             x: 12
                                             width: parent.width - 24
-                                            // Collapsed, only the first line shows, centred.
+                                            // Collapsed, only the first line shows, centred: the
+                                            // text is cut to that line, so nothing of the next
+                                            // wrapped line shows below it.
                                             readonly property real lineHeight: lineCount > 0 ? contentHeight / lineCount : contentHeight
-                                            y: valueCell.multiLine ? 4 : (parent.height - (valueCell.expanded ? height : lineHeight)) / 2
+                                            height: valueCell.expanded ? implicitHeight : lineHeight
+                                            clip: !valueCell.expanded
+                                            y: valueCell.multiLine ? 4 : (parent.height - height) / 2
                                             text: valueCell.value
                                             textFormat: TextEdit.PlainText
                                             readOnly: true

@@ -398,9 +398,11 @@ Rectangle {
                 readonly property real segmentEnd: view.wrapLines ? segmentStart + (view._rowsVersion, view._displayRowLength(row))
                                                                   : view._startChar + view._visibleChars
                 readonly property bool selected: view.selStartLine >= 0 && line >= view.selStartLine && line <= view.selEndLine
-                readonly property real selectionBegin: line === view.selStartLine ? view.selStartChar : 0
-                readonly property real selectionEnd: !selected ? 0 : line === view.selEndLine ? view.selEndChar
-                                                                                             : (view._rowsVersion, view._lineLength(line))
+                // A selection kept over a new text is cut at the end of the line it now covers.
+                readonly property real lineLength: (view._rowsVersion, view._lineLength(line))
+                readonly property real selectionBegin: line === view.selStartLine ? Math.min(view.selStartChar, lineLength) : 0
+                readonly property real selectionEnd: !selected ? 0 : line === view.selEndLine ? Math.min(view.selEndChar, lineLength)
+                                                                                             : lineLength
                 readonly property alias text: rowText.text
 
                 x: view.wrapLines ? view._leadingInset : view._leadingInset + view._subCharOffset
@@ -410,6 +412,7 @@ Rectangle {
                 clip: true
 
                 Rectangle {
+                    objectName: "selectionHighlight"
                     readonly property real visibleBegin: Math.max(rowItem.selectionBegin, rowItem.segmentStart)
                     readonly property real visibleEnd: Math.min(rowItem.selectionEnd, rowItem.segmentEnd)
                     visible: rowItem.selected && width > 0

@@ -156,17 +156,13 @@ Item {
                     placeholderTextColor: Theme.colors.text.primary.disabled
                     background: null
                     textFormat: TextEdit.PlainText
-                    // A change made while a key is being handled is the user's edit; changes
-                    // made by bindings or code happen outside key handling.
-                    property bool keyEditing: false
-                    Keys.onPressed: (event) => {
-                        keyEditing = true
-                        Qt.callLater(() => { textArea.keyEditing = false })
-                        event.accepted = false
-                    }
+                    // Setting `text` (by a binding or by code) replaces the document and
+                    // empties its undo history. Every other change - typing, input method,
+                    // paste by key, menu or middle click, drop, undo - is recorded as a step
+                    // of that history, so a change with undo or redo steps is the user's edit.
                     onTextChanged: {
                         root.rebuildVariableRanges()
-                        if (keyEditing || preeditText !== "") root.textEdited()
+                        if (canUndo || canRedo) root.textEdited()
                     }
                 }
 

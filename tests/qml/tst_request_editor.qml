@@ -3,6 +3,7 @@ import QtTest
 import QtCore
 import "qrc:/"
 import Tarnwick.Models
+import "Drawn.js" as Drawn
 
 // The request editor of the real window: URL bar, path-parameter marks, method, Send and
 // Cancel against a loopback server, bulk edit, override warnings, body kinds, form files and
@@ -424,5 +425,147 @@ WindowTestCase {
         child("urlField").forceActiveFocus()
         tryVerify(() => !keys[0].editing)
         compare(keys[0].text, "X-Requested-With")
+    }
+
+    // Whether the whole item is drawn inside the request area (which the response area covers below).
+    function wholeInRequestArea(item) {
+        const whole = Drawn.windowRect(item), area = Drawn.windowRect(findAll(child("requestTab"), (o) => o.objectName === "requestArea")[0])
+        return Drawn.whollyDrawn(item) && whole.y >= area.y && whole.y + whole.height <= area.y + area.height - 24 + 0.5
+    }
+
+    // Each editor table is as tall as its rows (up to its cap) as soon as they change, every
+    // row is drawn, "Add New" stays clear of the table, and the request area makes room for
+    // it all. Each case starts the way a user does: by typing a URL.
+    function test_m_tables_follow_their_rows_data() {
+        const fourQueries = "http://127.0.0.1:1/echo?a=1&b=2&c=3&d=4"
+        return [
+            { tag: "query parameters typed into the URL", typed: fourQueries,
+              page: 0, table: "table", owner: "queryParameters", rows: 4, cap: 300 },
+            { tag: "path parameters typed over a URL with queries", typed: [fourQueries, "http://127.0.0.1:1/a/:p1/b/:p2"],
+              page: 0, table: "pathTable", owner: "queryParameters", rows: 2, cap: 180 },
+            { tag: "eight query parameters, capped", typed: "h?a=1&b=2&c=3&d=4&e=5&f=6&g=7&h=8",
+              page: 0, table: "table", owner: "queryParameters", rows: 8, cap: 300 },
+            { tag: "query parameters typed while another page shows", typed: "h?a=1&b=2&c=3", typedOn: 3,
+              page: 0, table: "table", owner: "queryParameters", rows: 3, cap: 300 },
+            { tag: "three new headers", typed: fourQueries, adds: 3, button: "addNewButton",
+              page: 3, table: "table", owner: "headers", rows: 5, cap: 300 },
+            { tag: "three new form fields", typed: fourQueries, adds: 3, button: "addFieldButton", bodyKind: "multipart/form-data",
+              page: 1, table: "formTable", owner: "body", rows: 3, cap: 300 },
+        ]
+    }
+    function test_m_tables_follow_their_rows(data) {
+        if (data.typedOn !== undefined)
+            showPage(data.typedOn)
+        child("urlField").forceActiveFocus()
+        for (const url of [].concat(data.typed)) {
+            keySequence(StandardKey.SelectAll)
+            typeText(url)
+        }
+        if (data.page !== 0 || data.typedOn !== undefined)
+            showPage(data.page)
+        const owner = page(data.owner)
+        if (data.bodyKind)
+            click(findAll(owner, (o) => o.text === data.bodyKind && o.hasOwnProperty("checked"))[0])
+        for (let i = 0; i < (data.adds ?? 0); ++i)
+            click(child(data.button, owner))
+        const table = child(data.table, owner)
+        const rowItem = (r) => table.itemAtIndex ? table.itemAtIndex(r) : table.itemAtCell(Qt.point(1, r))
+        // No wait for a relayout: the height follows at once.
+        compare(table.height, Math.min(data.rows * 39 + 1, data.cap))
+        waitForRendering(window.contentItem)
+        const shownRows = Math.min(data.rows, Math.floor((data.cap - 1) / 39))
+        for (let r = 0; r < shownRows; ++r) {
+            const item = rowItem(r)
+            verify(item, "row " + r + " not made")
+            verify(wholeInRequestArea(item), "row " + r + " not wholly drawn")
+        }
+        const add = child(data.button ?? "addNewButton", owner)
+        const a = Drawn.windowRect(add), t = Drawn.windowRect(table)
+        verify(a.y >= t.y + t.height || a.y + a.height <= t.y, "Add New overlaps the table")
+        verify(wholeInRequestArea(add), "Add New outside the request area")
+        // The response area below, left with less room, keeps its pages below the handle.
+        const response = child("responseArea")
+        const invitation = Drawn.drawnRect(findAll(response, (o) => o.text === "{}")[0].parent)
+        verify(invitation.height === 0 || invitation.y >= Drawn.windowRect(response).y, "the response area draws over the request area")
+    }
+
+    // Bulk edit takes the table's place below the title and its check box, and gives it back
+    // without leaving a gap; the check box stays clickable.
+    function test_n_bulk_toggle_keeps_the_page_in_order() {
+        const url = child("urlField")
+        url.forceActiveFocus()
+        typeText("h?a=1&b=2")
+        const query = page("queryParameters")
+        const check = child("bulkEditCheck", query)
+        const table = child("table", query)
+        const bulk = child("bulkText", query)
+        const add = child("addNewButton", query)
+        const below = (upper, lower) => Drawn.windowRect(lower).y - (Drawn.windowRect(upper).y + upper.height)
+        for (let round = 0; round < 2; ++round) {
+            click(check)
+            verify(query.isBulkEdit)
+            compare(bulk.text, "a:1\nb:2")
+            compare(below(check, bulk), 10)
+            compare(below(bulk, add), 10)
+            verify(bulk.height >= 100 && bulk.height <= 250, "bulk height " + bulk.height)
+            verify(wholeInRequestArea(bulk))
+            click(check)
+            verify(!query.isBulkEdit, "the check box took no click")
+            compare(below(check, table), 10)
+            compare(below(table, add), 10)
+            compare(table.height, 2 * 39 + 1)
+        }
+    }
+
+    // Edits that come without a key press (an edit menu's paste, cut or undo; a middle-click
+    // paste or a drop goes the same way) are the user's and reach the backend, in the body text
+    // and in the bulk text alike.
+    function test_o_edits_without_a_key_press_data() {
+        return [
+            { tag: "body text, paste", page: 1, action: "paste", expected: "a:1" },
+            { tag: "body text, cut", page: 1, before: "abc", action: "cut", expected: "" },
+            { tag: "body text, undo", page: 1, before: "abc", action: "undo" },
+            { tag: "bulk text, paste", page: 0, action: "paste", expected: "a:1" },
+        ]
+    }
+    function test_o_edits_without_a_key_press(data) {
+        const url = child("urlField")
+        url.forceActiveFocus()
+        typeText("a:1")
+        keySequence(StandardKey.SelectAll)
+        keySequence(StandardKey.Copy)
+        let editor = null
+        const stored = () => data.page === 1 ? role(0, 18) : bulkTextOf(role(0, 4))
+        if (data.page === 1) {
+            showPage(1)
+            click(findAll(page("body"), (o) => o.text === "Text" && o.hasOwnProperty("checked"))[0])
+            editor = child("bodyText", page("body"))
+        } else {
+            click(child("bulkEditCheck", page("queryParameters")))
+            editor = child("bulkText", page("queryParameters"))
+        }
+        mouseClick(editor.textArea)
+        if (data.before) {
+            typeText(data.before)
+            compare(stored(), data.before)
+            wait(50)
+        }
+        if (data.action === "cut")
+            editor.textArea.selectAll()
+        editor.textArea[data.action]()
+        const expected = data.expected ?? editor.text
+        verify(expected !== data.before)
+        compare(editor.text, expected)
+        compare(stored(), expected)
+
+        // Another tab and back shows the stored text.
+        click(child("newTabButton"))
+        click(tab(0))
+        if (data.page === 1)
+            editor = child("bodyText", page("body"))
+        compare(editor.text, expected)
+    }
+    function bulkTextOf(model) {
+        return tableRows(model, [0, 1, 2]).map((r) => (r[2] ? "//" : "") + r[0] + ":" + r[1]).join("\n")
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
+import "Drawn.js" as Drawn
 
 // The response area of a request tab, in the real window against the real backend and a
 // loopback server: its pages, status line, response tabs, check boxes and headers table.
@@ -342,6 +343,82 @@ TestCase {
         compare(table.expandedValueRow, longRow)
         sendAndWait("/text")
         tryCompare(table, "expandedValueRow", -1)
+    }
+
+    // Another table of headers, or a new response's, starts at the top, wherever the last one
+    // was scrolled to.
+    function test_new_headers_start_at_the_top() {
+        loopback.route("/many", 200, Array.from({ length: 100 }, (_, i) => ["X-Header-" + i, "v" + i]), "ok")
+        const table = find("responseHeadersTable")
+        const scrollDown = () => {
+            tryVerify(() => table.rows > 100)
+            waitForRendering(table)
+            mouseWheel(table, table.width / 2, table.height / 2, 0, -120 * 40)
+            tryVerify(() => table.itemAtCell(Qt.point(0, 0)) === null && !table.moving, 5000, "scrolled away from the first row")
+        }
+        const firstRowShown = () => {
+            tryVerify(() => table.rows > 100)
+            let first = null
+            tryVerify(() => (first = table.itemAtCell(Qt.point(0, 0))) !== null, 3000, "first row not made")
+            waitForRendering(table)
+            // Its top border lies under the header row's.
+            compare(Drawn.windowRect(first).y, Drawn.windowRect(find("headersPage")).y + 34 - 1)
+            compare(Drawn.drawnRect(first).height, first.height - 1)
+        }
+        const first = row()
+        sendAndWait("/many")
+        mouseClick(find("responseTabHeaders"))
+        keySequence(StandardKey.AddTab)
+        tryCompare(window.mainArea.tabbar, "currentIndex", first + 1)
+        sendAndWait("/many")
+        mouseClick(find("responseTabHeaders"))
+        scrollDown()
+        window.mainArea.tabbar.currentIndex = first
+        firstRowShown()
+        scrollDown()
+        sendAndWait("/many")
+        firstRowShown()
+    }
+
+    // A collapsed value shows its first line only; nothing of a wrapped second line.
+    function test_collapsed_value_shows_one_line() {
+        sendAndWait("/json")
+        mouseClick(find("responseTabHeaders"))
+        const table = find("responseHeadersTable")
+        tryVerify(() => table.rows >= 2)
+        waitForRendering(table)
+        let longRow = -1
+        for (let r = 0; r < table.rows; ++r)
+            if (table.model.data(table.model.index(r, 0), 0) === "x-long")
+                longRow = r
+        const cell = table.itemAtCell(Qt.point(1, longRow))
+        const text = findChild(cell, "headerValue")
+        verify(text.lineCount > 1)
+        const lineHeight = text.contentHeight / text.lineCount
+        const drawn = Drawn.drawnRect(text)
+        verify(drawn.height <= lineHeight + 0.5, "drawn " + drawn.height + " px of a " + lineHeight + " px line")
+        verify(drawn.height >= lineHeight - 0.5)
+    }
+
+    // A selection kept over a new, shorter text is drawn only over what the new line holds.
+    function test_old_selection_drawn_within_a_shorter_line() {
+        loopback.route("/long-line", 200, [["Content-Type", "text/plain"]], "x".repeat(40))
+        loopback.route("/short-line", 200, [["Content-Type", "text/plain"]], "abc")
+        sendAndWait("/long-line")
+        const raw = find("rawView")
+        tryCompare(raw, "_maxLineLength", 40)
+        const y = raw.verticalPadding + raw._lineHeight / 2
+        mouseDrag(raw, raw.gutterWidth + 12, y, 30 * raw._charWidth, 0)
+        verify(raw.hasSelection)
+        const selectedChars = raw.selEndChar - raw.selStartChar
+        verify(selectedChars > 20, "selected " + selectedChars)
+        sendAndWait("/short-line")
+        tryCompare(raw, "_maxLineLength", 3)
+        waitForRendering(raw)
+        const highlight = findChild(raw._rowRepeater.itemAt(0), "selectionHighlight")
+        verify(highlight.visible)
+        verify(Drawn.drawnRect(highlight).width <= (3 - raw.selStartChar) * raw._charWidth + 0.5,
+               "highlight " + Drawn.drawnRect(highlight).width + " px past a 3 character line")
     }
 
     function test_no_response_headers() {

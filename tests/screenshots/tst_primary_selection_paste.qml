@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import "qrc:///"
+
+// Under X11 (this folder runs under Xvfb): text selected with the mouse in the URL field and
+// pasted with a middle click into the body text or the bulk text is an edit of the request.
+TestCase {
+    name: "PrimarySelectionPaste"
+    when: windowShown
+
+    property var window: null
+
+    function initTestCase() {
+        const component = Qt.createComponent("qrc:///main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null)
+        tryCompare(window, "visible", true)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+    }
+    function cleanupTestCase() {
+        window.destroy()
+        backend.close_all_request_tabs()
+    }
+    function child(name, parent) {
+        const found = findChild(parent ? parent : window.mainArea, name)
+        verify(found, "no item named " + name)
+        return found
+    }
+    function role(number) { return backend.tabs.data(backend.tabs.index(0, 0), number) }
+
+    function test_middle_click_paste_data() {
+        return [
+            { tag: "body text", page: 1, stored: () => role(18) },
+            { tag: "bulk query text", page: 0, stored: () => {
+                const rows = role(4)
+                return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), 0) + ":" + rows.data(rows.index(0, 0), 1) : ""
+            } },
+        ]
+    }
+    function test_middle_click_paste(data) {
+        backend.close_all_request_tabs()
+        backend.open_request_tab()
+        window.mainArea.tabbar.currentIndex = 0
+        waitForRendering(window.contentItem)
+        const url = child("urlField")
+        mouseClick(url)
+        for (const c of "k:v")
+            keyClick(c)
+        // Select the URL with the mouse: that is what X11 offers to a middle click.
+        mouseDrag(url, url.leftPadding + url.contentWidth + 4, url.height / 2, -url.contentWidth - 8, 0)
+        compare(url.selectedText, "k:v")
+
+        let editor = null
+        if (data.page === 1) {
+            backend.set_request_active_options_tab(0, 1)
+            backend.set_request_body_type(0, 1)
+            waitForRendering(window.contentItem)
+            editor = child("bodyText", child("body"))
+        } else {
+            mouseClick(child("bulkEditCheck", child("queryParameters")))
+            editor = child("bulkText", child("queryParameters"))
+        }
+        waitForRendering(window.contentItem)
+        mouseClick(editor.textArea, 4, 4, Qt.MiddleButton)
+        tryCompare(editor, "text", "k:v")
+        compare(data.stored(), "k:v")
+    }
+}
