@@ -58,15 +58,20 @@ Rectangle {
             color: Theme.colors.border.primary._default
         }
 
+        // The view reaches into the margin on the left by as much as a button's focus ring lies
+        // outside the button, so that the ring of "Add New" is not cut; its content stays in line.
         ScrollView {
             id: scroller
+            readonly property int focusRingReach: 3
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.leftMargin: -focusRingReach
             contentWidth: availableWidth
             clip: true
 
             ColumnLayout {
-                width: scroller.availableWidth
+                x: scroller.focusRingReach
+                width: scroller.availableWidth - scroller.focusRingReach
                 spacing: 16
 
                 Column {

@@ -139,7 +139,7 @@ ComboBox {
             id: popupContent
             active: false
             sourceComponent: Item {
-                implicitHeight: stickyHeader.height + list.contentHeight + footerLoader.height
+                implicitHeight: stickyHeader.height + list.implicitHeight + footerLoader.height
                 Column {
                     anchors.fill: parent
                     spacing: 0
@@ -193,8 +193,12 @@ ComboBox {
                         width: parent.width
                         clip: true
                         spacing: 8
-                        implicitHeight: contentHeight
-                        height: Math.max(0, Math.min(contentHeight, 300 - stickyHeader.height - footerLoader.height))
+                        // Row 0, pinned above, takes no room here: the spacing after it is
+                        // scrolled out of sight by a negative margin.
+                        readonly property real hiddenSpace: control.stickyFirst && control.count > 1 ? spacing : 0
+                        topMargin: -hiddenSpace
+                        implicitHeight: contentHeight - hiddenSpace
+                        height: Math.max(0, Math.min(implicitHeight, 300 - stickyHeader.height - footerLoader.height))
                         model: control.popup.visible ? control.delegateModel : null
                         currentIndex: control.highlightedIndex
                         boundsBehavior: Flickable.StopAtBounds

@@ -20,9 +20,6 @@ Item {
                                       ? bar.currentItem.tabData : null
     readonly property int currentTabType: currentTab ? currentTab.tabType : -1
 
-    // The method labels use the semi-bold face.
-    FontLoader { source: "qrc:/fonts/RedHatDisplay_600SemiBold.ttf" }
-
     // The menus and the dialogs are made when first opened, which keeps them out of start-up;
     // made(name) gives the one of that name, making it first if need be.
     property TarnContextMenu tabMenu: null
@@ -260,7 +257,7 @@ Item {
                         color: Theme.colors.icon.tertiary._default
                     }
                 }
-                onClicked: mainArea.made("environmentMenu").popup()
+                onClicked: mainArea.made("environmentMenu").open()
             }
         }
 

@@ -21,6 +21,10 @@ Rectangle {
     property int workspaceCount: 0
 
     readonly property string dragKey: "tarnwick-tree-item"
+    // The row whose own left click came last (-1 for none). A double click counts as the row's
+    // only when its first click was the row's: one that began on a hover button is the button's,
+    // also when the second press lands beside it or after the button was made again.
+    property int clickedRow: -1
 
     // The menus and the dialogs are made when first opened, which keeps them out of start-up
     // (the file dialogs, made from their own files, keep their module out too); made(name)
@@ -372,6 +376,9 @@ Rectangle {
                                         anchors.fill: parent
                                         acceptedButtons: Qt.LeftButton | Qt.RightButton
                                         drag.target: pressedButtons === Qt.LeftButton ? proxy : null
+                                        // The proxy's corner is the drop point: it stays under
+                                        // the pointer instead of trailing it by the threshold.
+                                        drag.smoothed: false
 
                                         onPressed: (mouse) => {
                                             if (mouse.button !== Qt.LeftButton) return
@@ -388,6 +395,7 @@ Rectangle {
                                             proxy.returnHome()
                                         }
                                         onClicked: (mouse) => {
+                                            sideBar.clickedRow = mouse.button === Qt.LeftButton ? itemRow.row : -1
                                             if (mouse.button === Qt.RightButton)
                                                 sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
                                                                     dragArea, mouse.x, mouse.y)
@@ -397,7 +405,10 @@ Rectangle {
                                                 treeView.toggleExpanded(itemRow.row)
                                         }
                                         onDoubleClicked: (mouse) => {
-                                            if (mouse.button === Qt.LeftButton && !itemRow.isRequest)
+                                            if (mouse.button !== Qt.LeftButton || sideBar.clickedRow !== itemRow.row)
+                                                return
+                                            sideBar.clickedRow = -1
+                                            if (!itemRow.isRequest)
                                                 sideBar.openCollectionRow(itemRow.row)
                                         }
                                         drag.onActiveChanged: {
@@ -577,6 +588,7 @@ Rectangle {
                                             sourceComponent: SideBarRowButton {
                                                 objectName: "rowAddButton"
                                                 iconSource: "icons/plus.svg"
+                                                onPressed: sideBar.clickedRow = -1
                                                 onClicked: sideBar.addRequestTo(itemRow.row)
                                             }
                                         }
@@ -589,6 +601,7 @@ Rectangle {
                                             sourceComponent: SideBarRowButton {
                                                 objectName: "rowMoreButton"
                                                 iconSource: "icons/three-dots.svg"
+                                                onPressed: sideBar.clickedRow = -1
                                                 onClicked: sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
                                                                                moreButton, moreButton.width / 2,
                                                                                moreButton.height / 2)

@@ -123,9 +123,10 @@ TabButton {
         }
     }
 
+    // Over the close button its own tool tip shows instead, at the same place.
     TarnToolTip {
         text: control.text
         delay: 700
-        visible: control.hovered && nameText.truncated
+        visible: control.hovered && nameText.truncated && !closeButton.hovered
     }
 }

@@ -12,15 +12,8 @@ ApplicationWindow {
     visible: false
     title: "Tarnwick " + backend.version
     color: Theme.colors.background.primary._default
-    font.family: displayRegular.name
-
-    // Static files, one per weight in use; they all register the same two families.
-    FontLoader { id: displayRegular; source: "qrc:/fonts/RedHatDisplay_400Regular.ttf" }
-    FontLoader { id: displayMedium; source: "qrc:/fonts/RedHatDisplay_500Medium.ttf" }
-    FontLoader { id: displayBold; source: "qrc:/fonts/RedHatDisplay_700Bold.ttf" }
-    FontLoader { id: monoRegular; source: "qrc:/fonts/red-hat-mono-latin-400-normal.woff2" }
-    FontLoader { id: monoMedium; source: "qrc:/fonts/red-hat-mono-latin-500-normal.woff2" }
-    readonly property var fontLoaders: [displayRegular, displayMedium, displayBold, monoRegular, monoMedium]
+    // The program adds the font files the build carries before it loads the window.
+    font.family: Theme.font.family
 
     Settings {
         id: settings

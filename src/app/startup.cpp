@@ -13,6 +13,8 @@
 #include "models/response_line_index.h"
 #include "store/file_io.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -135,6 +137,21 @@ void shut_down_core()
     logging::close_file();
 }
 
+void load_fonts()
+{
+    // One static file per weight in use; the build carries them when it could fetch them.
+    static constexpr const char* files[] = {
+        "RedHatDisplay_400Regular.ttf", "RedHatDisplay_500Medium.ttf", "RedHatDisplay_600SemiBold.ttf",
+        "RedHatDisplay_700Bold.ttf", "red-hat-mono-latin-400-normal.woff2", "red-hat-mono-latin-500-normal.woff2"};
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    for (const char* file : files) {
+        const QString path = QStringLiteral(":/fonts/") + QLatin1String(file);
+        if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+    }
+}
+
 void name_application()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("tarnwick"));
@@ -151,6 +168,7 @@ int run_program(int argc, char** argv)
     {
         QGuiApplication app(argc, argv);
         name_application();
+        load_fonts();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));
 
         auto engine = std::make_unique<QQmlApplicationEngine>();

@@ -13,6 +13,11 @@ bool start_core(int& exit_status);
 // Gives the Qt application the names that decide where its settings are kept, and its version.
 void name_application();
 
+// Adds the interface fonts that the build carries in the resource tree to the application's
+// fonts; a build without them draws in the platform's fonts. Needs the Qt application; the
+// second and later calls do nothing.
+void load_fonts();
+
 // Creates the global models and the backend object.
 void start_backend();
 

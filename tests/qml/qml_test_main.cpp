@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQuickTest>
+#include <QtTest/qtestmouse.h>
 
 #include <cstdio>
 #include <memory>
@@ -61,6 +62,35 @@ public:
     Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
 };
 
+// A double click as a hand makes it: the window goes on between the clicks, and the second
+// press may land a few pixels from the first (window coordinates).
+class TestPointer : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void doubleClick(QQuickWindow* window, QPointF first, QPointF second)
+    {
+        if (!window) return;
+        const auto send = [window](QPointF at, QEvent::Type type, Qt::MouseButtons state) {
+            qt_handleMouseEvent(window, at, window->mapToGlobal(at), state, Qt::LeftButton, type, Qt::NoModifier,
+                                ++QTest::lastMouseTimestamp);
+            QCoreApplication::processEvents();
+        };
+        send(first, QEvent::MouseButtonPress, Qt::LeftButton);
+        send(first, QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::qWait(30);
+        send(second, QEvent::MouseButtonPress, Qt::LeftButton);
+        send(second, QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    }
+};
+
+// Whether the build carries font files in the resource tree (a test run may take them out).
+class TestFonts : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool held() const { return !QDir(QStringLiteral(":/fonts")).isEmpty(); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -71,6 +101,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testClipboard"), &clipboard);
         engine->rootContext()->setContextProperty(QStringLiteral("loopback"), &loopback);
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFonts"), &fonts);
+        engine->rootContext()->setContextProperty(QStringLiteral("testPointer"), &pointer);
     }
 
 private:
@@ -78,17 +110,24 @@ private:
     TestClipboard clipboard;
     QmlLoopback loopback;
     TestFiles files;
+    TestFonts fonts;
+    TestPointer pointer;
 };
 
 int main(int argc, char** argv)
 {
     qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+#ifdef TARNWICK_RESOURCE_FONTS
+    // The window as a build made without the font files shows it.
+    if (qEnvironmentVariableIsSet("TARNWICK_TEST_WITHOUT_FONTS")) Q_CLEANUP_RESOURCE(fonts);
+#endif
     int status = 0;
     if (!tarnwick::start_core(status)) return status;
     int result = 0;
     {
         QGuiApplication app(argc, argv);
         tarnwick::name_application();
+        tarnwick::load_fonts();
         tarnwick::start_backend();
         {
             // Qt's model tester watches the six global models through the whole run; what it

@@ -462,4 +462,110 @@ WindowTestCase {
         verify(role(0, 3) && role(1, 3))
         compare(unsaved.indices, [])
     }
+
+    // --- What is drawn where ------------------------------------------------------------------
+
+    function sceneRect(item) {
+        const p = item.mapToItem(null, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+    function overlap(a, b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+    }
+    // The open pop-up (menu, tool tip) whose text is `text`, as drawn: its frame in the overlay.
+    function shownPopup(text) {
+        const layers = window.contentItem.parent.children
+        for (let i = 0; i < layers.length; ++i) {
+            if (!String(layers[i]).startsWith("QQuickOverlay"))
+                continue
+            const found = findAll(layers[i], (o) => o.text === text && o.visible === true)
+            return found.length > 0 ? found[0].parent : null
+        }
+        return null
+    }
+    // The parts of `item` that a clipping ancestor cuts off, as "name: side" texts.
+    function clippedSides(item) {
+        const cut = []
+        const r = sceneRect(item)
+        for (let a = item.parent; a; a = a.parent) {
+            if (!a.clip)
+                continue
+            const c = sceneRect(a)
+            const name = a.objectName || String(a)
+            if (r.x < c.x) cut.push(name + ": left")
+            if (r.y < c.y) cut.push(name + ": top")
+            if (r.x + r.width > c.x + c.width) cut.push(name + ": right")
+            if (r.y + r.height > c.y + c.height) cut.push(name + ": bottom")
+        }
+        return cut
+    }
+
+    // The environment menu drops below its button, right edges aligned, wherever the button is
+    // clicked: the button's label stays in sight.
+    function test_q_environment_menu_opens_below_its_button_data() {
+        return [ { tag: "left end", x: 4 }, { tag: "centre", x: -1 } ]
+    }
+    function test_q_environment_menu_opens_below_its_button(data) {
+        const button = child("environmentButton")
+        click(button, Qt.LeftButton, data.x < 0 ? button.width / 2 : data.x)
+        const menu = child("environmentMenu")
+        tryVerify(() => menu.opened)
+        const frame = sceneRect(menu.background)
+        const own = sceneRect(button)
+        verify(!overlap(frame, own), "the menu covers its button")
+        fuzzyCompare(frame.y, own.y + own.height + 1, 1)
+        fuzzyCompare(frame.x + frame.width, own.x + own.width, 1)
+        menu.close()
+        tryVerify(() => !menu.visible)
+    }
+
+    // On a tab whose name is cut, the whole name shows over the tab and "Close Tab" over its
+    // close button, each alone.
+    function test_r_tab_tooltips() {
+        openTabs(1)
+        backend.rename_request_tab(0, "A request with a rather long name")
+        const t = tab(0)
+        mouseMove(t, 20, t.height / 2)
+        tryVerify(() => shownPopup("A request with a rather long name") !== null, 5000, "name tool tip")
+        const close = child("tabCloseButton", t)
+        mouseMove(close, close.width / 2 - 1, close.height / 2)
+        mouseMove(close, close.width / 2, close.height / 2)
+        tryVerify(() => close.hovered)
+        tryVerify(() => shownPopup("Close Tab") !== null, 5000, "close tool tip")
+        const name = shownPopup("A request with a rather long name")
+        verify(!name || !overlap(sceneRect(name), sceneRect(shownPopup("Close Tab"))), "the name covers \"Close Tab\"")
+        mouseMove(window.contentItem, 1, window.height - 1)
+        tryVerify(() => shownPopup("Close Tab") === null)
+    }
+
+    // The keyboard focus ring of each "Add New" is drawn whole.
+    function test_t_add_new_focus_ring_is_whole_data() {
+        return [
+            { tag: "query parameters", button: "addNewButton", page: 0 },
+            { tag: "headers", button: "addNewButton", page: 3 },
+            { tag: "form fields", button: "addFieldButton", page: 1, body: Body.MultipartFormData },
+            { tag: "environment variables", button: "addVariableButton", environment: true }
+        ]
+    }
+    function test_t_add_new_focus_ring_is_whole(data) {
+        if (data.environment) {
+            backend.create_environment("Ring")
+            bar.currentIndex = backend.open_environment_tab(backend.environments.rowCount() - 1)
+        } else {
+            openTabs(1)
+            backend.set_request_active_options_tab(0, data.page)
+            if (data.body !== undefined)
+                backend.set_request_body_type(0, data.body)
+        }
+        let add = null
+        tryVerify(() => (add = findAll(area, (o) => o.objectName === data.button && o.visible)[0]) !== undefined)
+        add.forceActiveFocus(Qt.TabFocusReason)
+        verify(add.visualFocus)
+        const ring = add.background.children[0]
+        verify(ring.visible)
+        waitForRendering(window.contentItem)
+        compare(clippedSides(ring), [])
+        if (data.environment)
+            backend.delete_environment(backend.environments.rowCount() - 1)
+    }
 }

@@ -436,7 +436,7 @@ WindowTestCase {
     // Each editor table is as tall as its rows (up to its cap) as soon as they change, every
     // row is drawn, "Add New" stays clear of the table, and the request area makes room for
     // it all. Each case starts the way a user does: by typing a URL.
-    function test_m_tables_follow_their_rows_data() {
+    function test_tables_follow_their_rows_data() {
         const fourQueries = "http://127.0.0.1:1/echo?a=1&b=2&c=3&d=4"
         return [
             { tag: "query parameters typed into the URL", typed: fourQueries,
@@ -453,7 +453,7 @@ WindowTestCase {
               page: 1, table: "formTable", owner: "body", rows: 3, cap: 300 },
         ]
     }
-    function test_m_tables_follow_their_rows(data) {
+    function test_tables_follow_their_rows(data) {
         if (data.typedOn !== undefined)
             showPage(data.typedOn)
         child("urlField").forceActiveFocus()
@@ -491,7 +491,7 @@ WindowTestCase {
 
     // Bulk edit takes the table's place below the title and its check box, and gives it back
     // without leaving a gap; the check box stays clickable.
-    function test_n_bulk_toggle_keeps_the_page_in_order() {
+    function test_bulk_toggle_keeps_the_page_in_order() {
         const url = child("urlField")
         url.forceActiveFocus()
         typeText("h?a=1&b=2")
@@ -520,7 +520,7 @@ WindowTestCase {
     // Edits that come without a key press (an edit menu's paste, cut or undo; a middle-click
     // paste or a drop goes the same way) are the user's and reach the backend, in the body text
     // and in the bulk text alike.
-    function test_o_edits_without_a_key_press_data() {
+    function test_edits_without_a_key_press_data() {
         return [
             { tag: "body text, paste", page: 1, action: "paste", expected: "a:1" },
             { tag: "body text, cut", page: 1, before: "abc", action: "cut", expected: "" },
@@ -528,7 +528,7 @@ WindowTestCase {
             { tag: "bulk text, paste", page: 0, action: "paste", expected: "a:1" },
         ]
     }
-    function test_o_edits_without_a_key_press(data) {
+    function test_edits_without_a_key_press(data) {
         const url = child("urlField")
         url.forceActiveFocus()
         typeText("a:1")

@@ -299,6 +299,29 @@ SideBarTestCase {
         compare(backend.collections.rowCount(indexAt([1])), 2)
     }
 
+    // A double click that begins on a hover button is the button's alone, also when the hand
+    // drifts off the button between the clicks: the row beneath neither toggles nor opens its
+    // collection tab.
+    function test_double_click_on_a_row_button_data() {
+        return [
+            { tag: "plus, drifting onto the row", button: "rowAddButton", drift: -3, rows: ["0 API", "0 Empty", "1 GET Untitled"], tabs: ["Untitled"] },
+            { tag: "more", button: "rowMoreButton", drift: 0, rows: ["0 API", "0 Empty"], tabs: [] },
+            { tag: "more, drifting onto the row", button: "rowMoreButton", drift: -3, rows: ["0 API", "0 Empty"], tabs: [] }
+        ]
+    }
+
+    function test_double_click_on_a_row_button(data) {
+        makeTree()
+        const button = rowButton("Empty", data.button)
+        const first = button.mapToItem(win.contentItem, 1, button.height / 2)
+        testPointer.doubleClick(win, first, Qt.point(first.x + data.drift, first.y))
+        waitRows(data.rows)
+        wait(100)
+        waitRows(data.rows)
+        compare(tabNames(), data.tabs)
+        compare(currentTab(), data.tabs.length - 1)
+    }
+
     // --- Menus --------------------------------------------------------------------------------
 
     function test_menus() {
@@ -479,36 +502,37 @@ SideBarTestCase {
 
     // --- Drag and drop ------------------------------------------------------------------------
 
-    // Presses on a row and moves past the drag threshold; the dragged proxy then trails the
-    // pointer by that distance, which `aim` makes up for.
-    function startDrag(name) {
+    // Presses on a row at `grab` (the middle of its name by default) and moves down (or up with
+    // `dir` -1) past the drag threshold.
+    function startDrag(name, dir) {
         const source = row(name)
-        const start = source.mapToItem(win.contentItem, 60, source.height / 2)
+        const grab = Qt.point(60, source.height / 2)
+        const start = source.mapToItem(win.contentItem, grab.x, grab.y)
+        const step = dir === undefined ? 1 : dir
         mousePress(win.contentItem, start.x, start.y)
         let at = start
         for (let i = 1; i <= 3; ++i) {
-            at = Qt.point(start.x + 2 * i, start.y + 8 * i)
+            at = Qt.point(start.x + 2 * i, start.y + 8 * i * step)
             mouseMove(win.contentItem, at.x, at.y)
             wait(20)
         }
         tryVerify(() => sideBar.activeDragProxy !== null, 2000, "drag started")
-        const proxy = sideBar.activeDragProxy.mapToItem(win.contentItem, 0, 0)
-        return { lagX: at.x - proxy.x, lagY: at.y - proxy.y, at: at }
+        return { at: at, grab: grab }
     }
 
-    // Moves the pointer so that the proxy comes to (x, y) of `item`, letting the drop areas see
-    // the position before the next event.
+    // Moves the pointer to (x, y) of `item`, letting the drop areas see the position before the
+    // next event.
     function moveDragTo(drag, item, x, y) {
         const p = item.mapToItem(win.contentItem, x, y)
-        drag.at = Qt.point(p.x + drag.lagX, p.y + drag.lagY)
-        mouseMove(win.contentItem, drag.at.x, drag.at.y)
+        mouseMove(win.contentItem, p.x - 1, p.y)
         wait(30)
-        mouseMove(win.contentItem, drag.at.x + 1, drag.at.y)
+        drag.at = p
+        mouseMove(win.contentItem, p.x, p.y)
         wait(30)
     }
 
     function endDrag(drag) {
-        mouseRelease(win.contentItem, drag.at.x + 1, drag.at.y)
+        mouseRelease(win.contentItem, drag.at.x, drag.at.y)
         tryVerify(() => sideBar.activeDragProxy === null)
     }
 
@@ -553,6 +577,30 @@ SideBarTestCase {
         endDrag(drag)
         tryVerify(() => backend.collections.rowCount() === 3)
         compare(nameAt([2]), "Admin")
+    }
+
+    // A drop goes to the row under the pointer, however near its edge, and the dragged copy
+    // keeps the place where the row was taken.
+    function test_drop_goes_to_the_row_under_the_pointer_data() {
+        return [
+            { tag: "down, just inside the top", source: "Ping", dir: 1, target: "Empty", y: 3, into: [1, 0] },
+            { tag: "up, in the lower half", source: "Create", dir: -1, target: "Admin", y: -3, into: [0, 0, 1] }
+        ]
+    }
+
+    function test_drop_goes_to_the_row_under_the_pointer(data) {
+        makeTree()
+        expandAll()
+        const drag = startDrag(data.source, data.dir)
+        const target = row(data.target)
+        moveDragTo(drag, target, 80, data.y < 0 ? target.height + data.y : data.y)
+        const copy = findChild(sideBar.activeDragProxy, "dragCopy")
+        const corner = copy.mapToItem(win.contentItem, 0, 0)
+        fuzzyCompare(corner.x, drag.at.x - drag.grab.x, 1)
+        fuzzyCompare(corner.y, drag.at.y - drag.grab.y, 1)
+        verify(target.holdsDrop, data.target + " holds the drag")
+        endDrag(drag)
+        tryVerify(() => nameAt(data.into) === data.source, 3000, data.source + " dropped into " + data.target)
     }
 
     function test_escape_cancels_a_drag() {

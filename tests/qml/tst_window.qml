@@ -63,8 +63,11 @@ TestCase {
         compare(window.visibility, Window.Maximized)
         compare(Theme.isDark, false, "no stored theme: light")
         compare(String(window.color), "#ffffff")
-        for (const loader of window.fontLoaders)
-            compare(loader.status, FontLoader.Ready, String(loader.source))
+        // The fonts the build carries are known before the first frame.
+        if (testFonts.held()) {
+            for (const family of [Theme.font.family, Theme.font.monospaceFamily])
+                verify(Qt.fontFamilies().indexOf(family) >= 0, family)
+        }
         compare(window.font.family, "Red Hat Display")
         compare(window.topBar.height, 65)
         compare(window.topBar.width, window.width)
@@ -299,5 +302,33 @@ TestCase {
         compare(selector.firstText, "Renamed First")
         compare(selector.displayText, "Renamed First")
         backend.rename_workspace(firstName)
+    }
+
+    // Under the pinned first workspace, the separator has 4 px of space on each side, and the
+    // last row is drawn whole.
+    function test_workspace_list_under_the_separator() {
+        backend.create_workspace("Second")
+        backend.create_workspace("Third")
+        const selector = window.topBar.workspaceSelector
+        mouseClick(selector)
+        tryCompare(selector.popup, "opened", true)
+        const header = findChild(selector.popup.contentItem, "stickyHeaderRow")
+        const list = findChild(selector.popup.contentItem, "comboList")
+        waitForRendering(list)
+        const column = header.parent
+        let line = null
+        for (let i = 0; i < column.children.length; ++i)
+            if (column.children[i].height === 1) line = column.children[i]
+        const lineTop = line.mapToItem(null, 0, 0).y
+        compare(lineTop - header.mapToItem(null, 0, header.height).y, 4)
+        compare(list.itemAtIndex(1).mapToItem(null, 0, 0).y - (lineTop + 1), 4)
+        const last = list.itemAtIndex(2)
+        verify(last.mapToItem(null, 0, last.height).y <= list.mapToItem(null, 0, list.height).y, "last row whole")
+        selector.popup.close()
+        while (backend.workspaces.rowCount() > 1) {
+            backend.set_current_workspace_index(backend.workspaces.rowCount() - 1)
+            backend.delete_workspace()
+        }
+        backend.set_current_workspace_index(0)
     }
 }
