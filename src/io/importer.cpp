@@ -167,12 +167,21 @@ class Typed {
 public:
     explicit Typed(std::string& error) : error_(error) {}
 
+    // A place deep in a tree is named by its first and last steps, so the message stays short.
     bool fail(const Value& found, const char* expected)
     {
+        constexpr std::size_t ends = 12;
+        std::size_t tail = path_.size() > 2 * ends ? path_.size() - ends : path_.size();
+        while (tail < path_.size() && path_[tail].front() == '[') --tail;  // begins with a key
         std::string where;
-        for (const auto& step : path_) {
-            if (!where.empty() && step.front() != '[') where.push_back('.');
-            where.append(step);
+        for (std::size_t i = 0; i < path_.size(); ++i) {
+            if (i == ends && tail < path_.size()) {
+                where.append("...");
+                i = tail;
+            } else if (!where.empty() && path_[i].front() != '[') {
+                where.push_back('.');
+            }
+            where.append(path_[i]);
         }
         error_ = (where.empty() ? std::string("document") : where) + ": expected " + expected + ", found " + kind_name(found);
         return false;

@@ -616,6 +616,12 @@ TEST(ImportPostman, FoldersAsDeepAsTheWorkspacesFileHoldsAndNoDeeper)
     CollectionImport again(write_export_text(export_collection_to_postman_v21(*run.root)));
     expect_deepest_tree(again.root);
 
+    // A fault at the bottom is named by the first and last steps of its place.
+    std::string wrong = nested_postman_folders(max_imported_folder_depth);
+    wrong.replace(wrong.find(R"("request":"h")"), 13, R"("request":5)");
+    expect_refused(CollectionImport(wrong), "item[0].item[0].item[0].item[0].item[0].item[0]...item[0].item[0].item[0].item[0]."
+                                            "item[0].item[0].request: expected text or an object, found a number");
+
     // One level more is refused whole.
     expect_refused(CollectionImport(nested_postman_folders(max_imported_folder_depth + 1)),
                    "folders nested more than 16383 levels deep");
