@@ -1,11 +1,12 @@
 #include "io/exporter.h"
 
 #include "io/importer.h"
-#include "store/file_io.h"
+#include "store/url_params.h"
 
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -141,8 +142,15 @@ Value export_body(const RequestBody& body)
 Value export_url(const Request& request)
 {
     const PostmanUrlParts parts = split_postman_url(request.url.view());
+    // A request without rows whose URL holds a query (as Insomnia keeps it) has that query as its
+    // rows, in the URL's order, as when it is opened in a tab.
+    std::vector<QueryParam> rows_of_url;
+    if (request.query_params.empty()) {
+        const std::string_view url = request.url.view();
+        rows_of_url = parse_query_text(url_query_text(url.substr(0, url.find('#'))));
+    }
     Value::Array query;
-    for (const auto& row : request.query_params) {
+    for (const auto& row : request.query_params.empty() ? rows_of_url : request.query_params) {
         if (row.key.empty()) continue;
         query.push_back(
             Object().text("key", row.key.view()).text("value", row.value.view()).boolean("disabled", row.disabled).done());
@@ -166,13 +174,41 @@ Value export_url(const Request& request)
     return out.done();
 }
 
+Value folder_item(std::string_view name, Value::Array items)
+{
+    return Object().text("name", name).add("item", Value(std::move(items))).done();
+}
+
+// The items of `collection`: its requests, then a folder item for each child with everything
+// below it. Without recursion: `open` holds the collections whose items are being built,
+// innermost last, so a deep tree needs no deep stack.
 Value::Array export_items(const Collection& collection)
 {
-    Value::Array items;
-    items.reserve(collection.requests.size());
-    for (const auto& request : collection.requests) items.push_back(export_request(request));
-    for (const Collection* child = collection.first; child; child = child->next) items.push_back(export_collection_item(*child));
-    return items;
+    struct Open {
+        const Collection* node;
+        const Collection* next_child;
+        Value::Array items;
+    };
+    const auto open_node = [](const Collection& node) {
+        Open open{&node, node.first, {}};
+        open.items.reserve(node.requests.size());
+        for (const auto& request : node.requests) open.items.push_back(export_request(request));
+        return open;
+    };
+    std::vector<Open> open;
+    open.push_back(open_node(collection));
+    for (;;) {
+        Open& top = open.back();
+        if (const Collection* child = top.next_child) {
+            top.next_child = child->next;
+            open.push_back(open_node(*child));
+            continue;
+        }
+        if (open.size() == 1) return std::move(top.items);
+        Value folder = folder_item(top.node->name.view(), std::move(top.items));
+        open.pop_back();
+        open.back().items.push_back(std::move(folder));
+    }
 }
 
 }  // namespace
@@ -232,7 +268,7 @@ json::Value export_request(const Request& request)
 
 json::Value export_collection_item(const Collection& collection)
 {
-    return Object().text("name", collection.name.view()).add("item", Value(export_items(collection))).done();
+    return folder_item(collection.name.view(), export_items(collection));
 }
 
 json::Value export_collection_to_postman_v21(const Collection& collection)
@@ -271,13 +307,39 @@ std::string write_export_text(const json::Value& document)
 
 bool write_export_file(const std::string& path, std::string_view text, std::string& error)
 {
-    // A link is followed for the mode and written through (the file it names is replaced).
-    mode_t mode = 0644;
+    // Written into the file the path names (a link is followed), so its mode, owner and other
+    // names stay. Only a regular file is written: a pipe or a device is not opened for it (and
+    // opening never waits, in case one takes the place of the file meanwhile).
+    const auto refuse = [&](const struct stat& info) {
+        error = S_ISDIR(info.st_mode) ? "Is_Dir" : "Not_Regular_File";
+        return false;
+    };
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
-    if (!write_file_atomically(path, text, &error)) return false;
-    if (::chmod(path.c_str(), mode) != 0) {
-        error = "cannot set the mode of " + path + ": " + std::strerror(errno);
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(info);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        error = file_error_name(errno);
+        return false;
+    }
+    const auto give_up = [&](int error_number) {
+        ::close(fd);
+        error = file_error_name(error_number);
+        return false;
+    };
+    if (::fstat(fd, &info) != 0) return give_up(errno);
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(info);
+    }
+    if (::ftruncate(fd, 0) != 0) return give_up(errno);
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return give_up(errno);
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0) {
+        error = file_error_name(errno);
         return false;
     }
     return true;

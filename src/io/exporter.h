@@ -15,7 +15,7 @@ namespace tarnwick {
 inline constexpr std::string_view postman_exported_using = "tarnwick-" TARNWICK_VERSION;
 
 // The parts of a stored URL as a Postman url object holds them. The query is not among them:
-// it is written from the request's rows.
+// it is written from the request's rows, or from the URL's own query when no row is written.
 struct PostmanUrlParts {
     std::string_view raw;
     std::string_view protocol;
@@ -41,10 +41,11 @@ json::Value export_environment(const Environment& environment);
 // The compact text of a document.
 std::string write_export_text(const json::Value& document);
 
-// Replaces the file at `path` with `text` through a temporary file in the same folder and a
-// rename, so a failed write leaves the old file whole. A new file gets mode 0644, an existing
-// one keeps its mode; a symbolic link is written through to the file it names. On failure
-// `error` says what went wrong.
+// Writes `text` into the file at `path`: an existing regular file is truncated and written
+// (it keeps its mode, owner and other names; a symbolic link is written through), a missing
+// one is made with mode 0644. Anything else is refused ("Not_Regular_File", "Is_Dir"), as is
+// a file the user may not write; on failure `error` is the short name of what went wrong
+// (see file_error_name), and a failed write can leave the file cut short.
 bool write_export_file(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace tarnwick

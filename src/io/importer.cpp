@@ -116,7 +116,7 @@ std::string parse_error_name(const std::string& message)
 bool parse_import_text(std::string_view bytes, json::Value& document, std::string& error)
 {
     json::ParseError parse_error;
-    if (json::parse(bytes, document, parse_error)) return true;
+    if (json::parse(bytes, document, parse_error, max_import_nesting)) return true;
     error = parse_error_name(parse_error.message);
     return false;
 }
@@ -167,14 +167,29 @@ class Typed {
 public:
     explicit Typed(std::string& error) : error_(error) {}
 
+    // A place deep in a tree is named by its first and last steps, so the message stays short.
     bool fail(const Value& found, const char* expected)
     {
+        constexpr std::size_t ends = 12;
+        std::size_t tail = path_.size() > 2 * ends ? path_.size() - ends : path_.size();
+        while (tail < path_.size() && path_[tail].front() == '[') --tail;  // begins with a key
         std::string where;
-        for (const auto& step : path_) {
-            if (!where.empty() && step.front() != '[') where.push_back('.');
-            where.append(step);
+        for (std::size_t i = 0; i < path_.size(); ++i) {
+            if (i == ends && tail < path_.size()) {
+                where.append("...");
+                i = tail;
+            } else if (!where.empty() && path_[i].front() != '[') {
+                where.push_back('.');
+            }
+            where.append(path_[i]);
         }
         error_ = (where.empty() ? std::string("document") : where) + ": expected " + expected + ", found " + kind_name(found);
+        return false;
+    }
+    // Fails with `message` alone, for a fault of the whole document rather than of one value.
+    bool refuse(std::string message)
+    {
+        error_ = std::move(message);
         return false;
     }
     void push(std::string step) { path_.push_back(std::move(step)); }
@@ -434,24 +449,82 @@ bool read_request(Typed& t, const Value& v, PostmanRequest& out)
            list(t, v, "header", out.headers, read_header) && optional_record(t, v, "body", out.body, read_body);
 }
 
-bool read_item(Typed& t, const Value& v, PostmanCollectionItem& out)
+// The "item" list of `holder` and the lists below it. Without recursion: `open` holds the lists
+// being read, innermost last, so a deep tree needs no deep stack. A folder deeper than the
+// import takes fails the reading.
+bool read_item_tree(Typed& t, const Value& holder, std::vector<PostmanCollectionItem>& out)
 {
-    return text(t, v, "name", out.name) &&
-           text_or_record(t, v, "request", out.request_shape, out.request_text, out.request, read_request) &&
-           list(t, v, "item", out.items, read_item, &out.has_items);
+    struct Open {
+        const Value* list;
+        std::vector<PostmanCollectionItem>* items;
+        std::size_t next = 0;
+    };
+    std::vector<Open> open;
+    // Enters the "item" list of `object`, if it has one; its items are made (empty) at once.
+    const auto enter = [&](const Value& object, std::vector<PostmanCollectionItem>& items, bool& has_items) {
+        const Value* list = given(object, "item");
+        if (!list) return true;
+        t.push("item");
+        if (!list->is_array()) return t.fail(*list, "a list");
+        has_items = true;
+        items.resize(list->size());
+        open.push_back({list, &items});
+        return true;
+    };
+    bool has_items = false;
+    if (!enter(holder, out, has_items)) return false;
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.list->size()) {
+            open.pop_back();
+            t.pop();                       // "item"
+            if (!open.empty()) t.pop();  // the position of the item that holds the list
+            continue;
+        }
+        const std::size_t at = top.next++;
+        const Value& element = top.list->items()[at];
+        PostmanCollectionItem& item = (*top.items)[at];
+        if (element.is_null()) continue;
+        t.push("[" + std::to_string(at) + "]");
+        if (!element.is_object()) return t.fail(element, "an object");
+        if (!text(t, element, "name", item.name) ||
+            !text_or_record(t, element, "request", item.request_shape, item.request_text, item.request, read_request))
+            return false;
+        const std::size_t depth = open.size();
+        if (!enter(element, item.items, item.has_items)) return false;
+        if (is_postman_folder(item) && depth > static_cast<std::size_t>(max_imported_folder_depth))
+            return t.refuse("folders nested more than " + std::to_string(max_imported_folder_depth) + " levels deep");
+        if (open.size() == depth) t.pop();  // no list below: done with the item
+    }
+    return true;
 }
 
 // ---- Insomnia ----
 
+// A key the format does not declare but the import makes use of: taken when it holds a value
+// of the expected kind, skipped otherwise, like any other undeclared key.
+void if_given_as(const Value& object, std::string_view key, bool& out)
+{
+    if (const Value* value = given(object, key); value && value->is_bool()) out = value->as_bool();
+}
+
+void if_given_as(const Value& object, std::string_view key, std::string& out)
+{
+    if (const Value* value = given(object, key); value && value->is_string()) out = value->as_string();
+}
+
 bool read_insomnia_parameter(Typed& t, const Value& v, InsomniaV4Parameter& out)
 {
-    return text(t, v, "name", out.name) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled);
+    if_given_as(v, "disabled", out.disabled);
+    return text(t, v, "name", out.name) && text(t, v, "value", out.value);
 }
 
 bool read_insomnia_body_param(Typed& t, const Value& v, InsomniaV4BodyParam& out)
 {
-    return text(t, v, "name", out.name) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled) &&
-           text(t, v, "type", out.type) && text(t, v, "fileName", out.file_name);
+    if_given_as(v, "disabled", out.disabled);
+    if_given_as(v, "type", out.type);
+    if_given_as(v, "fileName", out.file_name);
+    return text(t, v, "name", out.name) && text(t, v, "value", out.value);
 }
 
 bool read_insomnia_body(Typed& t, const Value& v, InsomniaV4Body& out)
@@ -517,14 +590,16 @@ bool read_postman_collection(const json::Value& document, PostmanCollection& out
                       [](Typed& t2, const Value& info, PostmanCollectionInfo& i) {
                           return text(t2, info, "name", i.name) && text(t2, info, "schema", i.schema);
                       }) &&
-               list(t, v, "item", c.items, read_item) && list(t, v, "variable", c.variables, read_variable);
+               read_item_tree(t, v, c.items) && list(t, v, "variable", c.variables, read_variable);
     });
 }
 
 bool read_insomnia_v4_collection(const json::Value& document, InsomniaV4Collection& out, std::string& error)
 {
     return read_root(document, out, error, [](Typed& t, const Value& v, InsomniaV4Collection& c) {
-        return list(t, v, "resources", c.resources, read_insomnia_resource);
+        if (!list(t, v, "resources", c.resources, read_insomnia_resource)) return false;
+        if (insomnia_v4_folder_depth(c) <= max_imported_folder_depth) return true;
+        return t.refuse("groups nested more than " + std::to_string(max_imported_folder_depth) + " levels deep");
     });
 }
 

@@ -11,6 +11,7 @@
 #include "store/json.h"
 #include "store/records.h"
 #include "store/request_hash.h"
+#include "store/workspaces_json.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,12 @@ inline constexpr std::string_view insomnia_export_marker = "insomnia.desktop.app
 
 // Import files larger than this are refused before they are read.
 inline constexpr std::int64_t max_import_file_size = std::int64_t{64} << 20;
-// Folders deeper than this below the imported collection are left out (with a Warning), so the
-// workspaces file that holds the result stays within the JSON reader's nesting limit.
-inline constexpr int max_imported_folder_depth = 200;
+// The deepest folder an import makes below its collection: as deep as the workspaces file that
+// holds the collection reads back. A file with a deeper folder is refused whole.
+inline constexpr int max_imported_folder_depth = max_collection_depth - 1;
+// How deep the lists and objects of an import file may nest: two levels for each folder, and
+// the records around and inside a request.
+inline constexpr int max_import_nesting = 2 * max_imported_folder_depth + 32;
 
 // ---- Reading and recognising ---------------------------------------------------------
 
@@ -162,14 +166,25 @@ struct PostmanCollectionInfo {
     std::string schema;
 };
 
+// An item with child items is a folder; so is one with an "item" list (even an empty one) and
+// no request, which is how an empty folder is written.
+bool is_postman_folder(const PostmanCollectionItem& item);
+
 struct PostmanCollection {
     PostmanCollectionInfo info;
     std::vector<PostmanCollectionItem> items;
     std::vector<PostmanVariable> variables;  // read, not used
+
+    PostmanCollection() = default;
+    PostmanCollection(PostmanCollection&&) noexcept = default;
+    PostmanCollection& operator=(PostmanCollection&&) noexcept = default;
+    // Releases the item tree without recursion, however deep it is.
+    ~PostmanCollection();
 };
 
 // Typed reading; on failure `error` names where and what, for example
-// "item[2].request.header[0].value: expected text, found a number".
+// "item[2].request.header[0].value: expected text, found a number", or says that folders nest
+// deeper than max_imported_folder_depth.
 bool read_postman_collection(const json::Value& document, PostmanCollection& out, std::string& error);
 
 // The new top-level collection: a node for every folder, a request (with its baseline hash)
@@ -178,6 +193,9 @@ Collection* import_postman_collection(const PostmanCollection& document, Collect
 
 // ---- Insomnia v4 export --------------------------------------------------------------
 
+// Of a parameter, a header or a body parameter only "name" and "value" must be text; the
+// other keys read here are taken when they hold what Insomnia writes there, and skipped
+// otherwise.
 struct InsomniaV4Parameter {
     std::string name;
     std::string value;
@@ -230,7 +248,12 @@ struct InsomniaV4Collection {
     std::vector<InsomniaV4Resource> resources;
 };
 
+// Typed reading, as for Postman; an export whose groups would nest deeper than
+// max_imported_folder_depth below the workspace is refused as well.
 bool read_insomnia_v4_collection(const json::Value& document, InsomniaV4Collection& out, std::string& error);
+
+// How deep below the workspace the import of the export links its deepest group (0 for none).
+int insomnia_v4_folder_depth(const InsomniaV4Collection& document);
 
 // The new top-level collection built from the export's workspace, or nullptr when the export
 // has none. Holds exactly what is reachable from the workspace through parent links.

@@ -129,13 +129,46 @@ void import_postman_auth(Request& request, const PostmanRequest& source, std::st
     }
 }
 
+std::string ascii_lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The kind of text body the request's own first enabled Content-Type row names (Text when it
+// names none of the others, or when there is no such row). Older Postman files give a raw body
+// no language and say what it holds only there.
+BodyType text_body_type_of_headers(const Request& request)
+{
+    for (const auto& header : request.headers) {
+        if (header.disabled || ascii_lower(trimmed(header.key.view())) != "content-type") continue;
+        const std::string type = ascii_lower(trimmed(header.value.view().substr(0, header.value.view().find(';'))));
+        if (type == "application/json" || type.ends_with("+json")) return BodyType::JSON;
+        if (type == "application/xml" || type == "text/xml" || type.ends_with("+xml")) return BodyType::XML;
+        if (type == "text/html") return BodyType::HTML;
+        return BodyType::Text;
+    }
+    return BodyType::Text;
+}
+
 void import_postman_body(Request& request, const PostmanBody& in, std::string_view name)
 {
     RequestBody& body = request.body;
     if (in.mode == "raw") {
         set_text_body(body, BodyType::Text, in.raw);
         const std::string& language = in.raw_language;
-        if (language == "json") {
+        if (language.empty()) {
+            body.type = text_body_type_of_headers(request);
+        } else if (language == "json") {
             body.type = BodyType::JSON;
         } else if (language == "html") {
             body.type = BodyType::HTML;
@@ -228,28 +261,31 @@ Request import_request(const PostmanCollectionItem& item)
     return request;
 }
 
-// An item with child items is a folder; so is one with an "item" list (even an empty one) and
-// no request, which is how an empty folder is written.
-bool is_folder(const PostmanCollectionItem& item)
+// The items below `root`, without recursion: `open` holds the lists being added, innermost
+// last, each with the node it fills.
+void add_items(Collection* root, const std::vector<PostmanCollectionItem>& items, CollectionArena& arena, HashState& hash)
 {
-    return !item.items.empty() || (item.has_items && item.request_shape == ValueShape::Absent);
-}
-
-void add_items(Collection* node, const std::vector<PostmanCollectionItem>& items, int depth, CollectionArena& arena,
-               HashState& hash)
-{
-    for (const auto& item : items) {
-        if (!is_folder(item)) {
+    struct Open {
+        Collection* node;
+        const std::vector<PostmanCollectionItem>* items;
+        std::size_t next = 0;
+    };
+    std::vector<Open> open{{root, &items}};
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.items->size()) {
+            open.pop_back();
+            continue;
+        }
+        const PostmanCollectionItem& item = (*top.items)[top.next++];
+        if (!is_postman_folder(item)) {
             Request request = import_request(item);
-            finish_request(request, node, hash);
-            node->requests.push_back(std::move(request));
-        } else if (depth + 1 > max_imported_folder_depth) {
-            LOG_WARN(format_message("Ignoring collection nested more than %s levels deep: \"%s\"",
-                                    {std::to_string(max_imported_folder_depth), item.name}));
+            finish_request(request, top.node, hash);
+            top.node->requests.push_back(std::move(request));
         } else {
             Collection* child = new_collection(arena, item.name);
-            add_items(child, item.items, depth + 1, arena, hash);
-            append_child(node, child);
+            append_child(top.node, child);
+            open.push_back({child, &item.items});
         }
     }
 }
@@ -386,94 +422,143 @@ GroupChains follow_group_chains(const std::vector<int>& parent_of)
     return chains;
 }
 
+
+// What the import of an export makes, worked out before anything is made or logged.
+struct InsomniaPlan {
+    const InsomniaV4Resource* workspace = nullptr;  // the last one
+    std::vector<const InsomniaV4Resource*> requests;
+    std::vector<const InsomniaV4Resource*> groups;
+    std::vector<const InsomniaV4Resource*> unrecognized;
+    std::vector<int> group_entry;  // per group: its index among the registered, or one of the two below
+    std::vector<const InsomniaV4Resource*> registered;
+    std::unordered_map<std::string_view, int> registered_index;
+    std::vector<int> parent_of;  // per registered group
+    GroupChains chains;
+};
+
+constexpr int group_without_id = -1;
+constexpr int group_with_duplicate_id = -2;
+
+InsomniaPlan plan_insomnia_import(const InsomniaV4Collection& document)
+{
+    InsomniaPlan plan;
+    for (const auto& resource : document.resources) {
+        if (resource.type == "request")
+            plan.requests.push_back(&resource);
+        else if (resource.type == "request_group")
+            plan.groups.push_back(&resource);
+        else if (resource.type == "workspace")
+            plan.workspace = &resource;
+        else if (resource.type != "environment" && resource.type != "cookie_jar" && resource.type != "api_spec")
+            plan.unrecognized.push_back(&resource);
+    }
+    if (!plan.workspace) return plan;
+    for (const InsomniaV4Resource* group : plan.groups) {
+        if (group->id.empty()) {
+            plan.group_entry.push_back(group_without_id);
+        } else if (group->id == plan.workspace->id || plan.registered_index.contains(group->id)) {
+            plan.group_entry.push_back(group_with_duplicate_id);
+        } else {
+            plan.group_entry.push_back(static_cast<int>(plan.registered.size()));
+            plan.registered_index.emplace(group->id, static_cast<int>(plan.registered.size()));
+            plan.registered.push_back(group);
+        }
+    }
+    plan.parent_of.assign(plan.registered.size(), parent_is_missing);
+    for (std::size_t i = 0; i < plan.registered.size(); ++i) {
+        const std::string_view parent_id = plan.registered[i]->parent_id;
+        if (const auto group = plan.registered_index.find(parent_id); group != plan.registered_index.end())
+            plan.parent_of[i] = group->second;
+        else if (parent_id == plan.workspace->id)
+            plan.parent_of[i] = parent_is_workspace;
+    }
+    plan.chains = follow_group_chains(plan.parent_of);
+    return plan;
+}
+
 }  // namespace
+
+bool is_postman_folder(const PostmanCollectionItem& item)
+{
+    return !item.items.empty() || (item.has_items && item.request_shape == ValueShape::Absent);
+}
+
+PostmanCollection::~PostmanCollection()
+{
+    // Each item is released once the items below it have been moved out to `pending`.
+    std::vector<PostmanCollectionItem> pending = std::move(items);
+    while (!pending.empty()) {
+        PostmanCollectionItem item = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : item.items) pending.push_back(std::move(child));
+    }
+}
 
 Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash)
 {
     Collection* root = new_collection(arena, document.info.name);
-    add_items(root, document.items, 0, arena, hash);
+    add_items(root, document.items, arena, hash);
     return root;
+}
+
+int insomnia_v4_folder_depth(const InsomniaV4Collection& document)
+{
+    const InsomniaPlan plan = plan_insomnia_import(document);
+    int deepest = 0;
+    for (const int depth : plan.chains.depth) deepest = std::max(deepest, depth);
+    return deepest;
 }
 
 Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash)
 {
+    const InsomniaPlan plan = plan_insomnia_import(document);
     // Pass 1: the resources by kind, in file order.
-    std::vector<const InsomniaV4Resource*> requests;
-    std::vector<const InsomniaV4Resource*> groups;
-    const InsomniaV4Resource* workspace = nullptr;
-    for (const auto& resource : document.resources) {
-        if (resource.type == "request") {
-            requests.push_back(&resource);
-        } else if (resource.type == "request_group") {
-            groups.push_back(&resource);
-        } else if (resource.type == "workspace") {
-            workspace = &resource;
-        } else if (resource.type != "environment" && resource.type != "cookie_jar" && resource.type != "api_spec") {
-            IMPORT_WARN(insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource.type});
-        }
-    }
+    for (const InsomniaV4Resource* resource : plan.unrecognized)
+        IMPORT_WARN(insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource->type});
     // Pass 2: the top-level collection.
-    if (!workspace) return nullptr;
-    Collection* root = new_collection(arena, workspace->name);
-    std::unordered_map<std::string_view, Collection*> nodes;
-    nodes.emplace(workspace->id, root);
+    if (!plan.workspace) return nullptr;
+    Collection* root = new_collection(arena, plan.workspace->name);
 
     // Pass 3: every group gets a node, not linked yet.
-    std::vector<const InsomniaV4Resource*> registered;
     std::vector<Collection*> group_nodes;
-    std::unordered_map<std::string_view, int> group_index;
-    for (const InsomniaV4Resource* group : groups) {
-        if (group->id.empty()) {
-            IMPORT_WARN(insomnia_location, "Ignoring collection with an empty id: \"%s\"", {group->name});
-            continue;
-        }
-        if (nodes.contains(group->id)) {
-            IMPORT_WARN(insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {group->name});
-            continue;
-        }
-        Collection* node = new_collection(arena, group->name);
-        nodes.emplace(group->id, node);
-        group_index.emplace(group->id, static_cast<int>(registered.size()));
-        registered.push_back(group);
-        group_nodes.push_back(node);
+    for (std::size_t i = 0; i < plan.groups.size(); ++i) {
+        const std::string& name = plan.groups[i]->name;
+        if (plan.group_entry[i] == group_without_id)
+            IMPORT_WARN(insomnia_location, "Ignoring collection with an empty id: \"%s\"", {name});
+        else if (plan.group_entry[i] == group_with_duplicate_id)
+            IMPORT_WARN(insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {name});
+        else
+            group_nodes.push_back(new_collection(arena, name));
     }
 
     // Pass 4: the requests, each into the node of its parent.
-    for (const InsomniaV4Resource* resource : requests) {
-        const auto parent = nodes.find(resource->parent_id);
-        if (parent == nodes.end()) {
+    for (const InsomniaV4Resource* resource : plan.requests) {
+        Collection* parent = nullptr;
+        if (resource->parent_id == plan.workspace->id)
+            parent = root;
+        else if (const auto group = plan.registered_index.find(resource->parent_id); group != plan.registered_index.end())
+            parent = group_nodes[static_cast<std::size_t>(group->second)];
+        if (!parent) {
             IMPORT_WARN(insomnia_location, "Failed to find parent collection for request \"%s\"", {resource->name});
             continue;
         }
         Request request = import_insomnia_request(*resource);
-        finish_request(request, parent->second, hash);
-        parent->second->requests.push_back(std::move(request));
+        finish_request(request, parent, hash);
+        parent->requests.push_back(std::move(request));
     }
 
     // Pass 5: the groups linked under their parents. A group that is its own ancestor stays
-    // out, so the nodes never form a loop; so does one nested too deep.
-    std::vector<int> parent_of(registered.size(), parent_is_missing);
-    for (std::size_t i = 0; i < registered.size(); ++i) {
-        const std::string_view parent_id = registered[i]->parent_id;
-        if (const auto group = group_index.find(parent_id); group != group_index.end())
-            parent_of[i] = group->second;
-        else if (parent_id == workspace->id)
-            parent_of[i] = parent_is_workspace;
-    }
-    const GroupChains chains = follow_group_chains(parent_of);
-    for (std::size_t i = 0; i < registered.size(); ++i) {
-        const std::string& name = registered[i]->name;
-        if (parent_of[i] == parent_is_missing) {
+    // out, so the nodes never form a loop.
+    for (std::size_t i = 0; i < plan.registered.size(); ++i) {
+        const std::string& name = plan.registered[i]->name;
+        const int parent = plan.parent_of[i];
+        if (parent == parent_is_missing) {
             IMPORT_WARN(insomnia_location, "Failed to find parent collection for collection \"%s\". We might be leaking memory",
                         {name});
-        } else if (chains.on_loop[i]) {
+        } else if (plan.chains.on_loop[i]) {
             IMPORT_WARN(insomnia_location, "Ignoring collection that is its own ancestor: \"%s\"", {name});
-        } else if (chains.depth[i] == max_imported_folder_depth + 1) {
-            IMPORT_WARN(insomnia_location, "Ignoring collection nested more than %s levels deep: \"%s\"",
-                        {std::to_string(max_imported_folder_depth), name});
         } else {
-            append_child(parent_of[i] == parent_is_workspace ? root : group_nodes[static_cast<std::size_t>(parent_of[i])],
-                         group_nodes[i]);
+            append_child(parent == parent_is_workspace ? root : group_nodes[static_cast<std::size_t>(parent)], group_nodes[i]);
         }
     }
     return root;

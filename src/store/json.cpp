@@ -1,5 +1,6 @@
 #include "store/json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -693,10 +694,11 @@ std::size_t Value::size() const
     return 0;
 }
 
-bool read_value(Reader& reader, Value& out)
+namespace {
+
+// A value that is not a container, at the reader's position.
+bool read_scalar(Reader& reader, Kind kind, Value& out)
 {
-    Kind kind;
-    if (!reader.peek(kind)) return false;
     switch (kind) {
     case Kind::Null: out = Value(); return reader.read_null();
     case Kind::Bool: {
@@ -723,36 +725,58 @@ bool read_value(Reader& reader, Value& out)
         out = Value(std::move(s));
         return true;
     }
-    case Kind::Array: {
-        Value::Array list;
-        if (!reader.begin_array()) return false;
-        while (reader.next_element()) {
-            list.emplace_back();
-            if (!read_value(reader, list.back())) return false;
-        }
-        if (!reader.ok()) return false;
-        out = Value(std::move(list));
-        return true;
-    }
-    case Kind::Object: {
-        Value::Object members;
-        if (!reader.begin_object()) return false;
-        std::string_view key;
-        while (reader.next_key(key)) {
-            members.push_back(Member{std::string(key), Value()});
-            if (!read_value(reader, members.back().value)) return false;
-        }
-        if (!reader.ok()) return false;
-        out = Value(std::move(members));
-        return true;
-    }
+    case Kind::Array:
+    case Kind::Object: break;
     }
     return false;
 }
 
-bool parse(std::string_view text, Value& out, ParseError& error)
+}  // namespace
+
+// Without recursion: `open` holds the containers being filled, innermost last, so a value
+// nests as deep as the reader allows whatever the stack.
+bool read_value(Reader& reader, Value& out)
 {
-    Reader reader(text);
+    Value value;
+    std::vector<Value*> open;
+    Value* target = &value;
+    for (;;) {
+        Kind kind;
+        if (!reader.peek(kind)) return false;
+        if (kind == Kind::Array) {
+            if (!reader.begin_array()) return false;
+            *target = Value(Value::Array{});
+            open.push_back(target);
+        } else if (kind == Kind::Object) {
+            if (!reader.begin_object()) return false;
+            *target = Value(Value::Object{});
+            open.push_back(target);
+        } else if (!read_scalar(reader, kind, *target)) {
+            return false;
+        }
+        // The slot of the next value: in the innermost container that has one more.
+        target = nullptr;
+        while (!target && !open.empty()) {
+            Value& container = *open.back();
+            std::string_view key;
+            if (container.is_array() && reader.next_element()) {
+                target = &container.items().emplace_back();
+            } else if (container.is_object() && reader.next_key(key)) {
+                target = &container.members().emplace_back(Member{std::string(key), Value()}).value;
+            } else {
+                if (!reader.ok()) return false;
+                open.pop_back();
+            }
+        }
+        if (!target) break;
+    }
+    out = std::move(value);
+    return true;
+}
+
+bool parse(std::string_view text, Value& out, ParseError& error, int depth_limit)
+{
+    Reader reader(text, 0, depth_limit);
     Value value;
     if (read_value(reader, value) && reader.finish()) {
         out = std::move(value);
@@ -761,6 +785,38 @@ bool parse(std::string_view text, Value& out, ParseError& error)
     error = reader.error();
     out = Value();
     return false;
+}
+
+// Containers held by a container are moved out to a list and released from there one by one,
+// so releasing a deep value needs no deep stack.
+Value::~Value()
+{
+    const auto holds_containers = [](const Value& value) {
+        if (value.is_array())
+            return std::any_of(value.items().begin(), value.items().end(),
+                               [](const Value& item) { return item.is_array() || item.is_object(); });
+        if (value.is_object())
+            return std::any_of(value.members().begin(), value.members().end(),
+                               [](const Member& member) { return member.value.is_array() || member.value.is_object(); });
+        return false;
+    };
+    if (!holds_containers(*this)) return;
+    std::vector<Value> pending;
+    const auto take_containers = [&](Value& value) {
+        const auto take = [&](Value& item) {
+            if (item.is_array() || item.is_object()) pending.push_back(std::move(item));
+        };
+        if (value.is_array())
+            for (Value& item : value.items()) take(item);
+        else if (value.is_object())
+            for (Member& member : value.members()) take(member.value);
+    };
+    take_containers(*this);
+    while (!pending.empty()) {
+        Value next = std::move(pending.back());
+        pending.pop_back();
+        take_containers(next);
+    }
 }
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -843,24 +899,50 @@ Writer& Writer::number(double value)
     return *this;
 }
 
+// Without recursion, like the reading: `open` holds each container being written and how far.
 Writer& Writer::value(const Value& value)
 {
-    switch (value.kind()) {
-    case Kind::Null: return null();
-    case Kind::Bool: return boolean(value.as_bool());
-    case Kind::Integer: return integer(value.as_integer());
-    case Kind::Double: return number(value.as_number());
-    case Kind::String: return string(value.as_string());
-    case Kind::Array:
-        begin_array();
-        for (const auto& item : value.items()) this->value(item);
-        return end_array();
-    case Kind::Object:
-        begin_object();
-        for (const auto& member : value.members()) key(member.key).value(member.value);
-        return end_object();
+    struct Open {
+        const Value* container;
+        std::size_t next = 0;
+    };
+    std::vector<Open> open;
+    const Value* at = &value;
+    for (;;) {
+        switch (at->kind()) {
+        case Kind::Null: null(); break;
+        case Kind::Bool: boolean(at->as_bool()); break;
+        case Kind::Integer: integer(at->as_integer()); break;
+        case Kind::Double: number(at->as_number()); break;
+        case Kind::String: string(at->as_string()); break;
+        case Kind::Array:
+            begin_array();
+            open.push_back({at});
+            break;
+        case Kind::Object:
+            begin_object();
+            open.push_back({at});
+            break;
+        }
+        at = nullptr;
+        while (!at && !open.empty()) {
+            Open& top = open.back();
+            if (top.container->is_array() && top.next < top.container->size()) {
+                at = &top.container->items()[top.next++];
+            } else if (top.container->is_object() && top.next < top.container->size()) {
+                const Member& member = top.container->members()[top.next++];
+                key(member.key);
+                at = &member.value;
+            } else {
+                if (top.container->is_array())
+                    end_array();
+                else
+                    end_object();
+                open.pop_back();
+            }
+        }
+        if (!at) return *this;
     }
-    return *this;
 }
 
 }  // namespace tarnwick::json

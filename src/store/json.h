@@ -34,8 +34,7 @@ struct ParseError {
 
 enum class Kind : std::uint8_t { Null, Bool, Integer, Double, String, Array, Object };
 
-// Deepest nesting of arrays and objects accepted by default (and always by `parse`, whose
-// values nest as deep as the text).
+// Deepest nesting of arrays and objects accepted by default.
 inline constexpr int max_depth = 512;
 
 // A pull reader over one text. Every call returns false once an error is set; error() then
@@ -121,6 +120,13 @@ public:
     explicit Value(Array a);
     explicit Value(Object o);
 
+    // Releasing a value needs no deeper stack for deeper values.
+    ~Value();
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
+
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     bool is_null() const { return kind() == Kind::Null; }
     bool is_bool() const { return kind() == Kind::Bool; }
@@ -165,9 +171,11 @@ inline Value::Value(std::string s) : data_(std::move(s)) {}
 inline Value::Value(Array a) : data_(std::move(a)) {}
 inline Value::Value(Object o) : data_(std::move(o)) {}
 
-// Parses a whole text into `out`. On failure `out` is null and `error` says what and where.
-bool parse(std::string_view text, Value& out, ParseError& error);
-// Reads one value at the reader's position into `out`.
+// Parses a whole text into `out`, nested no deeper than `depth_limit`. On failure `out` is
+// null and `error` says what and where.
+bool parse(std::string_view text, Value& out, ParseError& error, int depth_limit = max_depth);
+// Reads one value at the reader's position into `out` (without recursion: as deep as the
+// reader's limit allows).
 bool read_value(Reader& reader, Value& out);
 
 // Appends `text` as a quoted string: `"` and `\` escaped with a backslash; \b \t \n \f \r;

@@ -7,6 +7,7 @@
 #include "backend/global_models.h"
 #include "backend/import_export.h"
 #include "backend/request_tabs.h"
+#include "io/importer.h"
 #include "store/url_params.h"
 #include "support/backend_test_support.h"
 #include "support/loopback_server.h"
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -267,4 +269,76 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     EXPECT_EQ(sent["path"].path, "/r/items/42");
     EXPECT_EQ(decoded_pairs(sent["urlencoded"].body).size(), 2u);
     EXPECT_EQ(multipart_parts(sent["form"]).at("f"), "upload.txt|file content");
+}
+
+TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
+{
+    // An Insomnia export keeps each query in the URL, with no rows; an older Postman export
+    // gives raw bodies no language, only a Content-Type row. Each file is imported, each request
+    // sent, the collections exported and run with newman: both must reach the server alike.
+    const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
+    ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman")) << "run scripts/setup.sh";
+    const std::string base = server.url("/i");
+    const std::string files[] = {
+        R"({"__export_format":4,"__export_source":"insomnia.desktop.app:v2023.5.8","resources":[)"
+        R"({"_id":"wrk","_type":"workspace","name":"Insomnia"},)"
+        R"({"_id":"r1","_type":"request","parentId":"wrk","name":"url query","method":"GET","url":")" + base +
+            R"(/query?b=2&a=1&b=3&flag","parameters":[]},)"
+        R"({"_id":"r2","_type":"request","parentId":"wrk","name":"url query post","method":"POST","url":")" + base +
+            R"(/post?x=1","body":{"mimeType":"application/json","text":"{}"}}]})",
+        R"({"info":{"name":"Older Postman","schema":")" + std::string(postman_v21_schema) + R"("},"item":[)"
+        R"({"name":"raw json","request":{"method":"POST","url":")" + base + R"(/raw-json",)"
+        R"("header":[{"key":"Content-Type","value":"application/json"}],"body":{"mode":"raw","raw":"{\"a\":1}"}}},)"
+        R"({"name":"raw xml","request":{"method":"PUT","url":")" + base + R"(/raw-xml",)"
+        R"("header":[{"key":"Content-Type","value":"text/xml; charset=utf-8"}],"body":{"mode":"raw","raw":"<a/>"}}}]})",
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NODE_PATH"), QString::fromStdString((tools / "node_modules").string()));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(i);
+        const std::string source = (work / ("source" + std::to_string(i) + ".json")).string();
+        std::ofstream(source) << files[i];
+        ASSERT_FALSE(import_collection_from_file(source).has_value());
+        const Collection& imported = *active_workspace().collections.back();
+
+        std::map<std::string, test::ReceivedRequest> sent;
+        for (const Request& request : imported.requests) sent[std::string(request.name.view())] = send(request);
+        const std::string exported = (work / ("exported" + std::to_string(i) + ".json")).string();
+        ASSERT_FALSE(export_collection_to_file(imported, exported).has_value());
+        const std::size_t sent_count = server.requests().size();
+
+        QProcess run;
+        run.setWorkingDirectory(QString::fromStdString(work.string()));
+        run.setProcessEnvironment(environment);
+        run.start(node, {QStringLiteral(TARNWICK_NEWMAN_SCRIPT), QString::fromStdString(exported)});
+        ASSERT_TRUE(run.waitForFinished(120000)) << "newman did not finish";
+        const std::string out = run.readAllStandardOutput().toStdString() + run.readAllStandardError().toStdString();
+        ASSERT_EQ(run.exitCode(), 0) << out;
+        const auto received = server.requests();
+        ASSERT_EQ(received.size(), sent_count + sent.size()) << out;
+        for (std::size_t at = sent_count; at < received.size(); ++at) {
+            const test::ReceivedRequest& theirs = received[at];
+            const auto ours = std::find_if(sent.begin(), sent.end(), [&](const auto& entry) { return entry.second.path == theirs.path; });
+            ASSERT_NE(ours, sent.end()) << theirs.target;
+            SCOPED_TRACE(ours->first);
+            EXPECT_EQ(theirs.method, ours->second.method);
+            const auto query_of = [](const std::string& target) {
+                const auto q = target.find('?');
+                return decoded_pairs(q == std::string::npos ? std::string_view() : std::string_view(target).substr(q + 1));
+            };
+            EXPECT_EQ(query_of(theirs.target), query_of(ours->second.target));
+            EXPECT_EQ(media_type(theirs.header("Content-Type")), media_type(ours->second.header("Content-Type")));
+            EXPECT_EQ(theirs.body, ours->second.body);
+        }
+    }
+    // What the comparison stands on.
+    const auto received = server.requests();
+    const auto first_to = [&](const std::string& path) {
+        for (const auto& request : received)
+            if (request.path == path) return request;
+        return test::ReceivedRequest{};
+    };
+    EXPECT_EQ(first_to("/i/query").target, "/i/query?b=2&a=1&b=3&flag");
+    EXPECT_EQ(media_type(first_to("/i/raw-json").header("Content-Type")), "application/json");
+    EXPECT_EQ(media_type(first_to("/i/raw-xml").header("Content-Type")), "text/xml");
 }

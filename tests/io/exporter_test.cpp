@@ -4,6 +4,10 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#if __has_include(<sys/sysmacros.h>)
+#include <sys/sysmacros.h>  // makedev
+#endif
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -97,6 +101,37 @@ TEST(ExportDocument, RequestsThenFolders)
               "\xC3\xA9"
               R"(\u4e2d","disabled":true}]}},)"
               R"({"name":"F","item":[]}]})");
+}
+
+TEST(ExportDocument, QueryOfTheUrlWhenNoRowIsWritten)
+{
+    struct Case {
+        const char* url;
+        bool row_without_key;  // a row that is not written
+        bool row;              // a row "r" = "1"
+        const char* query;     // the "query" member written, or nullptr for none
+    };
+    const Case cases[] = {
+        {"{{base}}/s?b=2&a=1&b=3&flag&empty=&=x&&c=%20d#h?no=1", false, false,
+         R"("query":[{"key":"b","value":"2","disabled":false},{"key":"a","value":"1","disabled":false},)"
+         R"({"key":"b","value":"3","disabled":false},{"key":"flag","value":"","disabled":false},)"
+         R"({"key":"empty","value":"","disabled":false},{"key":"c","value":"%20d","disabled":false}])"},
+        {"h/s?a=1", false, true, R"("query":[{"key":"r","value":"1","disabled":false}])"},
+        {"h/s?a=1", true, false, nullptr},  // there are rows: they are the query
+        {"h/s?", false, false, nullptr},
+        {"h/s#a=1", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Request request = make_request("R", HttpMethod::Get, c.url);
+        if (c.row_without_key) request.query_params.push_back({1, Text512(""), Text1024("x"), false});
+        if (c.row) request.query_params.push_back({2, Text512("r"), Text1024("1"), false});
+        const std::string text = write_export_text(export_request(request));
+        if (c.query)
+            EXPECT_NE(text.find(c.query), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find(R"("query")"), std::string::npos) << text;
+    }
 }
 
 TEST(ExportDocument, AuthorizationAndPathVariables)
@@ -208,10 +243,79 @@ TEST(ExportFile, WrittenWholeWithItsMode)
 
     // A folder that does not exist: nothing is created.
     EXPECT_FALSE(write_export_file(dir.file("no/such/out.json"), "x", error));
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_EQ(error, "Not_Exist");
     // A failed write leaves the old file whole (a file cannot be written below a file).
     EXPECT_FALSE(write_export_file(path + "/x.json", "x", error));
     EXPECT_EQ(file_text(path), "second");
+}
+
+TEST(ExportFile, WrittenIntoTheFileItself)
+{
+    // A second name of the file sees the new content: the file was written, not replaced.
+    TempDir dir;
+    std::string error;
+    const std::string path = dir.file("out.json");
+    write_file(path, "old content");
+    ASSERT_EQ(::link(path.c_str(), dir.file("other-name.json").c_str()), 0);
+    ASSERT_TRUE(write_export_file(path, "new", error)) << error;
+    EXPECT_EQ(file_text(dir.file("other-name.json")), "new");
+
+    // What is not a regular file is refused and left as it is; a pipe does not make the call wait.
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    const bool has_device = ::mknod(dir.file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as /dev/null
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    const std::pair<const char*, const char*> refused[] = {
+        {"pipe", "Not_Regular_File"}, {"device", "Not_Regular_File"}, {"folder", "Is_Dir"}};
+    for (const auto& [name, message] : refused) {
+        if (std::string_view(name) == "device" && !has_device) continue;
+        SCOPED_TRACE(name);
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &before), 0);
+        EXPECT_FALSE(write_export_file(dir.file(name), "x", error));
+        EXPECT_EQ(error, message);
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+TEST(ExportFile, ReadOnlyFileIsRefusedAndKept)
+{
+    // Mode bits do not stop root, so as root the export runs in a child process as "nobody",
+    // in a folder that user may write (where replacing the file would succeed).
+    TempDir dir;
+    const std::string path = dir.file("read-only.json");
+    write_file(path, "kept");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const auto export_to_it = [&] {
+        std::string error;
+        return write_export_file(path, "replaced", error) ? std::string("written") : error;
+    };
+    std::string result;
+    if (::geteuid() != 0) {
+        result = export_to_it();
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            const std::string outcome = export_to_it();
+            ::_exit(outcome == "written" ? 0 : outcome == "Permission_Denied" ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        ASSERT_NE(code, 3) << "cannot become another user";
+        result = code == 0 ? "written" : code == 1 ? "Permission_Denied" : "another error";
+    }
+    EXPECT_EQ(result, "Permission_Denied");
+    EXPECT_EQ(file_text(path), "kept");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
 TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)

@@ -1,6 +1,8 @@
 // Import files: recognition, the typed reading and the records built, with the real files
 // written by Postman, Insomnia and their users.
+#include "io/exporter.h"
 #include "io_test_support.h"
+#include "store/workspaces_json.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -161,19 +163,20 @@ TEST(ImportRealFiles, PostmanParamsFixture)
     EXPECT_EQ(request.modification_hash, compute_request_hash(run.hash, request));
 }
 
-TEST(ImportRealFiles, PostmanRawBodiesWithoutOptionsAreText)
+TEST(ImportRealFiles, PostmanRawBodiesWithoutOptionsTakeTheKindOfTheirContentType)
 {
     CollectionImport run(read_text(import_data("postman_codegen_basicCollection.postman_collection.json")));
     ASSERT_NE(run.root, nullptr) << run.error;
-    int raw_bodies = 0;
-    for (const auto& request : run.root->requests) {
-        if (request.body.type == BodyType::None || request.body.type == BodyType::Form ||
-            request.body.type == BodyType::X_WWW_Form_Urlencoded)
-            continue;
-        ++raw_bodies;
-        EXPECT_EQ(request.body.type, BodyType::Text) << request.name.view();
+    const std::pair<const char*, BodyType> kinds[] = {
+        {"POST Raw Text", BodyType::Text},          {"POST json with raw", BodyType::JSON},
+        {"POST javascript with raw", BodyType::Text}, {"POST text/xml with raw", BodyType::XML},
+        {"POST text/html with raw", BodyType::HTML},  {"PUT Request", BodyType::Text},
+    };
+    for (const auto& [name, kind] : kinds) {
+        const Request* request = find_request(*run.root, name);
+        ASSERT_NE(request, nullptr) << name;
+        EXPECT_EQ(request->body.type, kind) << name;
     }
-    EXPECT_GE(raw_bodies, 5);
 }
 
 TEST(ImportRealFiles, InsomniaSlumberExport)
@@ -289,7 +292,7 @@ TEST(ImportFile, ParseErrorNames)
         {R"({"a":1}})", "Unexpected_Token"},
         {R"({1:2})", "Expected_String_For_Object_Key"},
         {R"({"a" 1})", "Expected_Colon_After_Key"},
-        {std::string(600, '[') + std::string(600, ']'), "Nesting_Too_Deep"},
+        {std::string(max_import_nesting + 1, '[') + std::string(max_import_nesting + 1, ']'), "Nesting_Too_Deep"},
     };
     for (const auto& [text, name] : cases) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -515,6 +518,29 @@ TEST(ImportPostman, RequestMappings)
     }
 }
 
+TEST(ImportPostman, RawBodyWithoutLanguageTakesTheKindOfItsContentTypeRow)
+{
+    const std::pair<std::string, BodyType> cases[] = {
+        {R"([{"key":"Content-Type","value":"application/json"}])", BodyType::JSON},
+        {R"([{"key":" content-type","value":"Application/Vnd.Api+JSON; charset=utf-8"}])", BodyType::JSON},
+        {R"([{"key":"Content-Type","value":"application/json","disabled":true},{"key":"CONTENT-TYPE","value":"text/xml"}])", BodyType::XML},
+        {R"([{"key":"Content-Type","value":"application/atom+xml"}])", BodyType::XML},
+        {R"([{"key":"Content-Type","value":"text/html;charset=utf-8"}])", BodyType::HTML},
+        {R"([{"key":"Content-Type","value":"text/csv"},{"key":"Content-Type","value":"application/json"}])", BodyType::Text},
+        {R"([{"key":"Accept","value":"application/json"}])", BodyType::Text},
+    };
+    for (const auto& [headers, kind] : cases) {
+        SCOPED_TRACE(headers);
+        CollectionImport run(postman(R"({"name":"R","request":{"method":"POST","header":)" + headers +
+                                     R"(,"body":{"mode":"raw","raw":"x"}}})"));
+        EXPECT_EQ(only_request(run).body.type, kind);
+        // A language, even "text", is the body's kind whatever the rows say.
+        CollectionImport text(postman(R"({"name":"R","request":{"method":"POST","header":)" + headers +
+                                      R"(,"body":{"mode":"raw","raw":"x","options":{"raw":{"language":"text"}}}}})"));
+        EXPECT_EQ(only_request(text).body.type, BodyType::Text);
+    }
+}
+
 TEST(ImportPostman, TextsAreCutAtTheirCapacity)
 {
     CollectionImport run(postman(R"({"name":"R","request":{"method":"GET","header":[{"key":"h","value":")" +
@@ -522,17 +548,83 @@ TEST(ImportPostman, TextsAreCutAtTheirCapacity)
     EXPECT_EQ(only_request(run).headers.at(0).value.size(), 1024u);
 }
 
-TEST(ImportPostman, FoldersDeeperThanTheLimitAreLeftOut)
+// Folders one inside the other, `depth` deep, with a request "Bottom" in the deepest.
+std::string nested_postman_folders(int depth)
 {
-    std::string item = R"({"name":"R"})";
-    for (int i = max_imported_folder_depth + 1; i >= 1; --i)
-        item = R"({"name":"F)" + std::to_string(i) + R"(","item":[)" + item + "]}";
-    CollectionImport run(postman(item));
-    ASSERT_NE(run.root, nullptr) << run.error;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(depth) * 32 + 256);
+    for (int i = 1; i <= depth; ++i) text += R"({"name":"F)" + std::to_string(i) + R"(","item":[)";
+    text += R"({"name":"Bottom","request":"h"})";
+    for (int i = 1; i <= depth; ++i) text += "]}";
+    return postman(text);
+}
+
+int folder_depth(const Collection& root)
+{
     int depth = 0;
-    for (const Collection* node = run.root->first; node; node = node->first) ++depth;
-    EXPECT_EQ(depth, max_imported_folder_depth);
-    EXPECT_EQ(run.warnings().size(), 1u);
+    for (const Collection* node = root.first; node; node = node->first) ++depth;
+    return depth;
+}
+
+// The name of the first request of the deepest folder along the first children.
+std::string_view bottom_request(const Collection& root)
+{
+    const Collection* node = &root;
+    while (node->first) node = node->first;
+    return node->requests.empty() ? std::string_view() : node->requests.begin()->name.view();
+}
+
+// An import of a tree as deep as an import makes: whole, down to the request "Bottom".
+void expect_deepest_tree(const Collection* root)
+{
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(folder_depth(*root), max_imported_folder_depth);
+    EXPECT_EQ(bottom_request(*root), "Bottom");
+}
+
+// An import refused whole: nothing made, nothing logged.
+void expect_refused(const CollectionImport& run, const std::string& error)
+{
+    EXPECT_EQ(run.root, nullptr);
+    EXPECT_EQ(run.error, error);
+    EXPECT_EQ(run.arena.size(), 0u);
+    EXPECT_TRUE(run.warnings().empty());
+}
+
+TEST(ImportPostman, FoldersAsDeepAsTheWorkspacesFileHoldsAndNoDeeper)
+{
+    // The deepest tree imports whole, reads back from the workspaces file, and exports to a
+    // file that imports the same.
+    ASSERT_EQ(max_imported_folder_depth, 16383);
+    ASSERT_EQ(max_imported_folder_depth + 1, max_collection_depth);
+    CollectionImport run(nested_postman_folders(max_imported_folder_depth));
+    ASSERT_NE(run.root, nullptr) << run.error;
+    expect_deepest_tree(run.root);
+    EXPECT_TRUE(run.warnings().empty());
+
+    std::vector<Workspace> workspaces(1);
+    workspaces[0].collections.push_back(run.root);
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(write_workspaces_text(0, workspaces, text, error)) << error;
+    CollectionArena arena;
+    WorkspacesFile file;
+    ASSERT_TRUE(read_workspaces_text(text, arena, run.hash, file, error)) << error;
+    ASSERT_EQ(file.workspaces.at(0).collections.size(), 1u);
+    expect_deepest_tree(file.workspaces[0].collections[0]);
+
+    CollectionImport again(write_export_text(export_collection_to_postman_v21(*run.root)));
+    expect_deepest_tree(again.root);
+
+    // A fault at the bottom is named by the first and last steps of its place.
+    std::string wrong = nested_postman_folders(max_imported_folder_depth);
+    wrong.replace(wrong.find(R"("request":"h")"), 13, R"("request":5)");
+    expect_refused(CollectionImport(wrong), "item[0].item[0].item[0].item[0].item[0].item[0]...item[0].item[0].item[0].item[0]."
+                                            "item[0].item[0].request: expected text or an object, found a number");
+
+    // One level more is refused whole.
+    expect_refused(CollectionImport(nested_postman_folders(max_imported_folder_depth + 1)),
+                   "folders nested more than 16383 levels deep");
 }
 
 // ---- Insomnia exports -------------------------------------------------------------------
@@ -620,21 +712,21 @@ TEST(ImportInsomnia, ParentLoopsEndWithAWarning)
     EXPECT_TRUE(reaches_root(run.root->first));
 }
 
-TEST(ImportInsomnia, LongChainsAreCutAtTheDepthLimit)
+TEST(ImportInsomnia, ChainsOfGroupsAsDeepAsTheWorkspacesFileHoldsAndNoDeeper)
 {
-    std::string resources = insomnia_workspace;
-    const int groups = max_imported_folder_depth + 50;
-    for (int i = groups; i >= 1; --i) {  // children before their parents
-        const std::string parent = i == 1 ? "wrk" : "g" + std::to_string(i - 1);
-        resources += R"(,{"_id":"g)" + std::to_string(i) + R"(","_type":"request_group","parentId":")" + parent +
-                     R"(","name":"G)" + std::to_string(i) + "\"}";
-    }
-    CollectionImport run(insomnia(resources));
-    ASSERT_NE(run.root, nullptr);
-    int depth = 0;
-    for (const Collection* node = run.root->first; node; node = node->first) ++depth;
-    EXPECT_EQ(depth, max_imported_folder_depth);
-    EXPECT_EQ(run.warnings(), std::vector<std::string>{"Ignoring collection nested more than 200 levels deep: \"G201\""});
+    // Children listed before their parents, a request in the deepest group.
+    const auto chain = [](int groups) {
+        std::string resources = insomnia_workspace;
+        resources += R"(,{"_id":"r","_type":"request","parentId":"g)" + std::to_string(groups) + R"(","name":"Bottom"})";
+        for (int i = groups; i >= 1; --i) {
+            const std::string parent = i == 1 ? "wrk" : "g" + std::to_string(i - 1);
+            resources += R"(,{"_id":"g)" + std::to_string(i) + R"(","_type":"request_group","parentId":")" + parent +
+                         R"(","name":"G)" + std::to_string(i) + "\"}";
+        }
+        return insomnia(resources);
+    };
+    expect_deepest_tree(CollectionImport(chain(max_imported_folder_depth)).root);
+    expect_refused(CollectionImport(chain(max_imported_folder_depth + 1)), "groups nested more than 16383 levels deep");
 }
 
 TEST(ImportInsomnia, RequestMappings)
@@ -706,6 +798,17 @@ TEST(ImportInsomnia, RequestMappings)
              EXPECT_TRUE(r.body.structured[1].is_file);
              EXPECT_TRUE(r.body.structured[1].disabled);
              EXPECT_EQ(r.body.structured[1].file_paths, std::vector<std::string>{"/tmp/a.png"});
+         }},
+        {R"("method":"GET","parameters":[{"name":"a","value":"1","disabled":"false"}],"headers":[{"name":"H","value":"v","disabled":1}],)"
+         R"("body":{"mimeType":"multipart/form-data","params":[{"name":"t","value":"v","type":3,"fileName":{},"disabled":[]}]})",
+         nullptr,
+         [](const Request& r) {
+             ASSERT_EQ(r.query_params.size(), 1u);
+             EXPECT_FALSE(r.query_params[0].disabled);
+             EXPECT_FALSE(r.headers.at(0).disabled);
+             ASSERT_EQ(r.body.structured.size(), 1u);
+             EXPECT_FALSE(r.body.structured[0].is_file);
+             EXPECT_EQ(r.body.structured[0].value.view(), "v");
          }},
         {R"("method":"GET","body":{"mimeType":"application/x-www-form-urlencoded","params":[{"name":"f","type":"file","fileName":"x"}]})",
          nullptr,
