@@ -644,8 +644,8 @@ ResponseEnd end_response(Transfer& transfer, CURLcode& result)
         result = CURLE_TOO_MANY_REDIRECTS;
         return ResponseEnd::Final;
     }
+    if (transfer.redirects_left == Transfer::most_redirects) transfer.origin = url_origin(effective_url(transfer));
     --transfer.redirects_left;
-    if (transfer.origin.empty()) transfer.origin = url_origin(effective_url(transfer));
     curl_off_t time_us = 0;
     TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_TOTAL_TIME_T, &time_us) == CURLE_OK);
     transfer.redirected_time_us += time_us;

@@ -73,13 +73,14 @@ struct Transfer {
 
     // Redirects are followed here, not by libcurl, which would carry every header of the
     // request (an API key's among them) to whatever place a server names.
+    static constexpr int most_redirects = 30;
     bool follow_redirects = false;
-    int redirects_left = 30;
+    int redirects_left = most_redirects;
     HttpMethod method = HttpMethod::Get;
     bool body_dropped = false;              // a redirect turned the request into a GET
     std::vector<std::string> header_lines;  // what header_list holds
     std::string api_key_header;             // the name of the API key's header (lower case), if any
-    std::string origin;                     // scheme://host:port of the request's own URL, once known
+    std::string origin;                     // scheme://host:port of the request's own URL (at its first redirect)
     std::int64_t redirected_time_us = 0;    // the time taken by the responses redirected from
 
     // Filled on the worker thread while the transfer runs.
