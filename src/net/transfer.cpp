@@ -62,6 +62,61 @@ bool is_unreserved(unsigned char c)
            c == '_' || c == '~';
 }
 
+// What a URL path holds as it is: the unreserved characters, the sub-delimiters, ":", "@" and "/".
+bool is_path_character(unsigned char c)
+{
+    return is_unreserved(c) || (c != 0 && std::string_view("!$&'()*+,;=:@/").find(static_cast<char>(c)) != std::string_view::npos);
+}
+
+bool is_hex_digit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// Percent-encoding of every character outside `as_is` (see percent_encode). With `keep_escapes`,
+// a "%" followed by two hexadecimal digits is an escape already and is kept as it is.
+std::string encode(std::string_view text, bool (*as_is)(unsigned char), bool keep_escapes)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    const auto write_byte = [&](unsigned char b) {
+        out.push_back('%');
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 0x0F]);
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = byte_at(text, i);
+        const bool escape = keep_escapes && c == '%' && i + 2 < text.size() && is_hex_digit(byte_at(text, i + 1)) &&
+                            is_hex_digit(byte_at(text, i + 2));
+        if (as_is(c) || escape) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const Utf8Char ch = utf8_char_at(text, i);
+        if (ch.replaced) {
+            write_byte(0xEF);
+            write_byte(0xBF);
+            write_byte(0xBD);
+        } else {
+            for (std::size_t k = 0; k < ch.length; ++k) write_byte(byte_at(text, i + k));
+        }
+        i += ch.length;
+    }
+    return out;
+}
+
+// A value written into the URL (a path parameter, a query key or value, the API-key pair).
+std::string encode_url_value(std::string_view text) { return encode(text, is_unreserved, true); }
+
+// The URL with its path encoded; the scheme and the authority (up to the first "/") stay as typed.
+std::string encode_url_path(std::string_view url)
+{
+    const std::size_t scheme_end = url.find("://");
+    const std::size_t authority = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+    const std::size_t path = std::min(url.find('/', authority), url.size());
+    return std::string(url.substr(0, path)) + encode(url.substr(path), is_path_character, true);
+}
+
 std::string ascii_lower(std::string_view text)
 {
     std::string out(text);
@@ -71,6 +126,18 @@ std::string ascii_lower(std::string_view text)
 }
 
 void strip_line_breaks(std::string& text) { std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; }); }
+
+// The name of a header line, lower-cased.
+std::string header_name(std::string_view line) { return ascii_lower(line.substr(0, line.find(':'))); }
+
+// A blank line of that name (lower case) keeps libcurl from adding the header itself, unless a
+// line of the request already names it.
+void keep_out_header(std::vector<std::string>& lines, std::string_view name)
+{
+    for (const std::string& line : lines)
+        if (header_name(line) == name) return;
+    lines.push_back(std::string(name) + ":");
+}
 
 // Whether the request carries a body at all (a File body with no path sends none).
 bool has_body(const RequestBody& body)
@@ -116,7 +183,7 @@ std::string replace_path_params(std::string_view url, const PathParamMap& params
     std::size_t mark = 0;
     for (const Segment& segment : segments) {
         out.append(url.substr(mark, segment.start - mark));
-        out.append(percent_encode(substitute_variables(segment.param->value.view(), environment)));
+        out.append(encode_url_value(substitute_variables(segment.param->value.view(), environment)));
         mark = segment.end;
     }
     out.append(url.substr(mark));
@@ -185,31 +252,8 @@ void set_memory_body(CURL* easy, const std::string& bytes)
 int request_body_seek_cb(void* userp, curl_off_t offset, int origin)
 {
     auto* transfer = static_cast<Transfer*>(userp);
-    if (transfer->body_file != nullptr)
-        return fseeko(transfer->body_file, offset, origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
-    if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > transfer->upload_data.size())
-        return CURL_SEEKFUNC_CANTSEEK;
-    transfer->upload_offset = static_cast<std::size_t>(offset);
-    return CURL_SEEKFUNC_OK;
-}
-
-// The body is read through the read callback (a File body, or any body of an upload); the
-// seek callback lets a 307 or 308 redirect send it again from its start.
-void set_body_reader(Transfer& transfer)
-{
-    TW_SETOPT(transfer.easy, CURLOPT_READDATA, &transfer);
-    TW_SETOPT(transfer.easy, CURLOPT_READFUNCTION, &request_body_read_cb);
-    TW_SETOPT(transfer.easy, CURLOPT_SEEKDATA, &transfer);
-    TW_SETOPT(transfer.easy, CURLOPT_SEEKFUNCTION, &request_body_seek_cb);
-}
-
-// A PUT goes through libcurl's own upload option, so redirects treat it by the usual rules (a
-// 303 turns it into a GET without a body); its body is read from memory or from the file.
-void set_upload(Transfer& transfer, curl_off_t size)
-{
-    TW_SETOPT(transfer.easy, CURLOPT_UPLOAD, 1L);
-    TW_SETOPT(transfer.easy, CURLOPT_INFILESIZE_LARGE, size);
-    set_body_reader(transfer);
+    if (transfer->body_file == nullptr) return CURL_SEEKFUNC_CANTSEEK;
+    return fseeko(transfer->body_file, offset, origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
 // The response text for a body file that cannot be opened (`error_number` from open()).
@@ -221,9 +265,10 @@ std::string open_failure_text(int error_number, const std::string& path)
     return "Unknown error";
 }
 
-// Opens the File body and sets the upload options. On failure returns false with the text for
-// the response data (empty when there is none to show).
-bool open_body_file(Transfer& transfer, const std::string& path, bool upload, std::string& error)
+// Opens the File body and sets the options that send it: a body of the file's size, read through
+// the read callback (the seek callback lets libcurl send it again from its start). On failure
+// returns false with the text for the response data (empty when there is none to show).
+bool open_body_file(Transfer& transfer, const std::string& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -245,25 +290,32 @@ bool open_body_file(Transfer& transfer, const std::string& path, bool upload, st
     }
     transfer.body_file = ::fdopen(fd, "rb");
     TW_REQUIRE_MSG(transfer.body_file != nullptr, "fdopen of the body file failed");
-    if (upload) {
-        set_upload(transfer, static_cast<curl_off_t>(info.st_size));
-        return true;
-    }
     TW_SETOPT(transfer.easy, CURLOPT_POST, 1L);
     TW_SETOPT(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(info.st_size));
-    set_body_reader(transfer);
+    TW_SETOPT(transfer.easy, CURLOPT_READDATA, &transfer);
+    TW_SETOPT(transfer.easy, CURLOPT_READFUNCTION, &request_body_read_cb);
+    TW_SETOPT(transfer.easy, CURLOPT_SEEKDATA, &transfer);
+    TW_SETOPT(transfer.easy, CURLOPT_SEEKFUNCTION, &request_body_seek_cb);
     return true;
 }
 
-// One header line as libcurl delivers it, added to the list; returns the bytes taken.
-std::size_t collect_response_header(std::string_view bytes, std::vector<ResponseHeader>& headers)
+// One header line as libcurl delivers it, added to the list; returns the bytes taken. The empty
+// line ends a header block.
+std::size_t collect_response_header(std::string_view bytes, Transfer& transfer)
 {
+    std::vector<ResponseHeader>& headers = transfer.headers;
     const std::size_t taken = bytes.size();
     const std::string_view line = trim_unicode_white_space(bytes);
-    if (line.empty()) return taken;
+    if (line.empty()) {
+        transfer.headers_ended = true;
+        return taken;
+    }
     // The status line of a new response (after a redirect or an interim 1xx): only the last
     // response's headers are kept.
-    if (line.size() >= 5 && line.starts_with("HTTP/")) headers.clear();
+    if (line.size() >= 5 && line.starts_with("HTTP/")) {
+        headers.clear();
+        transfer.headers_ended = false;
+    }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return taken;
     const std::size_t split = line.find(": ");
@@ -282,38 +334,78 @@ std::size_t collect_response_header(std::string_view bytes, std::vector<Response
     return taken;
 }
 
-}  // namespace
-
-std::string percent_encode(std::string_view text)
+// Makes `lines` the request's header lines and list.
+void set_header_lines(Transfer& transfer, std::vector<std::string> lines)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    const auto write_byte = [&](unsigned char b) {
-        out.push_back('%');
-        out.push_back(hex[b >> 4]);
-        out.push_back(hex[b & 0x0F]);
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = byte_at(text, i);
-        if (is_unreserved(c)) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        const Utf8Char ch = utf8_char_at(text, i);
-        if (ch.replaced) {
-            write_byte(0xEF);
-            write_byte(0xBF);
-            write_byte(0xBD);
-        } else {
-            for (std::size_t k = 0; k < ch.length; ++k) write_byte(byte_at(text, i + k));
-        }
-        i += ch.length;
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines) {
+        curl_slist* appended = curl_slist_append(list, line.c_str());
+        TW_REQUIRE_MSG(appended != nullptr, "curl_slist_append failed");
+        list = appended;
     }
+    TW_SETOPT(transfer.easy, CURLOPT_HTTPHEADER, list);
+    if (transfer.header_list != nullptr) curl_slist_free_all(transfer.header_list);
+    transfer.header_list = list;
+    transfer.header_lines = std::move(lines);
+}
+
+std::string_view effective_url(const Transfer& transfer)
+{
+    char* url = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url);
+    return url != nullptr ? url : "";
+}
+
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// libcurl's reading of `url`, or null when it reads none.
+UrlHandle parsed_url(std::string_view url)
+{
+    UrlHandle parsed(curl_url(), &curl_url_cleanup);
+    TW_REQUIRE_MSG(parsed != nullptr, "curl_url failed");
+    if (curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) !=
+        CURLUE_OK)
+        parsed.reset();
+    return parsed;
+}
+
+// A part of a parsed URL, empty when it has none.
+std::string url_part(CURLU* url, CURLUPart part, unsigned flags = 0)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return {};
+    std::string out(text);
+    curl_free(text);
     return out;
 }
+
+// "scheme://host:port" of a URL in lower case, the default port filled in; empty when the URL
+// cannot be read.
+std::string url_origin(std::string_view url)
+{
+    const UrlHandle parsed = parsed_url(url);
+    if (!parsed) return {};
+    return ascii_lower(url_part(parsed.get(), CURLUPART_SCHEME) + "://" + url_part(parsed.get(), CURLUPART_HOST) + ":" +
+                       url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT));
+}
+
+// The absolute URL the response's Location names, read against the URL it answered as libcurl
+// would follow it; empty when there is none.
+std::string redirect_target(const Transfer& transfer)
+{
+    const auto location = std::find_if(transfer.headers.begin(), transfer.headers.end(),
+                                       [](const ResponseHeader& header) { return header.key == "location"; });
+    if (location == transfer.headers.end() || location->value.empty()) return {};
+    const UrlHandle parsed = parsed_url(effective_url(transfer));
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, location->value.c_str(),
+                                CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK)
+        return {};
+    return url_part(parsed.get(), CURLUPART_URL);
+}
+
+}  // namespace
+
+std::string percent_encode(std::string_view text) { return encode(text, is_unreserved, false); }
 
 std::string base64_encode(std::string_view bytes)
 {
@@ -363,17 +455,17 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
     std::string base = substitute_variables(trim_unicode_white_space(request.url.view()), environment);
     base.resize(std::min(base.find_first_of("?#"), base.size()));
 
-    std::string url = request.path_params.empty() ? std::move(base) : replace_path_params(base, request.path_params, environment);
+    std::string url = encode_url_path(request.path_params.empty() ? base : replace_path_params(base, request.path_params, environment));
 
     const bool api_key_in_query =
         auth.type == AuthType::ApiKey && auth.api_key_add_to == ApiKeyAddTo::QueryParam && !auth.api_key_key.empty();
     if (!request.query_params.empty() || api_key_in_query) url.push_back('?');
     bool written = false;
     if (api_key_in_query) {
-        url.append(percent_encode(auth.api_key_key.view()));
+        url.append(encode_url_value(auth.api_key_key.view()));
         if (!auth.api_key_value.empty()) {
             url.push_back('=');
-            url.append(percent_encode(auth.api_key_value.view()));
+            url.append(encode_url_value(auth.api_key_value.view()));
         }
         written = true;
     }
@@ -383,11 +475,11 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
         if (key.empty()) continue;
         if (authorization_replaces_query_param(auth, key)) continue;
         if (written) url.push_back('&');
-        url.append(percent_encode(key));
+        url.append(encode_url_value(key));
         const std::string value = substitute_variables(row.value.view(), environment);
         if (!value.empty()) {
             url.push_back('=');
-            url.append(percent_encode(value));
+            url.append(encode_url_value(value));
         }
         written = true;
     }
@@ -465,6 +557,7 @@ std::string transfer_stop_text(TransferStop stop, std::size_t received)
     switch (stop) {
     case TransferStop::TooLarge: return "Response too large: stopped after " + size;
     case TransferStop::OutOfMemory: return "Out of memory: stopped after " + size;
+    case TransferStop::HeadersCutOff: return "Response cut off inside its headers";
     case TransferStop::None: break;
     }
     return {};
@@ -483,27 +576,25 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
     const RequestBody& body = request.body;
     const bool with_body = has_body(body);
     const HttpMethod method = request.method;
-    // A PUT is an upload, except with a multipart body, which libcurl sends only as a POST (here
-    // under the name PUT).
-    const bool upload = method == HttpMethod::Put && body.type != BodyType::Form;
+    transfer->method = method;
+    transfer->follow_redirects = options.follow_redirects;
+    if (auth.type == AuthType::ApiKey && auth.api_key_add_to == ApiKeyAddTo::Header && !auth.api_key_key.empty())
+        transfer->api_key_header = header_name(auth.api_key_key.view());
+    // A POST or a PUT without a body still sends an empty one.
+    const bool empty_body = !with_body && (method == HttpMethod::Post || method == HttpMethod::Put);
 
     std::vector<std::string> lines = build_header_lines(request, auth, environment);
-    // An empty POST gets no Content-Type of libcurl's choosing.
-    if (method == HttpMethod::Post && !with_body) {
-        bool has_type = false;
-        for (const std::string& line : lines) has_type = has_type || ascii_lower(line).starts_with("content-type:");
-        if (!has_type) lines.emplace_back("Content-Type:");
-    }
-    for (const std::string& line : lines) {
-        curl_slist* appended = curl_slist_append(transfer->header_list, line.c_str());
-        TW_REQUIRE_MSG(appended != nullptr, "curl_slist_append failed");
-        transfer->header_list = appended;
-    }
+    // No Content-Type of libcurl's choosing for an empty body, and no "Expect: 100-continue"
+    // before a body: a server that never answers it would hold the body back for a second.
+    if (empty_body) keep_out_header(lines, "content-type");
+    if (with_body) keep_out_header(lines, "expect");
+    set_header_lines(*transfer, std::move(lines));
 
     TW_SETOPT(easy, CURLOPT_URL, build_final_url(request, auth, environment).c_str());
-    TW_SETOPT(easy, CURLOPT_HTTPHEADER, transfer->header_list);
-    // Methods that libcurl knows are set through their own options, so redirects change them by
-    // the usual rules (a 303 turns a POST or a PUT into a GET); the others are sent by name.
+    TW_SETOPT(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    TW_SETOPT(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Methods that libcurl knows are set through their own options where they carry no body of
+    // another method's; the others are sent by name, with their body as post fields.
     switch (method) {
     case HttpMethod::Get:
         if (with_body)
@@ -513,13 +604,8 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
         break;
     case HttpMethod::Post: TW_SETOPT(easy, CURLOPT_POST, 1L); break;
     case HttpMethod::Head: break;  // CURLOPT_NOBODY, below, once the body options are set
-    case HttpMethod::Put:
-        if (!upload) TW_SETOPT(easy, CURLOPT_CUSTOMREQUEST, "PUT");
-        break;  // else CURLOPT_UPLOAD, with the body
     default: TW_SETOPT(easy, CURLOPT_CUSTOMREQUEST, std::string(http_method_name(method)).c_str()); break;
     }
-    TW_SETOPT(easy, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
-    TW_SETOPT(easy, CURLOPT_MAXREDIRS, 30L);
     TW_SETOPT(easy, CURLOPT_WRITEFUNCTION, &response_body_write_cb);
     TW_SETOPT(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
@@ -531,33 +617,91 @@ TransferBuild build_transfer(const Request& request, const Environment* environm
     }
     TW_SETOPT(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
     TW_SETOPT(easy, CURLOPT_NOSIGNAL, 1L);
+    // Large reads: a server that writes a body in one piece fills the socket faster than 16 KiB
+    // reads (libcurl's default) drain it. 512 KiB is the most every libcurl since 7.53 takes.
+    TW_SETOPT(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
 
-    const auto memory_body = [&](std::string bytes) {
-        if (!upload) {
-            set_memory_body(easy, bytes);
-            return;
-        }
-        transfer->upload_data = std::move(bytes);
-        set_upload(*transfer, static_cast<curl_off_t>(transfer->upload_data.size()));
-    };
     switch (body.type) {
     case BodyType::None: break;
     case BodyType::Text:
     case BodyType::JSON:
     case BodyType::HTML:
-    case BodyType::XML: memory_body(substitute_variables(body.text, environment)); break;
+    case BodyType::XML: set_memory_body(easy, substitute_variables(body.text, environment)); break;
     case BodyType::Form: add_form_parts(*transfer, body, environment); break;
-    case BodyType::X_WWW_Form_Urlencoded: memory_body(urlencoded_body(body, environment)); break;
+    case BodyType::X_WWW_Form_Urlencoded: set_memory_body(easy, urlencoded_body(body, environment)); break;
     case BodyType::File:
-        if (!body.binary_path.empty() && !open_body_file(*transfer, body.binary_path, upload, build.error))
-            return build;
+        if (!body.binary_path.empty() && !open_body_file(*transfer, body.binary_path, build.error)) return build;
         break;
     }
-    if (!with_body && (method == HttpMethod::Post || upload)) memory_body(std::string());
+    if (empty_body) set_memory_body(easy, std::string());
     if (method == HttpMethod::Head) TW_SETOPT(easy, CURLOPT_NOBODY, 1L);
 
     build.transfer = std::move(transfer);
     return build;
+}
+
+ResponseEnd end_response(Transfer& transfer, CURLcode& result)
+{
+    if (result != CURLE_OK) return ResponseEnd::Final;
+    if (!transfer.headers_ended) {
+        transfer.stopped = TransferStop::HeadersCutOff;
+        result = CURLE_PARTIAL_FILE;
+        return ResponseEnd::Final;
+    }
+    if (!transfer.follow_redirects) return ResponseEnd::Final;
+    long code = 0;
+    TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK);
+    if (code < 300 || code > 399) return ResponseEnd::Final;
+    const std::string target = redirect_target(transfer);
+    if (target.empty()) return ResponseEnd::Final;
+    if (transfer.redirects_left == 0) {
+        result = CURLE_TOO_MANY_REDIRECTS;
+        return ResponseEnd::Final;
+    }
+    if (transfer.redirects_left == Transfer::most_redirects) transfer.origin = url_origin(effective_url(transfer));
+    --transfer.redirects_left;
+    curl_off_t time_us = 0;
+    TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_TOTAL_TIME_T, &time_us) == CURLE_OK);
+    transfer.redirected_time_us += time_us;
+
+    if (!transfer.body_dropped && ((code == 303 && transfer.method != HttpMethod::Head) ||
+                                   ((code == 301 || code == 302) && transfer.method == HttpMethod::Post))) {
+        TW_SETOPT(transfer.easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+        TW_SETOPT(transfer.easy, CURLOPT_HTTPGET, 1L);
+        transfer.body_dropped = true;
+    }
+    if (!transfer.body_dropped && transfer.body_file != nullptr && fseeko(transfer.body_file, 0, SEEK_SET) != 0) {
+        result = CURLE_SEND_FAIL_REWIND;
+        return ResponseEnd::Final;
+    }
+    const std::string target_origin = url_origin(target);
+    const bool same_origin = !target_origin.empty() && target_origin == transfer.origin;
+    std::vector<std::string> lines;
+    for (const std::string& line : transfer.header_lines) {
+        const std::string name = header_name(line);
+        const bool credential = name == "authorization" || name == "cookie" ||
+                                (!transfer.api_key_header.empty() && name == transfer.api_key_header);
+        if ((credential && !same_origin) || (transfer.body_dropped && name == "content-type")) continue;
+        lines.push_back(line);
+    }
+    // The full list stays for the next redirect, which may lead back to the request's origin.
+    std::vector<std::string> all = std::move(transfer.header_lines);
+    set_header_lines(transfer, std::move(lines));
+    transfer.header_lines = std::move(all);
+    TW_SETOPT(transfer.easy, CURLOPT_URL, target.c_str());
+
+    transfer.body.clear();
+    transfer.headers.clear();
+    transfer.headers_ended = false;
+    return ResponseEnd::Redirected;
+}
+
+std::string unsupported_protocol_text(const Transfer& transfer)
+{
+    const std::string_view url = effective_url(transfer);
+    const std::size_t scheme_end = url.find("://");
+    if (scheme_end == 0 || scheme_end == std::string_view::npos) return "Unsupported protocol";
+    return "Unsupported protocol: " + std::string(url.substr(0, scheme_end));
 }
 
 std::size_t response_body_write_cb(char* data, std::size_t, std::size_t nitems, void* transfer) noexcept
@@ -581,7 +725,7 @@ std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems,
 {
     Transfer& t = *static_cast<Transfer*>(transfer);
     try {
-        return collect_response_header(std::string_view(data, size * nitems), t.headers);
+        return collect_response_header(std::string_view(data, size * nitems), t);
     } catch (const std::bad_alloc&) {
         t.stopped = TransferStop::OutOfMemory;
         return 0;
@@ -591,11 +735,7 @@ std::size_t response_header_cb(char* data, std::size_t size, std::size_t nitems,
 std::size_t request_body_read_cb(char* buffer, std::size_t size, std::size_t nmemb, void* transfer)
 {
     Transfer& t = *static_cast<Transfer*>(transfer);
-    if (t.body_file != nullptr) return std::fread(buffer, 1, size * nmemb, t.body_file);
-    const std::size_t n = std::min(size * nmemb, t.upload_data.size() - t.upload_offset);
-    std::memcpy(buffer, t.upload_data.data() + t.upload_offset, n);
-    t.upload_offset += n;
-    return n;
+    return t.body_file != nullptr ? std::fread(buffer, 1, size * nmemb, t.body_file) : 0;
 }
 
 }  // namespace tarnwick

@@ -16,10 +16,10 @@
 
 namespace tarnwick {
 
-// Percent-encoding of a query or path value: A-Z a-z 0-9 - . _ ~ as they are, every other
-// character as its UTF-8 bytes in "%xx" (lower-case hex). What is not UTF-8 is taken as U+FFFD,
-// "%ef%bf%bd": each byte that does not start a well-formed sequence, and each well-formed
-// sequence that spells a surrogate or a value above U+10FFFF.
+// Percent-encoding of a value: A-Z a-z 0-9 - . _ ~ as they are, every other character as its
+// UTF-8 bytes in "%xx" (lower-case hex). What is not UTF-8 is taken as U+FFFD, "%ef%bf%bd": each
+// byte that does not start a well-formed sequence, and each well-formed sequence that spells a
+// surrogate or a value above U+10FFFF.
 std::string percent_encode(std::string_view text);
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding).
@@ -35,7 +35,10 @@ bool authorization_replaces_query_param(const Authorization& auth, std::string_v
 
 // The URL that is sent: the stored URL trimmed and substituted, cut before its first "?" or
 // "#", path parameters with a value put in place of their ":name" segments (only whole names
-// found by the scan), then "?" with the API-key pair and the enabled query rows, encoded.
+// found by the scan), then "?" with the API-key pair and the enabled query rows, encoded. What
+// the user typed reaches the server as typed: a "%" that starts two hexadecimal digits is an
+// escape and stays as it is, in the path, the parameter values and the query alike; in the path,
+// only what a URL path cannot hold (a space, a quote, a byte above 0x7e, ...) is encoded.
 // `auth` is the authorization for the send (authorization_for_send).
 std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment);
 
@@ -49,8 +52,9 @@ std::vector<std::string> build_header_lines(const Request& request, const Author
 
 enum class TransferStop {
     None,
-    TooLarge,     // the body reached its cap
-    OutOfMemory,  // the body or a header could not be stored
+    TooLarge,       // the body reached its cap
+    OutOfMemory,    // the body or a header could not be stored
+    HeadersCutOff,  // the connection closed before the header block ended
 };
 
 // The most a response body may hold: 2 GiB, or a quarter of the machine's memory when that is
@@ -74,9 +78,18 @@ struct Transfer {
     curl_slist* header_list = nullptr;
     curl_mime* form = nullptr;
     std::FILE* body_file = nullptr;
-    // The body of an upload (a PUT) that is not read from a file, and how much of it was read.
-    std::string upload_data;
-    std::size_t upload_offset = 0;
+
+    // Redirects are followed here, not by libcurl, which would carry every header of the
+    // request (an API key's among them) to whatever place a server names.
+    static constexpr int most_redirects = 30;
+    bool follow_redirects = false;
+    int redirects_left = most_redirects;
+    HttpMethod method = HttpMethod::Get;
+    bool body_dropped = false;              // a redirect turned the request into a GET
+    std::vector<std::string> header_lines;  // what header_list holds
+    std::string api_key_header;             // the name of the API key's header (lower case), if any
+    std::string origin;                     // scheme://host:port of the request's own URL (at its first redirect)
+    std::int64_t redirected_time_us = 0;    // the time taken by the responses redirected from
 
     // Filled on the worker thread while the transfer runs.
     ByteBuffer body;
@@ -85,6 +98,8 @@ struct Transfer {
     std::size_t body_cap = SIZE_MAX;
     // Why the callbacks stopped the transfer, if they did (libcurl then ends it with a write error).
     TransferStop stopped = TransferStop::None;
+    // Whether the header block of the current response has ended.
+    bool headers_ended = false;
 };
 
 struct TransferOptions {
@@ -105,6 +120,24 @@ struct TransferBuild {
 // header lines, body, URL and options. `environment` is the one placeholders resolve against
 // (environment_for_substitution). Nothing here touches the network.
 TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options);
+
+// What became of a response that libcurl reports done.
+enum class ResponseEnd {
+    Final,       // the transfer is over: hand it back with its result
+    Redirected,  // the transfer is set up for the place the response named: add it again
+};
+
+// Called by the worker for a transfer that libcurl reports done, its handle out of the multi
+// handle. A response whose header block never ended is an error (TransferStop::HeadersCutOff).
+// With redirects followed, a 3xx with a Location sets the transfer up for the place it names by
+// the usual rules: a 303, and a 301 or 302 after a POST, become a GET without a body (a HEAD
+// stays a HEAD); the others send the same method and body again. The credentials (Authorization,
+// Cookie, the API key's header) go only to the request's own scheme, host and port. Past 30
+// redirects `result` becomes CURLE_TOO_MANY_REDIRECTS.
+ResponseEnd end_response(Transfer& transfer, CURLcode& result);
+
+// The text for a transfer refused for its scheme (only http and https are sent), naming it.
+std::string unsupported_protocol_text(const Transfer& transfer);
 
 // libcurl callbacks of a transfer (exposed for tests). They never throw: a body past its cap or
 // memory that cannot be had stops the transfer (see Transfer::stopped).

@@ -39,7 +39,7 @@ Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& trans
     curl_off_t size = 0;
     TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_TOTAL_TIME_T, &total_us) == CURLE_OK);
     TW_REQUIRE(curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_DOWNLOAD_T, &size) == CURLE_OK);
-    response.time.total = total_us;
+    response.time.total = total_us + transfer.redirected_time_us;
     response.size = size;
     completion.body = std::move(transfer.body);
     response.headers = std::move(transfer.headers);
@@ -56,6 +56,10 @@ Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& trans
             const std::string text = transfer_stop_text(transfer.stopped, completion.body.size());
             LOG_WARN("Response stopped:", text);
             append_error_text(completion.body, text);
+            return completion;
+        }
+        if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+            append_error_text(completion.body, unsupported_protocol_text(transfer));
             return completion;
         }
         const std::string_view text = transfer_error_text(result);
@@ -182,15 +186,20 @@ void TransferWorker::run()
             void* private_data = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &private_data);
             const auto serial = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(private_data));
-            const CURLcode result = message->data.result;
+            CURLcode result = message->data.result;
+            // Out of the multi handle; `message` is invalid from here on.
+            curl_multi_remove_handle(multi_, message->easy_handle);
             const auto it = running.find(serial);
-            if (it == running.end()) {  // never happens: every added handle is in the map
-                curl_multi_remove_handle(multi_, message->easy_handle);
-                continue;
+            if (it == running.end()) continue;  // never happens: every added handle is in the map
+            Transfer& transfer = *it->second.transfer;
+            if (end_response(transfer, result) == ResponseEnd::Redirected) {
+                const CURLMcode added = curl_multi_add_handle(multi_, transfer.easy);
+                if (added == CURLM_OK) continue;
+                LOG_ERROR("curl_multi_add_handle failed with:", curl_multi_code_name(added));
+                result = CURLE_FAILED_INIT;
             }
-            Completion completion = finish(serial, it->second.request_id, *it->second.transfer, result);
-            // Out of the multi handle and freed (header list, form, body file) before the
-            // completion is handed over; `message` is invalid from here on.
+            Completion completion = finish(serial, it->second.request_id, transfer, result);
+            // Freed (header list, form, body file) before the completion is handed over.
             drop(it);
             on_completion_(std::move(completion));
         }

@@ -167,7 +167,7 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     folder.name.set("Folder");
     append_child(&root, &folder);
     active_workspace().collections.push_back(&root);
-    root.requests.reserve(2);  // the references below stay valid
+    root.requests.reserve(3);  // the references below stay valid
     folder.requests.reserve(4);
 
     Request& get = add_request(root, "get", HttpMethod::Get, "/r/get");
@@ -176,6 +176,11 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     get.query_params.push_back({3, Text512("off"), Text1024("1"), true});
     get.headers.push_back({4, Text512("X-One"), Text1024("one"), false});
     get.headers.push_back({5, Text512("X-Off"), Text1024("off"), true});
+
+    // Escapes typed in the query stay as typed; a space in the path is sent encoded.
+    Request& encoded = add_request(root, "encoded", HttpMethod::Get, "/r/with space/%F0x");
+    encoded.query_params.push_back({11, Text512("q"), Text1024("%F0"), false});
+    encoded.query_params.push_back({12, Text512("s"), Text1024("hello%20world"), false});
 
     Request& json = add_request(root, "json", HttpMethod::Post, "/r/json");
     json.body = RequestBody{BodyType::JSON, R"({"a":[1,2],"b":"\u00e9"})", {}, ""};
@@ -211,7 +216,7 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     form.body.structured.push_back(FormField{10, Text512("f"), Text1024(""), {(work / "upload.txt").string()}, false, true, Text128("")});
 
     std::map<std::string, test::ReceivedRequest> sent;
-    for (const Request* request : {&get, &json})
+    for (const Request* request : {&get, &encoded, &json})
         sent[std::string(request->name.view())] = send(*request);
     for (const Request& request : folder.requests) sent[std::string(request.name.view())] = send(request);
 
@@ -267,6 +272,7 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     // What the comparison stands on.
     EXPECT_EQ(sent["get"].header("X-Off"), "");
     EXPECT_EQ(sent["path"].path, "/r/items/42");
+    EXPECT_EQ(sent["encoded"].target, "/r/with%20space/%F0x?q=%F0&s=hello%20world");
     EXPECT_EQ(decoded_pairs(sent["urlencoded"].body).size(), 2u);
     EXPECT_EQ(multipart_parts(sent["form"]).at("f"), "upload.txt|file content");
 }

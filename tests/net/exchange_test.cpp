@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "net/curl_codes.h"
 #include "net_test_util.h"
@@ -208,6 +209,8 @@ TEST_F(Exchange, FormFileThatCannotBeReadFailsTheTransfer)
     EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to send file: E_READ_ERROR"));
     EXPECT_EQ(completion.status, RequestStatus::Error);
     EXPECT_EQ(completion.body.view(), unknown_transfer_error_text);
+    EXPECT_TRUE(
+        log.contains(logging::Level::Debug, "Request finished with unhandled non OK result. Result: E_READ_ERROR"));
 }
 
 TEST_F(Exchange, UrlencodedBodyJoinsByPosition)
@@ -313,6 +316,142 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
     EXPECT_EQ(server.requests().size(), before + 31u);
 }
 
+TEST_F(Exchange, OnlyHttpAndHttpsAreSent)
+{
+    const std::string port = std::to_string(server.port());
+    server.route("/to-ftp", CannedReply(302, {{"Location", "ftp://127.0.0.1:" + port + "/file"}}));
+    server.route("/to-file", CannedReply(302, {{"Location", "file:///etc/passwd"}}));
+    const std::pair<std::string, const char*> cases[] = {
+        {"file:///etc/passwd", "file"},
+        // This one would write a whole HTTP request to the server's port.
+        {"gopher://127.0.0.1:" + port + "/_GET%20/echo%20HTTP/1.1%0d%0aHost:%20h%0d%0a%0d%0a", "gopher"},
+        {"dict://127.0.0.1:" + port + "/d:word", "dict"},
+        {"ftp://127.0.0.1:" + port + "/file", "ftp"},
+        {"nosuch://127.0.0.1/", "nosuch"},
+        {server.url("/to-ftp"), "ftp"},
+        {server.url("/to-file"), "file"},
+    };
+    for (const auto& [url, scheme] : cases) {
+        // The timeout only ends what would otherwise wait for a reply that never comes.
+        const Completion completion = harness.send(make_request(HttpMethod::Get, url), {5000, true});
+        EXPECT_EQ(completion.status, RequestStatus::Error) << url;
+        EXPECT_EQ(completion.body.view(), std::string("Unsupported protocol: ") + scheme) << url;
+    }
+    std::vector<std::string> targets;
+    for (const test::ReceivedRequest& received : server.requests()) targets.push_back(received.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/to-ftp", "/to-file"}));
+}
+
+TEST_F(Exchange, CredentialsStayWithTheirOrigin)
+{
+    test::LoopbackServer other;
+    const std::string port = std::to_string(server.port());
+    server.route("/same", CannedReply(302, {{"Location", "/echo"}}));
+    server.route("/other-port", CannedReply(302, {{"Location", other.url("/echo")}}));
+    server.route("/other-host", CannedReply(307, {{"Location", "http://localhost:" + port + "/echo"}}));
+    server.route("/back-home", CannedReply(302, {{"Location", other.url("/home")}}));
+    other.route("/home", CannedReply(302, {{"Location", server.url("/echo")}}));
+    struct Case {
+        const char* path;
+        test::LoopbackServer* reached;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"/same", &server, true},
+        {"/other-port", &other, false},
+        {"/other-host", &server, false},
+        {"/back-home", &server, true},
+    };
+    for (const AuthType type : {AuthType::ApiKey, AuthType::Token}) {
+        Request request = make_request(HttpMethod::Get, "");
+        request.headers = {header_row("Cookie", "c=1"), header_row("X-Other", "kept")};
+        request.auth.type = type;
+        request.auth.api_key_key.set("X-Api-Key");
+        request.auth.api_key_value.set("secret");
+        request.auth.bearer_token.set("secret");
+        const char* credential = type == AuthType::ApiKey ? "X-Api-Key" : "Authorization";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            request.url.set(server.url(c.path));
+            const Completion completion = harness.send(request, {0, true});
+            EXPECT_EQ(completion.status, RequestStatus::Success);
+            const test::ReceivedRequest received = c.reached->requests().back();
+            EXPECT_EQ(received.path, "/echo");
+            EXPECT_EQ(received.header(credential).ends_with("secret"), c.keeps) << credential;
+            EXPECT_EQ(received.header("Cookie") == "c=1", c.keeps);
+            EXPECT_EQ(received.header("X-Other"), "kept");
+        }
+        for (const test::ReceivedRequest& received : other.requests()) {
+            EXPECT_EQ(received.header(credential), "") << received.target;
+            EXPECT_EQ(received.header("Cookie"), "") << received.target;
+        }
+    }
+}
+
+TEST_F(Exchange, ResponseCutOffInsideItsHeadersIsAnError)
+{
+    const std::string cut_off = "Response cut off inside its headers";
+    const std::tuple<const char*, RequestStatus, std::string> cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/pl", RequestStatus::Error, cut_off},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", RequestStatus::Error, cut_off},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX-A: 1\r\n", RequestStatus::Error, cut_off},
+        // A body without a length ends with the connection: that is a whole response.
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nto the end", RequestStatus::Success, "to the end"},
+    };
+    for (const auto& [reply, status, body] : cases) {
+        server.route("/cut", CannedReply().raw_then_close(reply));
+        const Completion completion = harness.send(make_request(HttpMethod::Get, server.url("/cut")));
+        EXPECT_EQ(completion.status, status) << reply;
+        EXPECT_EQ(completion.body.view(), body) << reply;
+        EXPECT_EQ(completion.response.status_code, status == RequestStatus::Success ? 200 : 0);
+    }
+}
+
+TEST_F(Exchange, UrlOnTheWireIsTheUrlTyped)
+{
+    Request request = make_request(HttpMethod::Get, server.url("/a b/caf\u00e9/%F0/100%/x|y"));
+    request.query_params = {test::query_row("q", "%F0"), test::query_row("s", "hello%20world"),
+                            test::query_row("p", "100%"), test::query_row("k%2F", "a b")};
+    const Completion completion = harness.send(request);
+    EXPECT_EQ(completion.status, RequestStatus::Success) << completion.body.view();
+    EXPECT_EQ(last_received().target, "/a%20b/caf%c3%a9/%F0/100%25/x%7cy?q=%F0&s=hello%20world&p=100%25&k%2F=a%20b");
+    // A line break in the path goes out encoded: it never ends the request line.
+    harness.send(make_request(HttpMethod::Get, server.url("/echo\r\nX-Injected: 1")));
+    EXPECT_EQ(last_received().target, "/echo%0d%0aX-Injected:%201");
+    EXPECT_EQ(last_received().header("X-Injected"), "");
+}
+
+TEST_F(Exchange, BodiesGoOutWithoutExpect)
+{
+    // Past libcurl's own threshold for asking before a POST body.
+    const std::string big(std::size_t{2} << 20, 'b');
+    const std::string path = temp_file("tarnwick-expect.bin", big);
+    struct Case {
+        HttpMethod method;
+        BodyType type;
+        std::string text;
+    };
+    const Case cases[] = {
+        {HttpMethod::Put, BodyType::Text, "8 bytes!"}, {HttpMethod::Put, BodyType::File, ""},
+        {HttpMethod::Post, BodyType::File, ""},        {HttpMethod::Post, BodyType::JSON, big},
+        {HttpMethod::Patch, BodyType::Text, big},
+    };
+    for (const Case& c : cases) {
+        Request request = make_request(c.method, server.url("/echo"));
+        request.body.type = c.type;
+        request.body.text = c.text;
+        if (c.type == BodyType::File) request.body.binary_path = path;
+        const Completion completion = harness.send(request);
+        EXPECT_EQ(completion.status, RequestStatus::Success);
+        const test::ReceivedRequest received = last_received();
+        const std::string method(http_method_name(c.method));
+        EXPECT_EQ(received.method, method);
+        EXPECT_EQ(received.header("Expect"), "") << method;
+        EXPECT_TRUE(received.body == (c.type == BodyType::File ? big : c.text)) << method;
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(Exchange, ResponseHeaderRules)
 {
     server.route("/cookies", CannedReply(200, {{"Set-Cookie", "a=1; Path=/"},
@@ -363,7 +502,6 @@ int closed_port()
 
 TEST_F(Exchange, ErrorTexts)
 {
-    test::LogCapture log;
     Completion completion =
         harness.send(make_request(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
     EXPECT_EQ(completion.status, RequestStatus::Error);
@@ -382,16 +520,7 @@ TEST_F(Exchange, ErrorTexts)
 
     completion = harness.send(make_request(HttpMethod::Get, "http://"));
     EXPECT_EQ(completion.body.view(), "URL is not properly formatted");
-    // A line break in the URL never reaches the request line.
-    const std::size_t received = server.requests().size();
-    completion = harness.send(make_request(HttpMethod::Get, server.url("/echo\r\nX-Injected: 1")));
-    EXPECT_EQ(completion.body.view(), "URL is not properly formatted");
-    EXPECT_EQ(server.requests().size(), received);
 
-    completion = harness.send(make_request(HttpMethod::Get, "nosuch://127.0.0.1/"));
-    EXPECT_EQ(completion.body.view(), "An unknown error occurred.");
-    EXPECT_TRUE(log.contains(logging::Level::Debug,
-                             "Request finished with unhandled non OK result. Result: E_UNSUPPORTED_PROTOCOL"));
 }
 
 TEST(TransferErrorText, Table)

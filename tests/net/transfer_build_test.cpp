@@ -98,6 +98,26 @@ TEST(BuildFinalUrl, QueryRowsAndApiKeyPair)
     EXPECT_EQ(build_final_url(request, auth, nullptr), "http://h/p");
 }
 
+TEST(BuildFinalUrl, EscapesStayAndWhatAUrlCannotHoldIsEncoded)
+{
+    const std::pair<const char*, const char*> paths[] = {
+        {"http://h/a b", "http://h/a%20b"},
+        {"http://h/%F0%9f/%zz/%4", "http://h/%F0%9f/%25zz/%254"},
+        {"http://h/caf\u00e9/\xff", "http://h/caf%c3%a9/%ef%bf%bd"},
+        {"http://h/\"<>\\^`{|}[]\x7f", "http://h/%22%3c%3e%5c%5e%60%7b%7c%7d%5b%5d%7f"},
+        {"http://h/!$&'()*+,;=:@-._~/", "http://h/!$&'()*+,;=:@-._~/"},
+        {"http://[::1]:80/p q", "http://[::1]:80/p%20q"},  // the authority as it is
+        {"h:81/p q", "h:81/p%20q"},
+        {"http://h", "http://h"},
+    };
+    for (const auto& [typed, sent] : paths) EXPECT_EQ(build_final_url(make_request(HttpMethod::Get, typed), {}, nullptr), sent);
+
+    Request request = make_request(HttpMethod::Get, "http://h/:id");
+    request.path_params = {{"id", path_value("%2F x")}};
+    request.query_params = {query_row("%41", "%F0%9f %zz%")};
+    EXPECT_EQ(build_final_url(request, {}, nullptr), "http://h/%2F%20x?%41=%F0%9f%20%25zz%25");
+}
+
 using Lines = std::vector<std::string>;
 
 TEST(BuildHeaderLines, OrderAndDroppedRows)

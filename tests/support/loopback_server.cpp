@@ -257,6 +257,10 @@ void LoopbackServer::serve(int fd)
             reply.body = request.raw;
         }
         if (reply.close_without_reply) return;
+        if (reply.raw) {
+            send_all(fd, *reply.raw);
+            return;
+        }
         if (reply.delay_ms > 0 && !pause(reply.delay_ms)) return;
 
         std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(reason_phrase(reply.status)) + "\r\n";

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +46,8 @@ struct CannedReply {
     CannedReply& paused_after(std::size_t bytes, int ms) { pause_after = bytes; pause_ms = ms; return *this; }
     // Reads the request, then hangs up without a reply.
     CannedReply& hang_up() { close_without_reply = true; return *this; }
+    // Reads the request, sends exactly these bytes as the reply, then hangs up.
+    CannedReply& raw_then_close(std::string bytes) { raw = std::move(bytes); return *this; }
 
     int status = 200;
     HeaderList headers;  // sent in order; Content-Length is added unless given
@@ -53,6 +56,7 @@ struct CannedReply {
     std::size_t pause_after = std::string::npos;
     int pause_ms = 0;
     bool close_without_reply = false;
+    std::optional<std::string> raw;
 };
 
 class LoopbackServer {
