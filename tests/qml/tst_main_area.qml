@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/"
+import Tarnwick.Models
 
 // The tab strip and the life of tabs, driven through the real window: new tabs, the selection
 // after closing, the tab menu, renaming, the unsaved-changes prompt and the environment menu.
@@ -543,7 +544,7 @@ WindowTestCase {
         return [
             { tag: "query parameters", button: "addNewButton", page: 0 },
             { tag: "headers", button: "addNewButton", page: 3 },
-            { tag: "form fields", button: "addFieldButton", page: 1, body: Body.MultipartFormData },
+            { tag: "form fields", button: "addFieldButton", page: 1, body: BodyType.Form },
             { tag: "environment variables", button: "addVariableButton", environment: true }
         ]
     }
