@@ -565,6 +565,11 @@ Item {
                     let saved = true
                     if (mainArea.isModified(row) && mainArea.tabRole(row, 30) === 0)
                         saved = backend.save_request_tab(row)
+                    if (saved && mainArea.isModified(row)) {
+                        // The file could not be written: the tab keeps its changes, the rest waits.
+                        indices = []
+                        return
+                    }
                     if (saved) {
                         backend.close_request_tab(row)
                         dropFirst()
