@@ -71,8 +71,17 @@ signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$program" 2>/dev/null) &
   pid=$!
 }
+# Waits (30 s at most) until the background process runs the program itself, past any
+# launcher it was started through (a python3 shim can take seconds on a loaded machine).
+wait_for_program() {
+  for _ in $(seq 300); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && return
+    sleep 0.1
+  done
+}
 # Ends the background program after it has had time to start; $1 names the case.
 expect_running() {
+  wait_for_program
   sleep 2
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
@@ -143,9 +152,10 @@ for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
 os.execv(sys.argv[1], sys.argv[1:])' "$program" >/dev/null 2>&1) &
   pid=$!
   bit=$(signal_bit "$signal")
+  wait_for_program
   for _ in $(seq 300); do
     caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    [ "$(readlink "/proc/$pid/exe")" = "$program" ] && [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
+    [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
     sleep 0.1
   done
   kill -"$signal" "$pid"
