@@ -45,7 +45,8 @@ SideBarTestCase {
         verify(found, "no item named " + name)
         return found
     }
-    function tabRole(row, role) { return backend.tabs.data(backend.tabs.index(row, 0), role) }
+    // Whether the tab at `row` shows its dot for unsaved changes.
+    function modified(row) { return bar.itemAtIndex(row).modified }
     function tabShows(row, text) { return findVisible(bar.itemAtIndex(row), o => o.text === text) !== null }
 
     // The side bar's row named `name` (a collection or a request), once it is shown.
@@ -98,13 +99,13 @@ SideBarTestCase {
         keyClick(Qt.Key_Return)
         waitNoPopup()
         tryVerify(() => tabShows(0, "Renamed"), 3000, "the tab shows the new name")
-        verify(!tabRole(0, 3))
+        verify(!modified(0))
 
         // Saved after an edit: written in place, the ids stay unique, no collection is asked for.
         renameCurrentTab("Edited")
-        verify(tabRole(0, 3))
+        verify(modified(0))
         keySequence(StandardKey.Save)
-        verify(!tabRole(0, 3))
+        verify(!modified(0))
         const save = findChild(win.mainArea, "saveToCollectionDialog")
         verify(!save || !save.opened, "no collection is asked for")
         const stored = JSON.parse(storedText()).workspaces[backend.current_workspace_index].collections
@@ -113,12 +114,12 @@ SideBarTestCase {
         // Deleted in the side bar: its open tab stays, modified.
         clickSideRow("No id")
         tryCompare(bar, "count", 2)
-        verify(!tabRole(1, 3))
+        verify(!modified(1))
         clickSideRow("No id", Qt.RightButton)
         chooseMenuEntry("Delete")
         clickCentre(mustShow("deleteDialogConfirm"))
         waitNoPopup()
-        verify(tabRole(1, 3))
+        verify(modified(1))
     }
 
     function test_b_a_save_that_cannot_be_written_changes_nothing_stored() {
@@ -132,7 +133,7 @@ SideBarTestCase {
 
         testFiles.setConfigFolderWritable(false)
         keySequence(StandardKey.Save)
-        verify(tabRole(0, 3), "the tab keeps its changes")
+        verify(modified(0), "the tab keeps its changes")
         testFiles.setConfigFolderWritable(true)
         sideRow("Untitled")
         // A later save of something else does not write them.
@@ -146,7 +147,7 @@ SideBarTestCase {
         clickSideRow("Untitled")
         tryCompare(bar, "count", 1)
         verify(tabShows(0, "Untitled"))
-        verify(!tabRole(0, 3))
+        verify(!modified(0))
 
         // The save after a failed one writes them.
         renameCurrentTab("Edited")
@@ -154,7 +155,7 @@ SideBarTestCase {
         keySequence(StandardKey.Save)
         testFiles.setConfigFolderWritable(true)
         keySequence(StandardKey.Save)
-        verify(!tabRole(0, 3))
+        verify(!modified(0))
         sideRow("Edited")
         verify(storedText().indexOf("Edited") >= 0)
 
@@ -163,7 +164,7 @@ SideBarTestCase {
         testFiles.setConfigFolderWritable(false)
         closeCurrentTabWith("unsavedSaveButton")
         compare(bar.count, 1)
-        verify(tabRole(0, 3))
+        verify(modified(0))
         sideRow("Edited")
     }
 
@@ -174,7 +175,7 @@ SideBarTestCase {
         const url = area("urlField")
         tryVerify(() => url.activeFocus)
         typeText("http://127.0.0.1:1/new")
-        verify(tabRole(0, 3))
+        verify(modified(0))
 
         testFiles.setConfigFolderWritable(false)
         keySequence(StandardKey.Save)
@@ -192,7 +193,7 @@ SideBarTestCase {
         clickSideRow("Target")
         tryVerify(() => findVisible(findChild(sideBar, "collectionsTree"), o => o.objectName === "placeholderRow") !== null)
         verify(tabShows(0, "Untitled"))
-        verify(tabRole(0, 3))
+        verify(modified(0))
         keySequence(StandardKey.Save)
         tryVerify(() => save.opened, 3000, "a collection is asked for again")
     }
