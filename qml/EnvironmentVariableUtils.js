@@ -31,6 +31,7 @@ function computeRanges(text, model) {
 }
 
 // Ranges {start, end (exclusive), hasValue, key, value} of the placeholders, in text order.
+// Braces around blanks only name nothing and are not placeholders.
 function computeRangesFromMap(text, variableMap) {
     const source = text === undefined || text === null ? "" : String(text)
     const map = variableMap || Object.create(null)
@@ -39,7 +40,9 @@ function computeRangesFromMap(text, variableMap) {
     let match
     while ((match = pattern.exec(source)) !== null) {
         const key = match[1].trim()
-        const hasValue = key !== "" && Object.prototype.hasOwnProperty.call(map, key)
+        if (key === "")
+            continue  // blanks only: no name, so no placeholder (the substitution leaves it)
+        const hasValue = Object.prototype.hasOwnProperty.call(map, key)
         ranges.push({
             start: match.index,
             end: match.index + match[0].length,

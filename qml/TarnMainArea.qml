@@ -561,6 +561,11 @@ Item {
                     let saved = true
                     if (mainArea.isModified(row) && mainArea.tabRole(row, TabRole.TabTypeRole) === TabKind.Request)
                         saved = backend.save_request_tab(row)
+                    if (saved && mainArea.isModified(row)) {
+                        // The file could not be written: the tab keeps its changes, the rest waits.
+                        indices = []
+                        return
+                    }
                     if (saved) {
                         backend.close_request_tab(row)
                         dropFirst()

@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <cerrno>
@@ -59,7 +60,50 @@ void ignore_broken_pipes()
     ::sigaction(SIGPIPE, &action, nullptr);
 }
 
+// The pipe that the termination signals are reported on: the handler writes a byte to its write
+// end, the event loop watches its read end. -1 while there is none.
+int quit_pipe[2] = {-1, -1};
+
+extern "C" void report_termination_signal(int)
+{
+    const int saved = errno;  // the interrupted code may be about to read it
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(quit_pipe[1], &byte, 1);
+    errno = saved;
+}
+
 }  // namespace
+
+std::unique_ptr<QSocketNotifier> quit_on_termination_signals()
+{
+    if (quit_pipe[0] < 0) {
+        int fds[2];
+        if (::pipe(fds) != 0) return nullptr;
+        for (const int fd : fds) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+        quit_pipe[0] = fds[0];
+        quit_pipe[1] = fds[1];
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction current {};
+            // A signal ignored by whoever started the program (nohup, a background job) stays ignored.
+            if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = &report_termination_signal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(number, &action, nullptr);
+        }
+    }
+    auto notifier = std::make_unique<QSocketNotifier>(quit_pipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char bytes[64];
+        while (::read(quit_pipe[0], bytes, sizeof bytes) > 0) {}
+        QCoreApplication::quit();
+    });
+    return notifier;
+}
 
 bool start_core(int& exit_status)
 {
@@ -170,6 +214,7 @@ int run_program(int argc, char** argv)
         name_application();
         load_fonts();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));
+        const auto quit_on_signals = quit_on_termination_signals();
 
         auto engine = std::make_unique<QQmlApplicationEngine>();
         start_backend();

@@ -1,7 +1,10 @@
 // Start-up and shut-down of the whole system.
 #pragma once
 
+#include <memory>
+
 class QQmlEngine;
+class QSocketNotifier;
 
 namespace tarnwick {
 
@@ -24,6 +27,13 @@ void start_backend();
 // Publishes the backend object on an engine as its one context property "backend", and the
 // native QML types the window uses beside it.
 void publish_backend(QQmlEngine& engine);
+
+// Makes SIGTERM (what a logout sends), SIGINT and SIGHUP end the event loop as closing the
+// window does, so that shut-down runs in order and the saver thread finishes its writing; a
+// signal that whoever started the program ignores stays ignored. The handler only writes to a
+// pipe; the returned notifier (made after the application object) reads it and quits. Signals
+// that come while no notifier watches are acted on by the next one made.
+std::unique_ptr<QSocketNotifier> quit_on_termination_signals();
 
 // Everything after the event loop: the worker is stopped and joined before anything it
 // touches is freed; the loggers close last.

@@ -206,6 +206,21 @@ void write_saved_content(Request& stored, const Request& tab)
     forget_written_form(stored);
 }
 
+// Gives a stored request back the stored part a failed save had replaced (`previous`, taken
+// with copy_request_content before it).
+void put_back_saved_content(Request& stored, Request&& previous)
+{
+    stored.name = previous.name;
+    stored.method = previous.method;
+    stored.url = std::move(previous.url);
+    stored.body = std::move(previous.body);
+    stored.query_params = std::move(previous.query_params);
+    stored.headers = std::move(previous.headers);
+    stored.path_params = std::move(previous.path_params);
+    stored.auth = std::move(previous.auth);
+    forget_written_form(stored);
+}
+
 // The rest of a move of a request tab's stored request into `collection`: every tab linked to
 // it follows; what it inherits may have changed.
 void relink_tabs(const Collection* from, std::int64_t id, Collection* to)
@@ -417,13 +432,18 @@ bool backend::save_request_tab(int request_index)
         announce_tab(request_index, {R::EffectiveAuthType, R::EffectiveAuthApiKeyKey, R::EffectiveAuthApiKeyAddTo});
         return false;
     }
+    // The tab shows no changes only once they are on disk. A write that fails leaves the stored
+    // request as the file has it, so a later save does not write the tab's changes behind its
+    // back and discarding them really discards them; the tab keeps them until a save succeeds.
+    Request previous = copy_request_content(*stored);
     write_saved_content(*stored, request);
-    announce_tree(tree_index_of(stored), {T::Name, T::RequestMethod});
-    // The tab shows no changes only once they are on disk.
     if (save_workspaces_now()) {
         request.modification_hash = request_digest(request);
         request.is_modified = false;
+    } else {
+        put_back_saved_content(*stored, std::move(previous));
     }
+    announce_tree(tree_index_of(stored), {T::Name, T::RequestMethod});
     announce_tab(request_index, {R::IsModified});
     return true;
 }
@@ -432,6 +452,12 @@ void backend::add_request_to_collection(int request_index, QModelIndex collectio
 {
     Request& request = request_of_tab(request_index);
     Collection* holder = collection_of_tree_index(collection_item_index);
+    // What the tab was, for a write that fails.
+    Collection* const earlier_collection = request.collection;
+    const Text128 earlier_name = request.name;
+    const Hash128 earlier_baseline = request.modification_hash;
+    const bool earlier_modified = request.is_modified;
+
     request.collection = holder;
     request.name.set(name.toStdString());
     request.modification_hash = request_digest(request);
@@ -444,9 +470,16 @@ void backend::add_request_to_collection(int request_index, QModelIndex collectio
     stored.modification_hash = request.modification_hash;
     TreeRows(holder).insert(next_request_row(*holder), [&] { holder->requests.push_back(std::move(stored)); });
     if (!save_workspaces_now()) {
-        // Not on disk: the tab keeps showing changes until a save succeeds.
-        request.modification_hash = {};
-        request.is_modified = true;
+        // Not on disk: the collection loses the request again and the tab is as it was, so the
+        // next save asks for a collection again.
+        TreeRows(holder).remove(next_request_row(*holder) - 1, [&] {
+            std::unique_ptr<Request> taken = holder->requests.take(holder->requests.size() - 1);
+            destroy_request(*taken);
+        });
+        request.collection = earlier_collection;
+        request.name = earlier_name;
+        request.modification_hash = earlier_baseline;
+        request.is_modified = earlier_modified;
     }
     announce_tab(request_index,
                  {R::IsModified, R::Name, R::EffectiveAuthType, R::EffectiveAuthApiKeyKey, R::EffectiveAuthApiKeyAddTo});

@@ -256,12 +256,14 @@ int request_body_seek_cb(void* userp, curl_off_t offset, int origin)
     return fseeko(transfer->body_file, offset, origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
-// The response text for a body file that cannot be opened (`error_number` from open()).
+// The response text for a body file that cannot be opened (`error_number` from open(); 0 for
+// a file that opens but is not a regular file).
 std::string open_failure_text(int error_number, const std::string& path)
 {
     if (error_number == ENOENT) return "File \"" + path + "\" specified in the body doesn't exist";
     if (error_number == EACCES || error_number == EPERM) return "Tarnwick lacks the permissions to access \"" + path + "\"";
-    LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), error_name(error_number).c_str());
+    const std::string name = error_number ? error_name(error_number) : "not a regular file";
+    LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), name.c_str());
     return "Unknown error";
 }
 
@@ -270,7 +272,8 @@ std::string open_failure_text(int error_number, const std::string& path)
 // returns false with the text for the response data (empty when there is none to show).
 bool open_body_file(Transfer& transfer, const std::string& path, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waiting on open: a named pipe must not hold the UI thread until a writer comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = open_failure_text(errno, path);
         return false;
@@ -283,9 +286,9 @@ bool open_body_file(Transfer& transfer, const std::string& path, std::string& er
         error.clear();
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {  // a folder opens, but cannot be read as a body
+    if (!S_ISREG(info.st_mode)) {  // a folder, a named pipe or a device opens, but is no body
         ::close(fd);
-        error = open_failure_text(EISDIR, path);
+        error = open_failure_text(S_ISDIR(info.st_mode) ? EISDIR : 0, path);
         return false;
     }
     transfer.body_file = ::fdopen(fd, "rb");

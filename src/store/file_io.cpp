@@ -133,24 +133,29 @@ void remove_leftover_temporaries(const std::string& path)
 
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe in the file's place must not hold the caller until
+    // a writer comes. Only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return ReadStatus::Missing;
         error = describe("cannot open", path, errno);
         return ReadStatus::Failed;
     }
-    std::string bytes;
+    const auto give_up = [&](std::string text) {
+        error = std::move(text);
+        ::close(fd);
+        return ReadStatus::Failed;
+    };
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) != 0) return give_up(describe("cannot examine", path, errno));
+    if (!S_ISREG(info.st_mode)) return give_up("cannot read " + path + ": not a regular file");
+    std::string bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = describe("cannot read", path, errno);
-            ::close(fd);
-            return ReadStatus::Failed;
-        }
+        if (n < 0) return give_up(describe("cannot read", path, errno));
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }

@@ -12,7 +12,8 @@ namespace tarnwick {
 enum class ReadStatus { Ok, Missing, Failed };
 
 // Reads the whole file into `out`. Missing when it does not exist; Failed with `error` set on
-// any other error.
+// any other error, and for anything that is not a regular file (a folder, a named pipe, a
+// device), which is refused without waiting on it.
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error);
 
 // Replaces the file at `path` with `bytes`: a temporary file "<file>.tmp-XXXXXX" in the same

@@ -690,7 +690,6 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
     NoteOrder order(order_);  // method, body, auth
     const InnerOrder inner(order_, order);
     unsigned seen = 0;
-    bool linked = false;
     std::string_view key;
     while (r.next_key(key)) {
         if (key == "id") {
@@ -712,10 +711,6 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
         } else if (key == "url") {
             if (!text(r, out.url, "request", key)) return false;
             seen |= 8;
-        } else if (key == "collection_id" && is(r, Kind::Integer)) {
-            std::int64_t ignored;
-            r.read_integer(ignored);
-            linked = true;
         } else if (key == "body" && is(r, Kind::Object)) {
             order.enter(1);
             if (!get_body(r, out.body)) return false;
@@ -735,7 +730,9 @@ bool RecordReader::get_request(Reader& r, Request& out, Collection* node)
         }
     }
     if (!require(r, start, seen, "request", {"id", "name", "method", "url"})) return false;
-    if (linked) out.collection = node;
+    // A stored request belongs to the collection that holds it, whatever its "collection_id"
+    // says (an integer of another node, null, or nothing): the tabs find it through that link.
+    out.collection = node;
     out.modification_hash = compute_request_hash(hash_, out);
     out.is_modified = false;
     return true;

@@ -71,12 +71,21 @@ signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$program" 2>/dev/null) &
   pid=$!
 }
-# Ends the background program once its log shows that the settings were loaded (or after a
-# minute, on a machine slow enough to need it), then a moment more; $1 names the case, $2 is
-# the program's working folder.
+# Waits (30 s at most) until the background process runs the program itself, past any
+# launcher it was started through (a python3 shim can take seconds on a loaded machine).
+wait_for_program() {
+  for _ in $(seq 300); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && return
+    sleep 0.1
+  done
+}
+# Ends the background program once its log holds a line of start-up (or after a minute, on a
+# machine slow enough to need it), then a moment more; $1 names the case, $2 is the program's
+# working folder, $3 the text awaited (the settings' Info line when not given).
 expect_running() {
+  wait_for_program
   for _ in $(seq 600); do
-    grep -q "$loaded" "$2/tarnwick.log" 2>/dev/null && break
+    grep -qF "${3:-$loaded}" "$2/tarnwick.log" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -124,6 +133,48 @@ for name in collections.json.tmp-Ab12Cd collections.json.bak.tmp-000000 config.j
     fail "no Info line for the leftover $name"
 done
 [ -e "$config5/notes.tmp-abcdef" ] || fail "a file of another name was removed"
+
+# 8. A named pipe in place of either file blocks nothing: each is logged as unreadable and the
+#    program runs.
+mkdir -p "$work/home9/.config/tarnwick" "$work/run9"
+config9="$work/home9/.config/tarnwick"
+mkfifo "$config9/config.json" "$config9/collections.json"
+(cd "$work/run9" && HOME="$work/home9" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >/dev/null 2>&1) &
+pid=$!
+expect_running "named pipes" "$work/run9" "Failed to load local workspaces"
+for line in "Failed to load configuration file: cannot read $config9/config.json: not a regular file" \
+            "Failed to load local workspaces: cannot read $config9/collections.json: not a regular file"; do
+  grep -Fq "$line" "$work/run9/tarnwick.log" || fail "named pipes: no line \"$line\""
+done
+
+# 9. SIGTERM (a logout), SIGINT and SIGHUP end the program the way closing the window does:
+#    shut-down runs and the status is 0. The signal is sent once the program has taken it over.
+signal_bit() { echo $((1 << ($(kill -l "$1") - 1))); }
+for signal in TERM INT HUP; do
+  mkdir -p "$work/run-$signal"
+  (cd "$work/run-$signal" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec python3 -c '
+import os, signal, sys
+for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    signal.signal(number, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$program" >/dev/null 2>&1) &
+  pid=$!
+  bit=$(signal_bit "$signal")
+  wait_for_program
+  for _ in $(seq 300); do
+    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
+    sleep 0.1
+  done
+  kill -"$signal" "$pid"
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$signal: the program did not end"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "SIG$signal: status $status, expected 0"
+done
 
 if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi
 exit 1

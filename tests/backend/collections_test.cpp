@@ -422,15 +422,42 @@ TEST_F(Collections, SavesThatCannotBeKeptAreReported)
     EXPECT_EQ(tab_request(0).collection, nullptr);
     EXPECT_TRUE(tab_request(0).is_modified);
 
-    // The file cannot be written: the tab keeps its changes and an Error is logged.
+    // The file cannot be written: the tab keeps its changes and an Error is logged. The stored
+    // request stays as the file has it, so no later save writes the changes behind the tab's
+    // back; the next save of the tab does.
     b.add_request_to_collection(0, at({0}), "Kept");
+    const Request& stored = state.workspaces[0].collections[0]->requests[0];
     std::filesystem::remove(file());
     std::filesystem::create_directories(file() / "in-the-way");
     b.rename_request_tab(0, "Changed again");
+    b.set_request_method(0, static_cast<int>(HttpMethod::Post));
     problems.clear();
     EXPECT_TRUE(b.save_request_tab(0));
     EXPECT_TRUE(tab_request(0).is_modified);
     EXPECT_FALSE(problems.empty());
+    EXPECT_EQ(stored.name.view(), "Kept");
+    EXPECT_EQ(stored.method, HttpMethod::Get);
+    EXPECT_EQ(name(at({0, 0})), "Kept");
+    std::filesystem::remove_all(file());
+    b.create_collection(QModelIndex(), "D");
+    expect_saved("a later save");
+    EXPECT_EQ(read_file(file()).find("Changed again"), std::string::npos);
+    EXPECT_TRUE(b.save_request_tab(0));
+    EXPECT_FALSE(tab_request(0).is_modified);
+    EXPECT_EQ(stored.name.view(), "Changed again");
+    expect_saved("saved again");
+
+    // Adding a tab to a collection: the request leaves the collection again, the tab is as it was.
+    b.open_request_tab();
+    b.set_request_url(1, "/new");
+    std::filesystem::remove(file());
+    std::filesystem::create_directories(file() / "in-the-way");
+    b.add_request_to_collection(1, at({1}), "Lost");
+    EXPECT_TRUE(tree().data(at({1, 0}), role_number(T::IsEmpty)).toBool());
+    EXPECT_EQ(tab_request(1).collection, nullptr);
+    EXPECT_EQ(tab_request(1).name.view(), "Untitled");
+    EXPECT_TRUE(tab_request(1).is_modified);
+    EXPECT_FALSE(b.save_request_tab(1));
     std::filesystem::remove_all(file());
 }
 

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "support/backend_test_support.h"
 #include "support/loopback_server.h"
+#include "support/named_pipe.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -258,17 +259,25 @@ TEST_F(SendRequest, EscapedViewOfALargeBodyIsPreparedInTheBackground)
     eager_undecoded_limit = eager;
 }
 
-TEST_F(SendRequest, MissingBodyFileIsAnErrorAtOnce)
+// A body file that is missing, or that is no regular file (a named pipe would hold the UI
+// thread until a writer came), ends the send in Error at once.
+TEST_F(SendRequest, UnreadableBodyFileIsAnErrorAtOnce)
 {
-    b.open_request_tab();
-    b.set_request_url(0, QString::fromStdString(server.url("/upload")));
-    b.set_request_body_type(0, static_cast<int>(BodyType::File));
-    b.set_request_body_file(0, QString::fromStdString((home / "no-such-file.bin").string()));
-    b.send_request(0);
-    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
-    EXPECT_FALSE(role(0, R::ResponseData).toString().isEmpty());
-    run_events_for(50);
-    EXPECT_TRUE(server.requests().empty());
+    test::NamedPipe pipe((home / "pipe.bin").string());
+    ASSERT_TRUE(pipe.made());
+    for (const std::filesystem::path& path : {home / "no-such-file.bin", home / "pipe.bin"}) {
+        SCOPED_TRACE(path.string());
+        b.close_all_request_tabs();
+        b.open_request_tab();
+        b.set_request_url(0, QString::fromStdString(server.url("/upload")));
+        b.set_request_body_type(0, static_cast<int>(BodyType::File));
+        b.set_request_body_file(0, QString::fromStdString(path.string()));
+        EXPECT_TRUE(pipe.returns_without_writer([&] { b.send_request(0); }));
+        EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
+        EXPECT_FALSE(role(0, R::ResponseData).toString().isEmpty());
+        run_events_for(50);
+        EXPECT_TRUE(server.requests().empty());
+    }
 }
 
 }  // namespace

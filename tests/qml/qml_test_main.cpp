@@ -2,7 +2,10 @@
 // started the way the program starts it, in the working folder and HOME it is given, with
 // Qt's model tester watching the backend's models.
 #include "app/startup.h"
+#include "backend/app_state.h"
 #include "backend/global_models.h"
+#include "backend/stored_data.h"
+#include "store/workspaces_json.h"
 #include "qml_loopback.h"
 #include "support/model_watch.h"
 
@@ -32,6 +35,39 @@ public:
         QFile file(QUrl(url).toLocalFile());
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
     }
+
+    // Adds the collections of a text in the stored form (a version-1 file: {"collections":
+    // [...]}) to the active workspace, read as start-up reads collections.json.
+    Q_INVOKABLE bool addStoredCollections(const QString& text)
+    {
+        tarnwick::CollectionsFile file;
+        std::string error;
+        if (!tarnwick::read_collections_text(text.toStdString(), tarnwick::state.collections_arena,
+                                             *tarnwick::state.request_hash_state, file, error))
+            return false;
+        for (tarnwick::Collection* root : file.collections) tarnwick::append_root_collection(root);
+        return true;
+    }
+
+    // Moves the configuration folder below a regular file, where nothing can be written, or
+    // (`writable`) back where it was.
+    Q_INVOKABLE void setConfigFolderWritable(bool writable)
+    {
+        if (writable) {
+            if (saved_config_home.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", saved_config_home);
+            return;
+        }
+        saved_config_home = qgetenv("XDG_CONFIG_HOME");
+        const QString blocker = QDir::home().filePath(QStringLiteral("not-a-folder"));
+        QFile(blocker).open(QIODevice::WriteOnly);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
+    }
+
+private:
+    QByteArray saved_config_home;
 };
 
 // Saves what a window shows, pop-ups included, into the folder named by

@@ -78,6 +78,9 @@ Item {
                   ranges: [{ start: 0, end: 8, hasValue: true, key: "host", value: "example.com" },
                            { start: 8, end: 16, hasValue: false, key: "port", value: "" }] },
                 { tag: "empty braces", text: "{{}}", ranges: [] },
+                { tag: "blanks only", text: "{{ }}{{\t}}{{ \t }}", ranges: [] },
+                { tag: "blanks only, then a placeholder", text: "{{ }}{{port}}",
+                  ranges: [{ start: 5, end: 13, hasValue: false, key: "port", value: "" }] },
                 { tag: "inherited key names", text: "{{toString}}{{__proto__}}",
                   ranges: [{ start: 0, end: 12, hasValue: false, key: "toString", value: "" },
                            { start: 12, end: 25, hasValue: false, key: "__proto__", value: "" }] },
@@ -91,11 +94,8 @@ Item {
                     JSON.stringify(data.ranges))
         }
 
-        function test_blank_name_has_no_value() {
-            const ranges = EnvironmentVariableUtils.computeRangesFromMap("{{  }}", { "": "x" })
-            compare(ranges.length, 1)
-            compare(ranges[0].key, "")
-            compare(ranges[0].hasValue, false)
+        function test_blank_name_is_no_placeholder() {
+            compare(EnvironmentVariableUtils.computeRangesFromMap("{{  }}", { "": "x" }).length, 0)
             compare(EnvironmentVariableUtils.computeRangesFromMap(undefined, {}).length, 0)
         }
 

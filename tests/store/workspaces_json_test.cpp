@@ -107,9 +107,9 @@ TEST(WorkspacesJson, RichFileReadsIntoLinkedRecords)
     EXPECT_EQ(upload.body.structured[0].file_paths, (std::vector<std::string>{"/tmp/a.bin", "/tmp/b b.bin"}));
     EXPECT_EQ(upload.method, HttpMethod::Put);
     EXPECT_EQ(upload.auth.api_key_add_to, ApiKeyAddTo::QueryParam);
-    EXPECT_EQ(api->requests[4].collection, nullptr);
     EXPECT_EQ(api->requests[7].body.type, BodyType::None);
     for (const auto& request : api->requests) {
+        EXPECT_EQ(request.collection, api);
         EXPECT_FALSE(request.is_modified);
         EXPECT_EQ(request.modification_hash, compute_request_hash(loaded->hash, request));
     }
@@ -215,7 +215,8 @@ TEST(WorkspacesJson, ReadingRules)
     const std::string e_method = "Failed to retrieve request method from config. Defaulting to GET";
     const Case cases[] = {
         {"minimal", request_with(""), true, {}, [](const Request& r) {
-             EXPECT_EQ(r.collection, nullptr);
+             ASSERT_NE(r.collection, nullptr);
+             EXPECT_EQ(r.collection->id, 5);
              EXPECT_EQ(r.body.type, BodyType::None);
              EXPECT_EQ(r.auth, Authorization{});
          }},
@@ -269,7 +270,7 @@ TEST(WorkspacesJson, ReadingRules)
         {"collection_id of another node", request_with(R"("collection_id":12345)"), true, {},
          [](const Request& r) { ASSERT_NE(r.collection, nullptr); EXPECT_EQ(r.collection->id, 5); }},
         {"collection_id null", request_with(R"("collection_id":null)"), true, {},
-         [](const Request& r) { EXPECT_EQ(r.collection, nullptr); }},
+         [](const Request& r) { ASSERT_NE(r.collection, nullptr); EXPECT_EQ(r.collection->id, 5); }},
         {"long texts", R"({"id":3,"name":")" + std::string(200, 'n') + R"(","method":"GET","url":"u","body":{"type":1,"text":")" +
                            std::string(5000, 't') + R"(","structured":[],"file":""}})",
          true, {}, [](const Request& r) {
@@ -436,6 +437,7 @@ TEST(WorkspacesJson, DeepestTreeReadsBackAndDeeperNestingFailsCleanly)
         }
         parent->requests.emplace_back().body.type = BodyType::Form;
         parent->requests.back().body.structured.emplace_back().file_paths = {"/f"};
+        parent->requests.back().collection = parent;
         const std::string text = write(file);
         return text;
     };

@@ -3,7 +3,9 @@
 #include "store/config.h"
 #include "store/workspaces_json.h"
 #include "store_test_support.h"
+#include "support/named_pipe.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -206,6 +208,46 @@ TEST(WorkspacesStore, FileThatFailedToLoadIsNeverOverwritten)
         ASSERT_TRUE(s.save());
         EXPECT_EQ(names_starting(dir.path(), "collections.json.unreadable-").size(), 1u);
         EXPECT_NE(read_file(s.path + ".bak").find("\"id\":77"), std::string::npos);
+    }
+}
+
+// A named pipe in place of either file is unreadable at once (nothing waits for a writer), and
+// is set aside before the first save writes the file anew.
+TEST(WorkspacesStore, NamedPipesInPlaceOfTheFilesAreUnreadable)
+{
+    struct Case {
+        std::string file;
+        std::string logged;
+        std::function<void(const std::string&)> load;
+        std::function<bool(const std::string&)> save;
+    };
+    Config config;
+    ConfigFileGuard config_guard;
+    std::unique_ptr<Session> session;
+    const Case cases[] = {
+        {"config.json", "Failed to load configuration file: ",
+         [&](const std::string& path) { EXPECT_TRUE(load_config(path, config, config_guard)); },
+         [&](const std::string& path) { return save_config(path, config, config_guard); }},
+        {"collections.json", "Failed to load local workspaces: ",
+         [&](const std::string& path) {
+             session = std::make_unique<Session>(path);
+             EXPECT_EQ(session->load().status, WorkspacesLoadStatus::Failed);
+         },
+         [&](const std::string&) { return session->save(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const std::string path = dir.file(c.file);
+        NamedPipe pipe(path);
+        ASSERT_TRUE(pipe.made());
+        LogCapture log;
+        EXPECT_TRUE(pipe.returns_without_writer([&] { c.load(path); }));
+        EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged + "cannot read " + path + ": not a regular file"});
+
+        ASSERT_TRUE(pipe.returns_without_writer([&] { EXPECT_TRUE(c.save(path)); }));
+        EXPECT_EQ(names_starting(dir.path(), c.file + ".unreadable-").size(), 1u);
+        EXPECT_FALSE(read_file(path).empty());
     }
 }
 
