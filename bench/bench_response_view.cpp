@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <signal.h>
 #include <time.h>
@@ -388,6 +389,17 @@ int run_one(int argc, char** argv, std::size_t body_mb, bool escaped)
             figures.escaped_toggled = true;
         }
 
+        // 8. A small response replaces the large one: what the process holds then, against
+        // before the send (the old texts are let go at once, not at the script engine's
+        // next collection).
+        backend_object->set_request_url(0, QStringLiteral("http://127.0.0.1:%1/small").arg(server.port));
+        succeeded = false;
+        driver.click(driver.item("sendButton"));
+        driver.wait_until([&] { return succeeded; }, 60);
+        driver.wait_until([&] { return false; }, 1.0);  // large frees run in the background
+        ::malloc_trim(0);
+        const double replaced_mb = static_cast<double>(status_kb("VmRSS:") - rss_before_kb) / 1024.0;
+
         std::printf("%zu MB JSON on one line%s:\n", body_mb, escaped ? " (escaped Unicode)" : " (no escapes)");
         std::printf("  send to the Success status on the UI thread: %.0f ms\n", figures.send_to_success_ms);
         std::printf("  Success to the end of the first frame with the Pretty page's first line: %.0f ms\n",
@@ -402,6 +414,8 @@ int run_one(int argc, char** argv, std::size_t body_mb, bool escaped)
             std::printf("  \"Show escaped unicode\" switched on and off: longest stall %.1f ms, CPU %.1f ms%s\n",
                         figures.escaped_toggle.wall, figures.escaped_toggle.busy,
                         figures.escaped_toggle.wall > 16 ? "  (over 16 ms)" : "");
+        std::printf("  replaced by a small response: holding %.0f MB more than before the send (goal 50 MB)\n",
+                    replaced_mb);
         std::fflush(stdout);
 
         engine.reset();

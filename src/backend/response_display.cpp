@@ -29,6 +29,19 @@ std::size_t safe_cut(std::string_view s, std::size_t j)
 
 std::size_t eager_undecoded_limit = std::size_t{8} << 20;
 
+void (*before_display_preparation)(const Completion&) = nullptr;
+
+QString end_for_display(std::string_view text)
+{
+    std::size_t from = text.size() > shown_end_bytes ? text.size() - shown_end_bytes : 0;
+    // Bytes before a zero are never shown, and the failure text comes after the body.
+    const std::size_t nul = text.substr(from).rfind('\0');
+    if (nul != std::string_view::npos) from += nul + 1;
+    while (from < text.size() && from > 0 && is_continuation(text[from])) ++from;
+    if (from == 0) return utf16_up_to_nul(text);
+    return QStringLiteral("\u2026") + utf16_up_to_nul(text.substr(from));
+}
+
 QString utf16_up_to_nul(std::string_view text, bool release)
 {
     if (text.empty()) return {};
@@ -173,13 +186,14 @@ std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
 
 std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion)
 {
+    if (before_display_preparation != nullptr) before_display_preparation(completion);
     auto display = std::make_shared<ResponseDisplay>();
     Response& response = completion.response;
     response.has_escaped_unicode = false;
     response.show_escaped_unicode = false;
     ByteBuffer& body = completion.body;
     if (completion.status != RequestStatus::Success) {
-        display->data = utf16_up_to_nul(body.view(), true);
+        display->data = end_for_display(body.view());
         body.clear();
         return display;
     }
