@@ -50,6 +50,7 @@ QString utf16_up_to_nul(std::string_view text, bool release)
     if (text.empty()) return {};
     // Never more characters than bytes; the part never written is never touched either.
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    advise_huge_pages(out.constData(), text.size() * sizeof(QChar));
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QChar* const begin = out.data();
     QChar* w = begin;
@@ -74,7 +75,11 @@ class QStringSink final : public Utf16Sink {
 public:
     explicit QStringSink(QString& text) : text_(text) {}
     void clear() override { text_ = QString(); }
-    void reserve(std::size_t units) override { text_.reserve(static_cast<qsizetype>(units)); }
+    void reserve(std::size_t units) override
+    {
+        text_.reserve(static_cast<qsizetype>(units));
+        advise_huge_pages(text_.constData(), units * sizeof(QChar));
+    }
     std::size_t size() const override { return static_cast<std::size_t>(text_.size()); }
     void append(const char16_t* units, std::size_t n) override
     {
@@ -143,6 +148,7 @@ bool decode_into(ResponseDisplay& display, std::string_view body)
     // A large body is decoded by a few threads at once.
     const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
     QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
+    advise_huge_pages(text.constData(), body.size() * sizeof(QChar));
     const std::size_t size =
         decode_escaped_unicode_utf16(body, display.json, reinterpret_cast<char16_t*>(text.data()), &convert_utf8, parts);
     if (size == SIZE_MAX) return false;
