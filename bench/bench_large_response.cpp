@@ -29,6 +29,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -145,6 +146,10 @@ void serve(int fd, const std::string& json_block, const std::string& binary_bloc
     for (;;) {
         const int fd = ::accept(listener, nullptr, nullptr);
         if (fd < 0) continue;
+        // A small reply goes out in a few writes: without this its end waits for the
+        // client's delayed acknowledgement (some 40 ms).
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (::fork() == 0) {
             serve(fd, json_block, binary_block);
             _exit(0);
