@@ -12,6 +12,7 @@
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/tabs_model.h"
+#include "net/transfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -144,6 +146,10 @@ void serve(int fd, const std::string& json_block, const std::string& binary_bloc
     for (;;) {
         const int fd = ::accept(listener, nullptr, nullptr);
         if (fd < 0) continue;
+        // A small reply goes out in a few writes: without this its end waits for the
+        // client's delayed acknowledgement (some 40 ms).
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (::fork() == 0) {
             serve(fd, json_block, binary_block);
             _exit(0);
@@ -311,6 +317,56 @@ int main(int argc, char** argv)
         std::printf("memory over the process before the send, back on the decoded view: holding %.0f MB = %.2f x the body "
                     "(goal 6 x), peak while a view was prepared %.0f MB = %.2f x\n",
                     holding_mb, holding_mb * 1048576.0 / 50e6, peak_mb, peak_mb * 1048576.0 / 50e6);
+
+        // A body that reaches the cap: the transfer ends in Error, the process lives on, and the
+        // tab sends again. The peak counts from before the send.
+        {
+            const std::size_t cap = response_size_cap();
+            b.close_all_request_tabs();
+            QCoreApplication::processEvents();
+            b.open_request_tab();
+            b.set_request_url(0, QString::fromStdString(base + "/json/" + std::to_string(cap + (std::size_t{64} << 20))));
+            reset_peak();
+            const long before_kb = status_kb("VmRSS:");
+            b.send_request(0);
+            if (!run_until([] { return tab_request().status != RequestStatus::Running; }, 600)) return 1;
+            const double peak_mb = (status_kb("VmHWM:") - before_kb) / 1024.0;
+            const bool error = tab_request().status == RequestStatus::Error;
+            const qsizetype shown =
+                tabs_model()->data(tabs_model()->index(0, 0), static_cast<int>(RequestListRoles::ResponseData)).toString().size();
+            b.set_request_url(0, QString::fromStdString(base + "/bin/100"));
+            b.send_request(0);
+            const bool again = run_until([] { return tab_request().status != RequestStatus::Running; }) &&
+                               tab_request().status == RequestStatus::Success;
+            std::printf("a body stopped at the cap (%zu MiB): %s, %lld characters shown, peak %.0f MB = %.2f x the cap "
+                        "(goal 1.5 x), the tab sends again: %s\n",
+                        cap >> 20, error ? "Error" : "not an error", static_cast<long long>(shown), peak_mb,
+                        peak_mb * 1048576.0 / static_cast<double>(cap), again ? "yes" : "no");
+        }
+
+        // A body just under the cap, prepared for display while another tab sends a small GET
+        // again and again: the small GET's worst time from send to completion.
+        {
+            const std::size_t big = response_size_cap() - (std::size_t{16} << 20);
+            b.close_all_request_tabs();
+            QCoreApplication::processEvents();
+            b.open_request_tab();
+            b.open_request_tab();
+            b.set_request_url(0, QString::fromStdString(base + "/json/" + std::to_string(big)));
+            b.set_request_url(1, QString::fromStdString(base + "/bin/100"));
+            const auto small_done = [] { return state.tabs[1].request->status != RequestStatus::Running; };
+            b.send_request(0);
+            std::vector<double> times;
+            while (tab_request().status == RequestStatus::Running || times.size() < 20) {
+                const auto start = Clock::now();
+                b.send_request(1);
+                if (!run_until(small_done)) return 1;
+                times.push_back(ms_since(start));
+            }
+            std::printf("a %zu MiB body received and prepared while another tab sent %zu small GETs: worst %.1f ms, "
+                        "median %.1f ms (goal: worst under 50 ms)\n",
+                        big >> 20, times.size(), *std::max_element(times.begin(), times.end()), median(times));
+        }
         shut_down_backend();
     }
     shut_down_core();

@@ -28,11 +28,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <signal.h>
 #include <time.h>
@@ -388,6 +390,28 @@ int run_one(int argc, char** argv, std::size_t body_mb, bool escaped)
             figures.escaped_toggled = true;
         }
 
+        // 8. A small response replaces the large one: what the process holds then, against
+        // before the send (the old texts are let go at once, not at the script engine's
+        // next collection).
+        backend_object->set_request_url(0, QStringLiteral("http://127.0.0.1:%1/small").arg(server.port));
+        succeeded = false;
+        driver.click(driver.item("sendButton"));
+        if (!driver.wait_until([&] { return succeeded; }, 60)) std::fprintf(stderr, "the small response did not arrive\n");
+        // Large frees run in the background, and so may a view of the old response still being
+        // prepared (it is dropped when done): the figure once it has settled, and when.
+        const auto replaced_at = Clock::now();
+        double replaced_mb = 0;
+        double settled_ms = 0;
+        for (double last = -1; ms_between(replaced_at, Clock::now()) < 30000;) {
+            driver.wait_until([&] { return false; }, 0.25);
+            ::malloc_trim(0);
+            replaced_mb = static_cast<double>(status_kb("VmRSS:") - rss_before_kb) / 1024.0;
+            if (replaced_mb != last) settled_ms = ms_between(replaced_at, Clock::now());
+            if (replaced_mb < 50 || (last >= 0 && std::abs(replaced_mb - last) < 1 && ms_between(replaced_at, Clock::now()) > 3000))
+                break;
+            last = replaced_mb;
+        }
+
         std::printf("%zu MB JSON on one line%s:\n", body_mb, escaped ? " (escaped Unicode)" : " (no escapes)");
         std::printf("  send to the Success status on the UI thread: %.0f ms\n", figures.send_to_success_ms);
         std::printf("  Success to the end of the first frame with the Pretty page's first line: %.0f ms\n",
@@ -402,6 +426,9 @@ int run_one(int argc, char** argv, std::size_t body_mb, bool escaped)
             std::printf("  \"Show escaped unicode\" switched on and off: longest stall %.1f ms, CPU %.1f ms%s\n",
                         figures.escaped_toggle.wall, figures.escaped_toggle.busy,
                         figures.escaped_toggle.wall > 16 ? "  (over 16 ms)" : "");
+        std::printf("  replaced by a small response: holding %.0f MB more than before the send (goal 50 MB), "
+                    "%.0f ms after the small response\n",
+                    replaced_mb, settled_ms);
         std::fflush(stdout);
 
         engine.reset();

@@ -366,13 +366,13 @@ SplitView {
         readonly property int responseCode: tab ? (tab.response_code ?? 0) : 0
         readonly property real responseTimeMs: tab ? (tab.response_time ?? 0) / 1000 : 0
         readonly property real responseSize: tab ? (tab.response_size ?? 0) : 0
-        readonly property string responseData: tab ? (tab.response_data ?? "") : ""
-        readonly property string responsePrettyData: tab ? (tab.response_pretty_data ?? "") : ""
+        // The response texts are read by the viewers themselves (in C++), never as script
+        // strings; only the Error page's short text is.
         readonly property var responseHeaders: tab ? (tab.response_headers ?? null) : null
         readonly property int storedResponseTab: tab ? (tab.activeResponseTab ?? 0) : 0
         readonly property bool hasEscapedUnicode: tab ? (tab.response_has_escaped_unicode ?? false) : false
         readonly property bool showEscapedUnicode: tab ? (tab.show_escaped_unicode ?? false) : false
-        readonly property bool hasPrettyText: responsePrettyData.length > 0
+        readonly property bool hasPrettyText: prettyView.textLength > 0
         // 0 Pretty, 1 Raw, 2 Headers. Without pretty text every stored value but
         // Headers shows the raw body.
         readonly property int shownPage: hasPrettyText ? storedResponseTab : (storedResponseTab === ResponseTab.Headers ? ResponseTab.Headers : ResponseTab.Body)
@@ -658,15 +658,20 @@ SplitView {
                     currentIndex: responseArea.shownPage
 
                     ResponseVirtualizedView {
+                        id: prettyView
                         objectName: "prettyView"
                         enabled: responseArea.hasPrettyText
-                        responseText: responseArea.responsePrettyData
+                        textModel: backend.tabs
+                        textRow: requestTab.row
+                        textRole: "response_pretty_data"
                         wrapLines: requestTab.wrapResponseLines
                     }
 
                     ResponseVirtualizedView {
                         objectName: "rawView"
-                        responseText: responseArea.responseData
+                        textModel: backend.tabs
+                        textRow: requestTab.row
+                        textRole: "response_data"
                         wrapLines: requestTab.wrapResponseLines
                     }
 
@@ -957,7 +962,8 @@ SplitView {
                             Text {
                                 objectName: "errorText"
                                 width: errorScroll.availableWidth
-                                text: responseArea.errorTail(responseArea.responseData)
+                                // The failure text and the end of what arrived: short.
+                                text: responseArea.errorTail(responseArea.tab ? (responseArea.tab.response_data ?? "") : "")
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter

@@ -7,13 +7,22 @@ import Tarnwick.Response
 // out. The line table and the wrap layout come from a ResponseLineIndex, built off the UI
 // thread; this view only asks it about the rows it shows.
 //
+// The text is either `responseText`, or, with `textModel` set, the role `textRole` of row
+// `textRow` of that model, which the index reads in C++: a whole response never becomes a
+// script string, which would outlive the response until the engine next collects.
+//
 // The rows, the line numbers and the selection are drawn in a layer that does not scroll: each
 // position is computed here (row top less contentY) so that only small numbers reach the
 // scene graph, whose single-precision transforms would misplace rows far down a large body.
 Rectangle {
     id: view
 
-    required property string responseText
+    property string responseText: ""
+    property var textModel: null
+    property int textRow: -1
+    property string textRole: ""
+    // The length of the text shown (once its line table is ready) or about to be.
+    readonly property real textLength: textModel ? lineIndex.sourceLength : responseText.length
     property bool wrapLines: false
     property int horizontalPadding: 2
     property int verticalPadding: 16
@@ -97,6 +106,10 @@ Rectangle {
 
     ResponseLineIndex {
         id: lineIndex
+        textModel: view.textModel
+        textRow: view.textRow
+        textRole: view.textRole
+        onSourceTextChanged: view.rebuildLinesAsync()
         onLinesReady: revision => view._applyLines(revision)
         onWrapReady: revision => view._applyWrapLayout(revision)
     }
@@ -104,7 +117,10 @@ Rectangle {
     function rebuildLinesAsync() {
         _lineCacheRevision += 1
         _lineCacheBusy = true
-        lineIndex.rebuildLines(_lineCacheRevision, responseText)
+        if (textModel)
+            lineIndex.rebuildLinesFromSource(_lineCacheRevision)
+        else
+            lineIndex.rebuildLines(_lineCacheRevision, responseText)
     }
 
     function _applyLines(revision) {
@@ -286,7 +302,10 @@ Rectangle {
         wheel.accepted = true
     }
 
-    onResponseTextChanged: rebuildLinesAsync()
+    onResponseTextChanged: {
+        if (!textModel)
+            rebuildLinesAsync()
+    }
     // A font that arrives later changes the metrics: snap the viewport to them again.
     on_CharWidthChanged: viewportTimer.restart()
     on_LineHeightChanged: viewportTimer.restart()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <map>
 #include <thread>
 #include <utility>
@@ -131,12 +132,10 @@ bool post_to_ui(QObject* target, std::function<void()> work)
     return queued;  // when not, the work runs with a later call, or is dropped at shut-down
 }
 
-// On the worker thread: prepare the texts for the UI, then queue the hand-over.
-void on_transfer_completed(Completion&& finished)
+// On a thread of its own (or the worker's, for a small body): prepare the texts for the UI,
+// then queue the hand-over.
+void prepare_and_hand_over(QObject* target, const std::shared_ptr<Completion>& completion)
 {
-    QObject* target = backend_object;
-    if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
-    auto completion = std::make_shared<Completion>(std::move(finished));
     std::shared_ptr<const ResponseDisplay> display;
     try {
         display = prepare_response_display(*completion);
@@ -155,6 +154,56 @@ void on_transfer_completed(Completion&& finished)
     if (!queued) LOG_ERROR("Failed to dispatch request completion to UI thread");
 }
 
+// Bodies up to this size are prepared on the worker itself: a matter of a millisecond or two.
+constexpr std::size_t worker_prepared_bytes = std::size_t{256} << 10;
+
+// Threads running a preparation; each sets its flag when done. Started by the worker, joined
+// by it once done, and all joined at shut-down after the worker has stopped.
+struct Preparation {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+std::mutex display_threads_mutex;
+std::vector<Preparation> display_threads;
+
+void join_finished(std::vector<Preparation>& threads, bool all)
+{
+    for (auto it = threads.begin(); it != threads.end();) {
+        if (all || it->done->load()) {
+            it->thread.join();
+            it = threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// On the worker thread: a large body is prepared on a thread of its own, so that the worker
+// goes back to the other transfers at once.
+void on_transfer_completed(Completion&& finished)
+{
+    QObject* target = backend_object;
+    if (target == nullptr) return;  // no backend (yet, or any more): nobody to tell
+    auto completion = std::make_shared<Completion>(std::move(finished));
+    if (completion->body.size() > worker_prepared_bytes) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const std::lock_guard lock(display_threads_mutex);
+        join_finished(display_threads, false);
+        try {
+            display_threads.push_back({std::thread([target, completion, done]() mutable {
+                                           prepare_and_hand_over(target, completion);
+                                           completion.reset();  // the texts go with the hand-over
+                                           done->store(true);
+                                       }),
+                                       done});
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: prepared here after all.
+        }
+    }
+    prepare_and_hand_over(target, completion);
+}
+
 // Views being prepared in the background, by request id: the display they start from and
 // whether the user wants the escaped view when it is ready.
 struct PendingView {
@@ -165,24 +214,11 @@ struct PendingView {
 std::uint64_t last_view_serial = 0;
 std::map<std::int64_t, PendingView> pending_views;
 
-// The background preparations; each sets its flag when done, and all are joined at shut-down.
-struct Preparation {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-};
+// The background preparations of the UI thread (another view, a release); all are joined at
+// shut-down.
 std::vector<Preparation> preparations;
 
-void join_preparations(bool all)
-{
-    for (auto it = preparations.begin(); it != preparations.end();) {
-        if (all || it->done->load()) {
-            it->thread.join();
-            it = preparations.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void join_preparations(bool all) { join_finished(preparations, all); }
 
 // A response replaced by a new send no longer waits for its other view.
 void erase_pending_view(std::int64_t request_id) { pending_views.erase(request_id); }
@@ -279,6 +315,13 @@ void stop_worker()
         worker->stop();
         worker.reset();
     }
+    // Nothing starts a preparation any more: the ones under way finish and are joined.
+    std::vector<Preparation> running;
+    {
+        const std::lock_guard lock(display_threads_mutex);
+        running.swap(display_threads);
+    }
+    join_finished(running, true);
     std::lock_guard lock(ui_work_mutex);
     ui_work.clear();
 }

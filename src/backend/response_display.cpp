@@ -29,6 +29,19 @@ std::size_t safe_cut(std::string_view s, std::size_t j)
 
 std::size_t eager_undecoded_limit = std::size_t{8} << 20;
 
+void (*before_display_preparation)(const Completion&) = nullptr;
+
+QString end_for_display(std::string_view text)
+{
+    std::size_t from = text.size() > shown_end_bytes ? text.size() - shown_end_bytes : 0;
+    // Bytes before a zero are never shown, and the failure text comes after the body.
+    const std::size_t nul = text.substr(from).rfind('\0');
+    if (nul != std::string_view::npos) from += nul + 1;
+    while (from < text.size() && from > 0 && is_continuation(text[from])) ++from;
+    if (from == 0) return utf16_up_to_nul(text);
+    return QStringLiteral("\u2026") + utf16_up_to_nul(text.substr(from));
+}
+
 QString utf16_up_to_nul(std::string_view text, bool release)
 {
     if (text.empty()) return {};
@@ -37,6 +50,7 @@ QString utf16_up_to_nul(std::string_view text, bool release)
     if (text.empty()) return {};
     // Never more characters than bytes; the part never written is never touched either.
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    advise_huge_pages(out.constData(), text.size() * sizeof(QChar));
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QChar* const begin = out.data();
     QChar* w = begin;
@@ -61,7 +75,11 @@ class QStringSink final : public Utf16Sink {
 public:
     explicit QStringSink(QString& text) : text_(text) {}
     void clear() override { text_ = QString(); }
-    void reserve(std::size_t units) override { text_.reserve(static_cast<qsizetype>(units)); }
+    void reserve(std::size_t units) override
+    {
+        text_.reserve(static_cast<qsizetype>(units));
+        advise_huge_pages(text_.constData(), units * sizeof(QChar));
+    }
     std::size_t size() const override { return static_cast<std::size_t>(text_.size()); }
     void append(const char16_t* units, std::size_t n) override
     {
@@ -130,6 +148,7 @@ bool decode_into(ResponseDisplay& display, std::string_view body)
     // A large body is decoded by a few threads at once.
     const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
     QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
+    advise_huge_pages(text.constData(), body.size() * sizeof(QChar));
     const std::size_t size =
         decode_escaped_unicode_utf16(body, display.json, reinterpret_cast<char16_t*>(text.data()), &convert_utf8, parts);
     if (size == SIZE_MAX) return false;
@@ -173,13 +192,14 @@ std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
 
 std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion)
 {
+    if (before_display_preparation != nullptr) before_display_preparation(completion);
     auto display = std::make_shared<ResponseDisplay>();
     Response& response = completion.response;
     response.has_escaped_unicode = false;
     response.show_escaped_unicode = false;
     ByteBuffer& body = completion.body;
     if (completion.status != RequestStatus::Success) {
-        display->data = utf16_up_to_nul(body.view(), true);
+        display->data = end_for_display(body.view());
         body.clear();
         return display;
     }

@@ -37,6 +37,15 @@ struct ResponseDisplay {
 // memory of the converted part is given back step by step: for a source freed right after.
 QString utf16_up_to_nul(std::string_view text, bool release = false);
 
+// The most of a failed or cancelled transfer's bytes that is shown: their end, where the
+// failure text is.
+constexpr std::size_t shown_end_bytes = 10000;
+
+// The text shown for a failed or cancelled transfer: its last `shown_end_bytes` bytes (from
+// the start of a character, and after the last zero byte), after "…" when something was left
+// out. The whole of a body that reached the cap would be more than the UI's text layout takes.
+QString end_for_display(std::string_view text);
+
 // The bytes that the texts prepared for one response may take.
 std::size_t display_budget();
 
@@ -44,8 +53,12 @@ std::size_t display_budget();
 // ones when it is first shown. Settable for tests.
 extern std::size_t eager_undecoded_limit;
 
-// On the worker thread: classifies, decodes and pretty-prints a finished transfer's body (a
-// successful one only) and makes the display from it, setting the escape flags of
+// Called at the start of each preparation, on the thread that runs it (for tests: holds one
+// up). Set it while no transfer runs.
+extern void (*before_display_preparation)(const Completion&);
+
+// On a thread other than the UI's: classifies, decodes and pretty-prints a finished transfer's
+// body (a successful one only) and makes the display from it, setting the escape flags of
 // completion.response. The body is consumed.
 std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -200,6 +201,67 @@ ResponseLineIndex::~ResponseLineIndex()
     stop_ = true;
     wake_.notify_all();
     thread_.join();
+    for (const auto& connection : model_connections_) disconnect(connection);
+}
+
+void ResponseLineIndex::setTextModel(QAbstractItemModel* model)
+{
+    if (model == model_) return;
+    for (const auto& connection : model_connections_) disconnect(connection);
+    model_connections_.clear();
+    model_ = model;
+    if (model != nullptr) {
+        const auto refresh = [this] { refresh_source(); };
+        model_connections_ = {
+            connect(model, &QAbstractItemModel::dataChanged, this, &ResponseLineIndex::on_data_changed),
+            connect(model, &QAbstractItemModel::modelReset, this, refresh),
+            connect(model, &QAbstractItemModel::layoutChanged, this, refresh),
+            connect(model, &QAbstractItemModel::rowsInserted, this, refresh),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, refresh),
+            connect(model, &QAbstractItemModel::rowsMoved, this, refresh),
+            connect(model, &QObject::destroyed, this, refresh),
+        };
+    }
+    role_ = model != nullptr ? model->roleNames().key(role_name_.toUtf8(), -1) : -1;
+    emit textSourceChanged();
+    refresh_source();
+}
+
+void ResponseLineIndex::setTextRow(int row)
+{
+    if (row == row_) return;
+    row_ = row;
+    emit textSourceChanged();
+    refresh_source();
+}
+
+void ResponseLineIndex::setTextRole(const QString& role)
+{
+    if (role == role_name_) return;
+    role_name_ = role;
+    role_ = model_ ? model_->roleNames().key(role.toUtf8(), -1) : -1;
+    emit textSourceChanged();
+    refresh_source();
+}
+
+void ResponseLineIndex::on_data_changed(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                                        const QList<int>& roles)
+{
+    if (row_ < top_left.row() || row_ > bottom_right.row() || top_left.parent().isValid()) return;
+    if (roles.isEmpty() || roles.contains(role_)) refresh_source();
+}
+
+void ResponseLineIndex::refresh_source()
+{
+    QString text;
+    if (model_ && role_ >= 0 && row_ >= 0 && row_ < model_->rowCount())
+        text = model_->data(model_->index(row_, 0), role_).toString();
+    // The same string, or a small one that reads the same (a model may make it anew each time).
+    const bool same = text.constData() == source_.constData() ? text.size() == source_.size()
+                                                                : text.size() < (1 << 16) && text == source_;
+    if (same) return;
+    source_ = std::move(text);
+    emit sourceTextChanged();
 }
 
 void ResponseLineIndex::rebuildLines(int revision, const QString& text)
@@ -284,8 +346,15 @@ void ResponseLineIndex::run(std::shared_ptr<const LineTable> table)
 {
     for (;;) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || lines_pending_ || wrap_pending_; });
+        wake_.wait(lock, [this] { return stopping_ || lines_pending_ || wrap_pending_ || !retired_.empty(); });
         if (stopping_) return;
+        if (!retired_.empty()) {
+            std::vector<std::shared_ptr<const void>> retired;
+            retired.swap(retired_);
+            lock.unlock();
+            retired.clear();
+            continue;
+        }
         const int columns = wanted_columns_;
         if (lines_pending_) {
             const QString text = std::move(pending_text_);
@@ -346,21 +415,33 @@ void ResponseLineIndex::take_results()
         const std::lock_guard lock(mutex_);
         results.swap(results_);
     }
+    std::vector<std::shared_ptr<const void>> retired;
+    const auto retire = [&retired](auto&& old) {
+        if (old) retired.push_back(std::move(old));
+    };
     for (Result& result : results) {
         if (result.lines) {
-            if (result.revision != latest_lines_revision_) continue;
-            lines_ = std::move(result.table);
-            layout_ = std::move(result.layout);
-            emit linesChanged();
-            emit layoutChanged();
-            emit linesReady(result.revision);
-        } else {
-            if (result.revision != latest_wrap_revision_ || result.layout->table != lines_) continue;
-            layout_ = std::move(result.layout);
+            if (result.revision == latest_lines_revision_) {
+                retire(std::exchange(lines_, std::move(result.table)));
+                retire(std::exchange(layout_, std::move(result.layout)));
+                emit linesChanged();
+                emit layoutChanged();
+                emit linesReady(result.revision);
+            }
+        } else if (result.revision == latest_wrap_revision_ && result.layout->table == lines_) {
+            retire(std::exchange(layout_, std::move(result.layout)));
             emit layoutChanged();
             emit wrapReady(result.revision);
         }
+        retire(std::move(result.table));  // what was dropped
+        retire(std::move(result.layout));
     }
+    if (retired.empty()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        std::move(retired.begin(), retired.end(), std::back_inserter(retired_));
+    }
+    wake_.notify_all();
 }
 
 void register_response_line_index()

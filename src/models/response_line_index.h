@@ -8,7 +8,9 @@
 // checkpoint. The text itself is shared with the caller, never copied.
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -69,6 +71,12 @@ std::shared_ptr<const WrapLayout> build_wrap_layout(std::shared_ptr<const LineTa
 // own; a thread of this object builds the table and the layout, and each result reaches the
 // UI thread in one step. A result whose revision is no longer the latest is dropped, and work
 // whose revision has been replaced stops early. Until a result lands, the last one stays.
+//
+// The text can also be read here from a model's role (textModel, textRow, textRole), so that
+// it never becomes a script value: a script string lives until the engine next collects, and a
+// replaced response would stay in memory with it. The index follows the model's changes and
+// tells the viewer (sourceTextChanged) when the text it reads there is another one; a table it
+// no longer shows is freed by its thread.
 class ResponseLineIndex : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint64 lineCount READ lineCount NOTIFY linesChanged)
@@ -76,6 +84,11 @@ class ResponseLineIndex : public QObject {
     Q_PROPERTY(qint64 textLength READ textLength NOTIFY linesChanged)
     Q_PROPERTY(qint64 rowCount READ rowCount NOTIFY layoutChanged)
     Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
+    Q_PROPERTY(QAbstractItemModel* textModel READ textModel WRITE setTextModel NOTIFY textSourceChanged)
+    Q_PROPERTY(int textRow READ textRow WRITE setTextRow NOTIFY textSourceChanged)
+    Q_PROPERTY(QString textRole READ textRole WRITE setTextRole NOTIFY textSourceChanged)
+    // The length of the text the model holds now (the table may still be of an earlier one).
+    Q_PROPERTY(qint64 sourceLength READ sourceLength NOTIFY sourceTextChanged)
 
 public:
     explicit ResponseLineIndex(QObject* parent = nullptr);
@@ -89,9 +102,19 @@ public:
     // Characters per row of the current layout, 0 without one.
     int columns() const { return layout_ ? static_cast<int>(layout_->columns) : 0; }
 
+    QAbstractItemModel* textModel() const { return model_; }
+    void setTextModel(QAbstractItemModel* model);
+    int textRow() const { return row_; }
+    void setTextRow(int row);
+    QString textRole() const { return role_name_; }
+    void setTextRole(const QString& role);
+    qint64 sourceLength() const { return source_.size(); }
+
     // Builds the table of `text` in the background; `linesReady(revision)` follows unless a
     // newer text was posted meanwhile.
     Q_INVOKABLE void rebuildLines(int revision, const QString& text);
+    // The same for the text read from the model.
+    Q_INVOKABLE void rebuildLinesFromSource(int revision) { rebuildLines(revision, source_); }
     // Lays the rows out at `columns` characters (0 for none). Returns true when the current
     // layout already is that one (or `columns` is 0), and then nothing follows; otherwise
     // `wrapReady(revision)` follows unless a newer layout was asked for meanwhile.
@@ -118,12 +141,17 @@ signals:
     void layoutChanged();
     void linesReady(int revision);
     void wrapReady(int revision);
+    void textSourceChanged();
+    void sourceTextChanged();
 
 private slots:
     // UI thread: applies what the thread has finished, in order.
     void take_results();
 
 private:
+    // Reads the text from the model again; tells when it is another one.
+    void refresh_source();
+    void on_data_changed(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles);
     WrapRow row_at(qint64 row) const;
     void run(std::shared_ptr<const LineTable> table);
     void publish_lines(int revision, std::shared_ptr<const LineTable> table, std::shared_ptr<const WrapLayout> layout);
@@ -134,6 +162,14 @@ private:
     std::shared_ptr<const WrapLayout> layout_;
     int latest_lines_revision_ = 0;
     int latest_wrap_revision_ = 0;
+
+    // UI thread: where the text comes from, and the text read there.
+    QPointer<QAbstractItemModel> model_;
+    QList<QMetaObject::Connection> model_connections_;
+    int row_ = -1;
+    QString role_name_;
+    int role_ = -1;
+    QString source_;
 
     // Finished work waiting for the UI thread: a line table (with its layout, if any) or a
     // layout alone.
@@ -147,6 +183,9 @@ private:
     // Shared with the thread, under `mutex_`.
     std::mutex mutex_;
     std::vector<Result> results_;
+    // Tables the viewer no longer shows: freed by the thread, as freeing a large text takes
+    // longer than a frame.
+    std::vector<std::shared_ptr<const void>> retired_;
     std::condition_variable wake_;
     bool stopping_ = false;
     bool lines_pending_ = false;

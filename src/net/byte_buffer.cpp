@@ -31,13 +31,39 @@ std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to *
 
 }  // namespace
 
+namespace {
+
+// Gives `advice` for the whole pages of `page` bytes inside [begin, begin + n).
+void advise_whole_pages(const void* begin, std::size_t n, std::size_t page, int advice) noexcept
+{
+#if defined(__linux__)
+    const auto first = round_up(reinterpret_cast<std::uintptr_t>(begin), page);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + n) / page * page;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+#else
+    (void)begin;
+    (void)n;
+    (void)page;
+    (void)advice;
+#endif
+}
+
+}  // namespace
+
 void release_pages(const char* begin, std::size_t n) noexcept
 {
 #if defined(__linux__)
-    const std::size_t page = page_size();
-    const auto first = round_up(reinterpret_cast<std::uintptr_t>(begin), page);
-    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + n) / page * page;
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    advise_whole_pages(begin, n, page_size(), MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)n;
+#endif
+}
+
+void advise_huge_pages(const void* begin, std::size_t n) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (n >= 4 * huge_page) advise_whole_pages(begin, n, huge_page, MADV_HUGEPAGE);
 #else
     (void)begin;
     (void)n;

@@ -47,4 +47,9 @@ private:
 // reading it again (a release in steps while converting it).
 void release_pages(const char* begin, std::size_t n) noexcept;
 
+// Asks for the whole huge pages inside [begin, begin + n) of a large allocation that is about
+// to be written to be backed by huge pages: on some machines touching fresh memory a 4 KiB
+// page at a time costs more than all the work on the bytes in it. Small ranges are left alone.
+void advise_huge_pages(const void* begin, std::size_t n) noexcept;
+
 }  // namespace tarnwick

@@ -12,10 +12,6 @@
 #include "base/check.h"
 #include "net/byte_buffer.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace tarnwick {
 
 namespace {
@@ -157,22 +153,13 @@ std::size_t put_utf8(char* w, std::uint32_t v)
     return 4;
 }
 
-// Makes `out` an empty text with room for `capacity` bytes in a buffer of its own. Large
-// buffers are asked to be backed by huge pages: on some machines touching fresh memory a 4 KiB
-// page at a time costs more than all the work on the bytes in it.
+// Makes `out` an empty text with room for `capacity` bytes in a buffer of its own, backed by
+// huge pages when it is large.
 void reserve_output(std::string& out, std::size_t capacity)
 {
     std::string fresh;
     fresh.reserve(capacity);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    if (capacity >= 4 * huge) {
-        const auto begin = reinterpret_cast<std::uintptr_t>(fresh.data());
-        const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-        const std::uintptr_t last = (begin + capacity) & ~(huge - 1);
-        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
+    advise_huge_pages(fresh.data(), capacity);
     out = std::move(fresh);
 }
 

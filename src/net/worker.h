@@ -54,9 +54,9 @@ inline bool completion_is_current(const Request& request, const Completion& comp
 class TransferWorker {
 public:
     // Called on the worker thread for every transfer that ends by itself, cannot be started at
-    // all (an Error) or is cancelled, but not for those still running at stop(). It prepares
-    // the response for display (which runs on this thread, not the UI's) and hands it over to
-    // the UI thread (a queued call).
+    // all (an Error) or is cancelled, but not for those still running at stop(). Every other
+    // transfer waits while it runs: work that grows with the body (preparing it for display)
+    // belongs on a thread of its own, which hands the result to the UI thread.
     using CompletionHandler = std::function<void(Completion&&)>;
 
     // start(), cancel() and stop() are meant for one thread (the UI thread).

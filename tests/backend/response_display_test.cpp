@@ -163,3 +163,32 @@ TEST(ResponseDisplay, BodyTooLargeToProcessIsShownAsReceived)
     EXPECT_EQ(display->data, QString::fromStdString(body));
     EXPECT_TRUE(display->pretty_data.isEmpty());
 }
+
+// A failed transfer shows the end of what arrived, where its failure text is: whole
+// characters, nothing before a zero byte, and "…" where something was left out.
+TEST(ResponseDisplay, FailedTransferShowsTheEnd)
+{
+    const std::string failure = "Request timed out";
+    const std::size_t most = shown_end_bytes;
+    const std::string e_acute = "\xc3\xa9";
+    struct Case {
+        const char* name;
+        std::string received;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"short", "partial" + failure, QString("partial") + QString::fromStdString(failure)},
+        {"long", std::string(3 * most, 'a') + failure,
+         QString(u'\u2026') + QString(static_cast<qsizetype>(most - failure.size()), 'a') + QString::fromStdString(failure)},
+        {"cut inside a character", e_acute + std::string(most - 1 - failure.size(), 'b') + failure,
+         QString(u'\u2026') + QString(static_cast<qsizetype>(most - 1 - failure.size()), 'b') + QString::fromStdString(failure)},
+        {"zero byte", std::string("bin\0ary", 7) + failure, QString(u'\u2026') + "ary" + QString::fromStdString(failure)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(end_for_display(c.received), c.shown) << c.name;
+        Completion completion;
+        completion.status = RequestStatus::Error;
+        ASSERT_TRUE(completion.body.append(c.received));
+        EXPECT_EQ(prepare_response_display(completion)->data, c.shown) << c.name;
+    }
+}

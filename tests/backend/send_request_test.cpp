@@ -9,6 +9,7 @@
 #include "models/item_model.h"
 #include "models/request_models.h"
 #include "base/log.h"
+#include "net/worker.h"
 #include "support/backend_test_support.h"
 #include "support/loopback_server.h"
 #include "support/named_pipe.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 
@@ -192,8 +195,9 @@ TEST_F(SendRequest, CancelShowsTheBytesReceived)
     EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast"));
 }
 
-// A body past the cap ends the transfer in an error that says so, after the bytes received;
-// the tab stays usable.
+// A body past the cap ends the transfer in an error that says so, after the end of the bytes
+// received (never the whole body: at the cap that is more than the text layout takes); the tab
+// stays usable.
 TEST_F(SendRequest, BodyPastTheCapIsAnErrorKeepingTheBytes)
 {
     ::setenv("TARNWICK_RESPONSE_LIMIT", "100000", 1);
@@ -204,8 +208,9 @@ TEST_F(SendRequest, BodyPastTheCapIsAnErrorKeepingTheBytes)
     ASSERT_TRUE(wait_done(0));
     ::unsetenv("TARNWICK_RESPONSE_LIMIT");
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
-    const QString data = role(0, R::ResponseData).toString();
-    EXPECT_EQ(data, QString(100000, 'a') + "Response too large: stopped after 97 KiB");
+    const QString text = "Response too large: stopped after 97 KiB";
+    EXPECT_EQ(role(0, R::ResponseData).toString(),
+              QString(u'\u2026') + QString(static_cast<qsizetype>(shown_end_bytes) - text.size(), 'a') + text);
 
     b.set_request_url(0, QString::fromStdString(server.url("/after")));
     b.send_request(0);
@@ -257,6 +262,48 @@ TEST_F(SendRequest, EscapedViewOfALargeBodyIsPreparedInTheBackground)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
     eager_undecoded_limit = eager;
+}
+
+// While a large body is prepared for display, the worker goes on with the other transfers: a
+// preparation held up here does not hold up another tab's response.
+TEST_F(SendRequest, PreparingALargeBodyHoldsUpNoOtherTransfer)
+{
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static bool held = false, released = false;
+    held = released = false;
+    before_display_preparation = [](const Completion& completion) {
+        if (completion.body.size() < (std::size_t{1} << 20)) return;
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [] { return released; });
+    };
+    const auto release = [] {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    server.route("/large", test::CannedReply(200, {{"Content-Type", "text/plain"}}, std::string(std::size_t{2} << 20, 'x')));
+    b.open_request_tab();
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(server.url("/large")));
+    b.set_request_url(1, QString::fromStdString(server.url("/small")));
+    b.send_request(0);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [] { return held; }));
+    }
+    b.send_request(1);
+    const bool small_done = wait_done(1);
+    const bool large_waiting = status(0) == static_cast<int>(RequestStatus::Running);
+    release();
+    EXPECT_TRUE(small_done);
+    EXPECT_TRUE(large_waiting);
+    EXPECT_TRUE(role(1, R::ResponseData).toString().startsWith("GET /small"));
+    ASSERT_TRUE(wait_done(0));
+    EXPECT_EQ(role(0, R::ResponseData).toString().size(), qsizetype{2} << 20);
+    before_display_preparation = nullptr;
 }
 
 // A body file that is missing, or that is no regular file (a named pipe would hold the UI

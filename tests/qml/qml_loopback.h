@@ -10,7 +10,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <memory>
 #include <utility>
 
@@ -33,17 +35,33 @@ public:
     Q_INVOKABLE void route(const QString& path, int status, const QVariantList& headers, const QString& body,
                            int pauseAfter = -1, int pauseMs = 0)
     {
+        route_body(path, status, headers, body.toStdString(), pauseAfter, pauseMs);
+    }
+
+    // Requests to `path` get a 200 reply whose body is `unit` repeated `count` times (UTF-8).
+    Q_INVOKABLE void routeRepeated(const QString& path, const QVariantList& headers, const QString& unit, int count)
+    {
+        const std::string piece = unit.toStdString();
+        std::string body;
+        body.reserve(piece.size() * static_cast<std::size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) body += piece;
+        route_body(path, 200, headers, std::move(body));
+    }
+
+private:
+    void route_body(const QString& path, int status, const QVariantList& headers, std::string body,
+                    int pauseAfter = -1, int pauseMs = 0)
+    {
         tarnwick::test::HeaderList list;
         for (const QVariant& header : headers) {
             const QVariantList pair = header.toList();
             if (pair.size() == 2) list.emplace_back(pair[0].toString().toStdString(), pair[1].toString().toStdString());
         }
-        tarnwick::test::CannedReply reply(status, std::move(list), body.toStdString());
+        tarnwick::test::CannedReply reply(status, std::move(list), std::move(body));
         if (pauseAfter >= 0) reply.paused_after(static_cast<std::size_t>(pauseAfter), pauseMs);
         server().route(path.toStdString(), std::move(reply));
     }
 
-private:
     tarnwick::test::LoopbackServer& server()
     {
         if (!server_) server_ = std::make_unique<tarnwick::test::LoopbackServer>(std::chrono::minutes(30));

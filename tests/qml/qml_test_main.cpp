@@ -22,6 +22,8 @@
 #include <QtTest/qtestmouse.h>
 
 #include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -127,6 +129,24 @@ public:
     Q_INVOKABLE bool held() const { return !QDir(QStringLiteral(":/fonts")).isEmpty(); }
 };
 
+// The process's memory, as the system counts it.
+class TestMemory : public QObject {
+    Q_OBJECT
+public:
+    // Resident memory in MB.
+    Q_INVOKABLE double residentMb() const
+    {
+        std::FILE* file = std::fopen("/proc/self/statm", "r");
+        if (file == nullptr) return 0;
+        long pages = 0, resident = 0;
+        const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
+        std::fclose(file);
+        return read ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+    }
+    // Gives the allocator's free memory back to the system.
+    Q_INVOKABLE void trim() const { ::malloc_trim(0); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -139,6 +159,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &files);
         engine->rootContext()->setContextProperty(QStringLiteral("testFonts"), &fonts);
         engine->rootContext()->setContextProperty(QStringLiteral("testPointer"), &pointer);
+        engine->rootContext()->setContextProperty(QStringLiteral("testMemory"), &memory);
     }
 
 private:
@@ -148,6 +169,7 @@ private:
     TestFiles files;
     TestFonts fonts;
     TestPointer pointer;
+    TestMemory memory;
 };
 
 int main(int argc, char** argv)

@@ -267,11 +267,11 @@ TestCase {
         mouseClick(escaped)
         compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), true)
         tryCompare(escaped, "checked", true)
-        verify(area().responseData.indexOf("\\u00e9") >= 0)
+        tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text.indexOf("\\u00e9") >= 0)
         wait(500)  // not a double click
         mouseClick(escaped)
         compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), false)
-        verify(area().responseData.indexOf("café") >= 0)
+        tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text.indexOf("café") >= 0)
     }
 
     // Copy and Select All reach the viewer on the shown page only, and never a focused field.
@@ -448,7 +448,8 @@ TestCase {
         verify(/ENDx*[^x]+$/.test(text) || /[^x]+$/.test(text), "the failure text closes it")
         verify(!/x$/.test(text), text.slice(-80))
         verify(/^Time: /.test(find("errorTimeText").text))
-        verify(area().responseData.length > 30000)
+        // Only the end reaches the window at all.
+        verify(find("rawView").textLength <= 10001 + 100, "length " + find("rawView").textLength)
     }
 
     function test_error_tail_keeps_surrogate_pairs() {
@@ -462,6 +463,35 @@ TestCase {
         compare(tail.charCodeAt(1), 0xD83D)
         compare(tail.length, 10000)
         compare(tail.slice(-1), "!")
+    }
+
+    // A replaced response is let go at once: its texts never wait for the script engine to
+    // collect them, after a new send or when its tab is closed.
+    function test_replaced_response_is_let_go() {
+        const megabytes = 48
+        loopback.routeRepeated("/large", [["Content-Type", "text/plain"]], "0123456789abcdef\n", megabytes * 65536)
+        sendAndWait("/text")
+        for (const replace of ["send", "close"]) {
+            testMemory.trim()
+            const before = testMemory.residentMb()
+            sendAndWait("/large")
+            tryCompare(find("rawView"), "_lineCount", megabytes * 65536 + 1, 20000)
+            waitForRendering(window.contentItem)
+            verify(testMemory.residentMb() > before + megabytes, "the response is held while shown")
+            if (replace === "send") {
+                sendAndWait("/text")
+            } else {
+                const large = row()
+                keySequence(StandardKey.AddTab)
+                tryCompare(window.mainArea.tabbar, "currentIndex", large + 1)
+                backend.close_request_tab(large)
+                tryCompare(window.mainArea.tabbar, "currentIndex", large)
+                tryCompare(window.mainArea.tabbar, "count", large + 1)
+                sendAndWait("/text")
+            }
+            tryVerify(() => { testMemory.trim(); return testMemory.residentMb() < before + megabytes / 2 }, 10000,
+                      replace + ": " + testMemory.residentMb() + " MB held, " + before + " MB before")
+        }
     }
 
     function shoot(name) {
