@@ -97,7 +97,7 @@ std::string_view content_type_line(const RequestBody& body)
 
 // Puts the value of each path parameter in place of its ":name" segments, as the path scan
 // finds them: only whole names, so ":id" never rewrites ":idx".
-std::string replace_path_params(std::string_view url, const PathParamMap& params, const Environment* environment)
+std::string replace_path_params(std::string_view url, const PathParamMap& params, const VariableIndex& environment)
 {
     struct Segment {
         std::size_t start, end;
@@ -125,7 +125,7 @@ std::string replace_path_params(std::string_view url, const PathParamMap& params
 
 #define TW_SETOPT(handle, option, value) TW_REQUIRE_MSG(curl_easy_setopt(handle, option, value) == CURLE_OK, "curl_easy_setopt(" #option ") failed")
 
-void add_form_parts(Transfer& transfer, const RequestBody& body, const Environment* environment)
+void add_form_parts(Transfer& transfer, const RequestBody& body, const VariableIndex& environment)
 {
     transfer.form = curl_mime_init(transfer.easy);
     TW_REQUIRE_MSG(transfer.form != nullptr, "curl_mime_init failed");
@@ -161,7 +161,7 @@ void add_form_parts(Transfer& transfer, const RequestBody& body, const Environme
     TW_SETOPT(transfer.easy, CURLOPT_MIMEPOST, transfer.form);
 }
 
-std::string urlencoded_body(const RequestBody& body, const Environment* environment)
+std::string urlencoded_body(const RequestBody& body, const VariableIndex& environment)
 {
     std::string out;
     for (std::size_t i = 0; i < body.structured.size(); ++i) {
@@ -340,7 +340,7 @@ std::string base64_encode(std::string_view bytes)
     return out;
 }
 
-std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment)
+std::string build_final_url(const Request& request, const Authorization& auth, const VariableIndex& environment)
 {
     std::string base = substitute_variables(trim_unicode_white_space(request.url.view()), environment);
     base.resize(std::min(base.find_first_of("?#"), base.size()));
@@ -377,7 +377,7 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
 }
 
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
-                                            const Environment* environment)
+                                            const VariableIndex& environment)
 {
     std::vector<std::string> lines;
     const std::string api_key_lower = ascii_lower(auth.api_key_key.view());
@@ -456,7 +456,7 @@ std::string transfer_stop_text(TransferStop stop, std::size_t received)
     return {};
 }
 
-TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options)
+TransferBuild build_transfer(const Request& request, const VariableIndex& environment, const TransferOptions& options)
 {
     TransferBuild build;
     auto transfer = std::make_unique<Transfer>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/byte_buffer.h"
+#include "net/variables.h"
 #include "store/records.h"
 
 namespace tarnwick {
@@ -29,7 +30,7 @@ std::string base64_encode(std::string_view bytes);
 // "#", path parameters with a value put in place of their ":name" segments (only whole names
 // found by the scan), then "?" with the API-key pair and the enabled query rows, encoded.
 // `auth` is the authorization for the send (authorization_for_send).
-std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment);
+std::string build_final_url(const Request& request, const Authorization& auth, const VariableIndex& environment);
 
 // The request's header lines in order: the enabled header rows (substituted; a Content-Type row
 // is dropped when there is a body, an Authorization row under Basic or bearer authorization, the
@@ -37,7 +38,7 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
 // the body's Content-Type line. Carriage returns and line feeds are removed from every line, so
 // a substituted value can never start a header or a request of its own.
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
-                                            const Environment* environment);
+                                            const VariableIndex& environment);
 
 enum class TransferStop {
     None,
@@ -94,9 +95,10 @@ struct TransferBuild {
 };
 
 // Builds the transfer for sending `request`: the authorization (walk, trim, substitution),
-// header lines, body, URL and options. `environment` is the one placeholders resolve against
-// (environment_for_substitution). Nothing here touches the network.
-TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options);
+// header lines, body, URL and options. `environment` holds the variables placeholders resolve
+// against (those of environment_for_substitution), looked up by name for every text of the
+// request. Nothing here touches the network.
+TransferBuild build_transfer(const Request& request, const VariableIndex& environment, const TransferOptions& options);
 
 // libcurl callbacks of a transfer (exposed for tests). They never throw: a body past its cap or
 // memory that cannot be had stops the transfer (see Transfer::stopped).
