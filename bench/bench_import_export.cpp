@@ -1,6 +1,7 @@
 // Importing and exporting a large collection (10,000 requests in 100 folders, with headers,
 // query rows, path variables and bodies): the whole road from the file's text to the records,
 // for a Postman v2.1 collection and an Insomnia v4 export, and back to a Postman file's text.
+#include "bench_import_data.h"
 #include "io/exporter.h"
 #include "io/importer.h"
 
@@ -15,26 +16,7 @@ namespace {
 constexpr int folders = 100;
 constexpr int requests_per_folder = 100;
 
-std::string postman_text()
-{
-    std::string text = R"({"info":{"name":"Big","schema":")" + std::string(postman_v21_schema) + R"("},"item":[)";
-    for (int f = 0; f < folders; ++f) {
-        if (f) text += ',';
-        text += R"({"name":"Folder )" + std::to_string(f) + R"(","item":[)";
-        for (int r = 0; r < requests_per_folder; ++r) {
-            if (r) text += ',';
-            const std::string n = std::to_string(f * requests_per_folder + r);
-            text += R"({"name":"Request )" + n + R"(","request":{"method":"POST","header":[{"key":"Content-Type","value":"application/json"},)"
-                    R"({"key":"X-Trace","value":"trace-)" + n + R"("}],"auth":{"type":"bearer","bearer":[{"key":"token","value":"{{token}}"}]},)"
-                    R"("body":{"mode":"raw","raw":"{\"id\":)" + n + R"(,\"name\":\"item\",\"tags\":[\"a\",\"b\",\"c\"]}","options":{"raw":{"language":"json"}}},)"
-                    R"("url":{"raw":"https://{{host}}/v1/items/:id?page=2&size=50","protocol":"https","host":["{{host}}"],)"
-                    R"("path":["v1","items",":id"],"query":[{"key":"page","value":"2"},{"key":"size","value":"50"}],)"
-                    R"("variable":[{"key":"id","value":")" + n + R"("}]}}})";
-        }
-        text += "]}";
-    }
-    return text + "]}";
-}
+std::string postman_text() { return bench::postman_collection_text(folders, requests_per_folder); }
 
 std::string insomnia_text()
 {

@@ -1,12 +1,13 @@
 // Large responses through the whole backend, next to curl on the same URLs in the same run.
 // A server in a process of its own streams chunked bodies from 127.0.0.1 as fast as the socket
 // takes them. For each body: the median time from send_request to the completion on the UI
-// thread over three runs, its ratio to curl's, the peak memory growth over the process before
+// thread over the runs (three by default), its ratio to curl's, the peak memory growth over the process before
 // the send, and the longest gap of a 4 ms timer on the UI thread while the response arrives and
 // completes. For the escaped JSON, also the first switch to the escaped view and back: the
 // longest UI-thread block and the peak memory while both views are held.
 //
-//   bench_large_response [gib]     (the size of the largest binary body in GiB, default 1)
+//   bench_large_response [RUNS [GIB]]   (runs per body, default 3; the largest binary body in
+//                                        GiB, default 1, within the response cap)
 #include "app/startup.h"
 #include "bench_backend.h"
 #include "backend/app_state.h"
@@ -205,7 +206,22 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
-    const double gib = argc > 1 ? std::max(0.05, std::atof(argv[1])) : 1.0;
+    int runs = 3;
+    double gib = 1.0;
+    char* end = nullptr;
+    if (argc > 1) runs = static_cast<int>(std::strtol(argv[1], &end, 10));
+    const bool runs_valid = argc < 2 || (*end == '\0' && runs >= 1);
+    if (argc > 2) gib = std::strtod(argv[2], &end);
+    const bool gib_valid = argc < 3 || (*end == '\0' && gib >= 0.05);
+    if (argc > 3 || !runs_valid || !gib_valid || std::strcmp(argv[argc - 1], "--help") == 0) {
+        std::printf("bench_large_response [RUNS [GIB]]\n");
+        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    }
+    if (gib * 1073741824.0 > static_cast<double>(response_size_cap())) {
+        std::printf("the largest body (%.2f GiB) must stay within the response cap (%zu MiB)\n", gib,
+                    response_size_cap() >> 20);
+        return 2;
+    }
 
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return 1;
@@ -267,7 +283,7 @@ int main(int argc, char** argv)
                     "UI gap", "goal");
         for (const Body& body : bodies) {
             std::vector<double> sends, growths, gaps;
-            for (int run = 0; run < 3; ++run) {
+            for (int run = 0; run < runs; ++run) {
                 const Figures f = one_run(base + body.path);
                 if (tab_request().status != RequestStatus::Success) {
                     std::printf("%s: the transfer failed\n", body.name);
@@ -277,7 +293,7 @@ int main(int argc, char** argv)
                 growths.push_back(f.growth_mb);
                 gaps.push_back(f.gap_ms);
             }
-            const double curl_ms = curl_median_ms(base + body.path, 3);
+            const double curl_ms = curl_median_ms(base + body.path, runs);
             const double growth = *std::max_element(growths.begin(), growths.end());
             std::printf("%-20s %8.0f ms %7.0f ms %7.2fx %8.0f MB %4.2fx %8.1f ms   %s, memory 3 x, UI 16 ms\n",
                         body.name, median(sends), curl_ms, median(sends) / curl_ms, growth,

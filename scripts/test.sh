@@ -20,7 +20,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_net_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_backend_tests --gtest_brief=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_models_tests --gtest_brief=1
 TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_net_tests --gtest_brief=1
-TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_backend_tests --gtest_brief=1 --gtest_filter='SendRequest*:Collections.Large*'
+TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_backend_tests --gtest_brief=1 --gtest_filter='SendRequest*:Collections.Large*:ImportExport*'
 TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_store_tests --gtest_brief=1 --gtest_filter='WorkspacesSaver*'
 TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_models_tests --gtest_brief=1 --gtest_filter='ResponseLineIndex*'
 

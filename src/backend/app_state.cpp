@@ -69,7 +69,7 @@ WorkspacesSaver& saver()
     return instance;
 }
 
-bool save_workspaces(bool wait_for_disk)
+bool save_workspaces(bool wait_for_disk, std::string memory = {})
 {
     if (state.config.active_instance.has_value()) return true;
     std::string path;
@@ -79,7 +79,8 @@ bool save_workspaces(bool wait_for_disk)
     }
     // Requests unchanged since the last save are not written afresh (their text is kept), so
     // making the text costs little more than copying it.
-    std::string text = saver().take_spare();  // memory already touched: no page faults
+    // Memory already touched (the caller's, else what the saver kept of its last text): no page faults.
+    std::string text = memory.capacity() > 0 ? std::move(memory) : saver().take_spare();
     if (!make_workspaces_text(state.workspaces, state.active_workspace_index, text, state.workspaces_last_size))
         return false;
     state.workspaces_last_size = text.size();
@@ -96,6 +97,16 @@ bool save_workspaces(bool wait_for_disk)
 bool save_workspaces() { return save_workspaces(false); }
 
 bool save_workspaces_now() { return save_workspaces(true); }
+
+bool save_workspaces_in(std::string memory) { return save_workspaces(false, std::move(memory)); }
+
+std::string touched_text_memory(std::size_t size)
+{
+    std::string memory;
+    memory.resize(size);  // writes every page
+    memory.clear();       // the capacity stays
+    return memory;
+}
 
 void wait_for_saves() { saver().wait(); }
 

@@ -1,5 +1,5 @@
-// Import and export: the four slots, reading import files into the active workspace and
-// writing export files.
+// Import and export: the four slots, reading import files into a workspace and writing export
+// files. Imports run one after another, in the order asked, on a thread of their own.
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/import_export.h"
@@ -7,8 +7,20 @@
 #include "base/log.h"
 #include "io/exporter.h"
 #include "io/importer.h"
+#include "store/workspaces_json.h"
 
+#include <QMetaObject>
 #include <QUrl>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace tarnwick;
 
@@ -17,11 +29,8 @@ namespace {
 
 constexpr std::string_view file_scheme = "file://";
 
-HashState& hash_state()
-{
-    if (!state.request_hash_state) state.request_hash_state = std::make_unique<HashState>();
-    return *state.request_hash_state;
-}
+// The text an import returns when it gave up because the import thread is stopping.
+const std::string stopped = "stopped";
 
 // Reads and parses an import file; on failure the error is logged at `where` (the import
 // procedure) and returned.
@@ -62,6 +71,185 @@ void emit_result(backend* object, Signal signal, const std::optional<std::string
         emit(object->*signal)(true, QString::fromUtf8(success_message));
 }
 
+enum class ImportKind { Collection, Environment };
+
+// One import, from its slot to its result signal.
+struct ImportJob {
+    ImportKind kind = ImportKind::Collection;
+    std::string path;
+    std::optional<std::string> error;  // the location test's, or the reading's
+    std::int64_t workspace_id = 0;     // the workspace that was active when the import was asked for
+    backend* target = nullptr;         // the backend that asked (and is told)
+    std::size_t text_size = 0;         // the size of the workspaces' text then
+    ImportedCollection collection;
+    Environment environment;
+    std::string save_memory;  // for the text of the save that adds the collection, touched already
+};
+
+// On the UI thread: the oldest import that is built joins its workspace.
+void add_next_import();
+
+// The import thread and its two queues. Jobs go in on the UI thread, are built on the import
+// thread and come back, in the same order, through `built_`: each crosses under the mutex, and
+// the queued call that tells the UI thread carries nothing.
+class ImportRunner {
+public:
+    ~ImportRunner() { stop(); }
+
+    void add(std::unique_ptr<ImportJob> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+    std::unique_ptr<ImportJob> take_built()
+    {
+        std::lock_guard lock(mutex_);
+        if (built_.empty()) return nullptr;
+        std::unique_ptr<ImportJob> job = std::move(built_.front());
+        built_.pop_front();
+        return job;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        std::lock_guard lock(mutex_);
+        waiting_.clear();
+        built_.clear();
+        stopping_ = false;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::unique_ptr<ImportJob> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                if (stopping_) return;
+                job = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            build(*job);
+            backend* target = job->target;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+                built_.push_back(std::move(job));
+            }
+            QMetaObject::invokeMethod(target, [] { add_next_import(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void build(ImportJob& job)
+    {
+        if (job.error) return;
+        if (job.kind == ImportKind::Environment) {
+            job.error = import_environment_from_file(job.path, job.environment, stopping_);
+            return;
+        }
+        job.error = import_collection_from_file(job.path, job.collection, stopping_);
+        if (job.error || stopping_) return;
+#if defined(__GLIBC__)
+        // The parsed and typed documents are gone, but glibc keeps a thread's freed memory: it
+        // goes back to the system before the save's memory is touched, or the peak grows by it.
+        ::malloc_trim(0);
+#endif
+        // Faulting in the pages of a text grown by tens of megabytes takes the system longer
+        // than a frame: done here, the save only copies the requests' written forms.
+        const std::size_t size = job.text_size + job.collection.written_bytes;
+        job.save_memory = touched_text_memory(size + size / 16 + 4096);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::unique_ptr<ImportJob>> waiting_;
+    std::deque<std::unique_ptr<ImportJob>> built_;
+    std::atomic<bool> stopping_ = false;  // written under the mutex; read between the steps of a build
+    std::thread thread_;
+};
+
+ImportRunner& import_runner()
+{
+    static ImportRunner runner;
+    return runner;
+}
+
+void start_import(backend* target, ImportKind kind, const QString& file_url)
+{
+    auto job = std::make_unique<ImportJob>();
+    job->kind = kind;
+    job->target = target;
+    job->workspace_id = active_workspace().id;
+    job->text_size = state.workspaces_last_size;
+    std::string error;
+    if (auto path = local_path_of_location(file_url.toStdString(), error))
+        job->path = std::move(*path);
+    else
+        job->error = std::move(error);
+    import_runner().add(std::move(job));
+}
+
+Workspace* workspace_with_id(std::int64_t id)
+{
+    for (Workspace& workspace : state.workspaces)
+        if (workspace.id == id) return &workspace;
+    return nullptr;
+}
+
+// The records join the workspace the import was asked for (shown at once when it is the active
+// one), then the workspaces are saved once.
+std::optional<std::string> add_import(ImportJob& job)
+{
+    const char* what = job.kind == ImportKind::Collection ? "collection" : "environment";
+    Workspace* workspace = workspace_with_id(job.workspace_id);
+    if (!workspace) {
+        std::string message = format_message(std::string("Failed to import ") + what + " \"%s\": The workspace was deleted", {job.path});
+        LOG_ERROR(message);
+        return message;
+    }
+    const bool shown = workspace == &active_workspace();
+    if (job.kind == ImportKind::Collection) {
+        Collection* root = job.collection.root;
+        state.collections_arena.adopt(std::move(job.collection.arena));
+        if (shown)
+            append_root_collection(root);
+        else
+            workspace->collections.push_back(root);
+        state.workspaces_last_size += job.collection.written_bytes;  // the save's text grows by as much
+        save_workspaces_in(std::move(job.save_memory));
+        return std::nullopt;
+    }
+    if (shown)
+        append_environment(std::move(job.environment));
+    else
+        workspace->environments.push_back(std::move(job.environment));
+    save_workspaces();
+    return std::nullopt;
+}
+
+void add_next_import()
+{
+    std::unique_ptr<ImportJob> job = import_runner().take_built();
+    if (!job) return;
+    if (!job->error) job->error = add_import(*job);
+    if (job->kind == ImportKind::Collection)
+        emit_collection_import_finished(job->target, job->error);
+    else
+        emit_environment_import_finished(job->target, job->error);
+}
+
 }  // namespace
 
 std::optional<std::string> local_path_of_location(const std::string& location, std::string& error)
@@ -74,14 +262,16 @@ std::optional<std::string> local_path_of_location(const std::string& location, s
     return QUrl(QString::fromStdString(location)).toLocalFile().toStdString();
 }
 
-std::optional<std::string> import_collection_from_file(const std::string& path)
+std::optional<std::string> import_collection_from_file(const std::string& path, ImportedCollection& out,
+                                                       const std::atomic<bool>& stop)
 {
     json::Value document;
     if (auto failed = read_import_document(path, "collection", TW_HERE, document)) return failed;
+    if (stop) return stopped;
     std::string error;
     const CollectionSchema kind = detect_collection_schema(document);
 
-    Collection* collection = nullptr;
+    HashState hash;
     if (kind == CollectionSchema::Unknown) {
         std::string message = format_message("Failed to import collection \"%s\": Unknown schema", {path});
         LOG_INFO(message);
@@ -95,7 +285,8 @@ std::optional<std::string> import_collection_from_file(const std::string& path)
             return message;
         }
         document = {};
-        collection = import_postman_collection(typed, state.collections_arena, hash_state());
+        if (stop) return stopped;
+        out.root = import_postman_collection(typed, out.arena, hash);
     } else {
         InsomniaV4Collection typed;
         if (!read_insomnia_v4_collection(document, typed, error)) {
@@ -104,22 +295,25 @@ std::optional<std::string> import_collection_from_file(const std::string& path)
             return message;
         }
         document = {};
-        collection = import_insomnia_v4_collection(typed, state.collections_arena, hash_state());
-        if (!collection) {
+        if (stop) return stopped;
+        out.root = import_insomnia_v4_collection(typed, out.arena, hash);
+        if (!out.root) {
             std::string message = format_message("Failed to import Insomnia (v4) collection \"%s\": No workspace was found", {path});
             LOG_ERROR(message);
             return message;
         }
     }
-    append_root_collection(collection);
-    save_workspaces();
+    if (stop) return stopped;
+    out.written_bytes = make_written_forms(*out.root);
     return std::nullopt;
 }
 
-std::optional<std::string> import_environment_from_file(const std::string& path)
+std::optional<std::string> import_environment_from_file(const std::string& path, Environment& out,
+                                                        const std::atomic<bool>& stop)
 {
     json::Value document;
     if (auto failed = read_import_document(path, "environment", TW_HERE, document)) return failed;
+    if (stop) return stopped;
     std::string error;
     if (detect_environment_schema(document) == EnvironmentSchema::Unknown) {
         std::string message = format_message("Failed to import environment \"%s\": Unknown schema", {path});
@@ -132,10 +326,11 @@ std::optional<std::string> import_environment_from_file(const std::string& path)
         LOG_ERROR(message);
         return message;
     }
-    append_environment(import_postman_environment(typed));
-    save_workspaces();
+    out = import_postman_environment(typed);
     return std::nullopt;
 }
+
+void stop_imports() { import_runner().stop(); }
 
 std::optional<std::string> export_collection_to_file(const Collection& collection, const std::string& path)
 {
@@ -169,19 +364,11 @@ void emit_environment_export_finished(backend* object, const std::optional<std::
 
 }  // namespace tarnwick
 
-void backend::import_collection(QString file_url)
-{
-    std::string error;
-    const auto path = local_path_of_location(file_url.toStdString(), error);
-    emit_collection_import_finished(this, path ? import_collection_from_file(*path) : error);
-}
+// The result signal follows once the import thread has built the records and they are added;
+// a location that is not a file's fails the same way, in its turn.
+void backend::import_collection(QString file_url) { start_import(this, ImportKind::Collection, file_url); }
 
-void backend::import_environment(QString file_url)
-{
-    std::string error;
-    const auto path = local_path_of_location(file_url.toStdString(), error);
-    emit_environment_import_finished(this, path ? import_environment_from_file(*path) : error);
-}
+void backend::import_environment(QString file_url) { start_import(this, ImportKind::Environment, file_url); }
 
 void backend::export_environment(int environment_index, QString file_url)
 {

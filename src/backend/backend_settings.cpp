@@ -1,6 +1,7 @@
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/global_models.h"
+#include "backend/import_export.h"
 #include "base/build_info.h"
 
 using namespace tarnwick;
@@ -8,7 +9,8 @@ using namespace tarnwick;
 backend* backend_object = nullptr;
 
 backend::backend(QObject* parent) : QObject(parent) {}
-backend::~backend() = default;
+// An import running on its own thread reports to this object: it is stopped first.
+backend::~backend() { stop_imports(); }
 
 int backend::get_sidebar_tab() { return static_cast<int>(state.sidebar_tab); }
 

@@ -1,9 +1,12 @@
-// Importing collections and environments from files into the active workspace, and exporting
-// them to files. UI thread only; each call finishes before it returns.
+// Importing collections and environments from files into a workspace, and exporting them to
+// files. An import reads, checks and builds its records on a thread of its own; the UI thread
+// adds them in one step, saves and emits the result signal. Exports finish before they return.
 #pragma once
 
 #include "store/records.h"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,13 +14,24 @@ class backend;
 
 namespace tarnwick {
 
-// Each returns nothing on success, or the error text for the user (already logged).
+// A collection an import built, not yet part of any workspace.
+struct ImportedCollection {
+    CollectionArena arena;  // its nodes
+    Collection* root = nullptr;
+    std::size_t written_bytes = 0;  // the size of its requests' written forms (made already)
+};
 
-// Reads, recognises and imports one Postman v2.1 collection or Insomnia v4 export as a new
-// top-level collection of the active workspace, then saves the workspaces once.
-std::optional<std::string> import_collection_from_file(const std::string& path);
-// The same for one Postman environment file: a new environment of the active workspace.
-std::optional<std::string> import_environment_from_file(const std::string& path);
+// Each returns nothing on success, or the error text for the user (already logged). The two
+// imports run on any thread: they touch nothing but the file, `out` and the log, and give up
+// between their steps once `stop` is set (the text returned then is not for the user).
+
+// Reads, recognises and builds one Postman v2.1 collection or Insomnia v4 export as a new
+// top-level collection, its requests' written forms made for the save that follows.
+std::optional<std::string> import_collection_from_file(const std::string& path, ImportedCollection& out,
+                                                       const std::atomic<bool>& stop);
+// The same for one Postman environment file.
+std::optional<std::string> import_environment_from_file(const std::string& path, Environment& out,
+                                                        const std::atomic<bool>& stop);
 // Writes the collection with everything below it as a Postman v2.1 collection file.
 std::optional<std::string> export_collection_to_file(const Collection& collection, const std::string& path);
 // Writes the environment as a Postman environment file.
@@ -26,6 +40,10 @@ std::optional<std::string> export_environment_to_file(const Environment& environ
 // The path a file dialog's location names: the location must begin with "file://" (then it is
 // decoded as a local file URL); otherwise nothing, with `error` set to the message for the user.
 std::optional<std::string> local_path_of_location(const std::string& location, std::string& error);
+
+// Stops the import thread and joins it; imports not yet added are dropped without a signal.
+// Called before the backend object goes (the thread reports to it). Imports may start again.
+void stop_imports();
 
 // The result signals: success with its message, or failure with the error text.
 void emit_collection_import_finished(backend* object, const std::optional<std::string>& error);

@@ -12,7 +12,7 @@ void trim_field(TextBuf<N>& field)
 }
 
 template <std::size_t N>
-void resolve_field(TextBuf<N>& field, const Environment* environment)
+void resolve_field(TextBuf<N>& field, const VariableIndex& environment)
 {
     if (auto resolved = resolve_environment_variables(field.view(), environment)) field.set(*resolved);
 }
@@ -39,7 +39,7 @@ Authorization trim_authorization(const Authorization& auth)
     return out;
 }
 
-Authorization resolve_auth_environment_variables(const Authorization& auth, const Environment* environment)
+Authorization resolve_auth_environment_variables(const Authorization& auth, const VariableIndex& environment)
 {
     Authorization out = auth;
     resolve_field(out.basic_username, environment);
@@ -60,7 +60,7 @@ Authorization get_effective_authorization(const Collection& collection)
     return trim_authorization(collection.auth);
 }
 
-Authorization authorization_for_send(const Request& request, const Environment* environment)
+Authorization authorization_for_send(const Request& request, const VariableIndex& environment)
 {
     return resolve_auth_environment_variables(get_effective_authorization(request), environment);
 }

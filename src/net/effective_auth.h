@@ -3,6 +3,7 @@
 // Pure functions; each returns a new Authorization.
 #pragma once
 
+#include "net/variables.h"
 #include "store/records.h"
 
 namespace tarnwick {
@@ -17,7 +18,7 @@ Authorization trim_authorization(const Authorization& auth);
 
 // User name, password, token, API key name and value with placeholders substituted (results
 // cut to each field's capacity). The bearer prefix is not substituted.
-Authorization resolve_auth_environment_variables(const Authorization& auth, const Environment* environment);
+Authorization resolve_auth_environment_variables(const Authorization& auth, const VariableIndex& environment);
 
 // What a request tab shows: the walk, then the trim (no substitution).
 Authorization get_effective_authorization(const Request& request);
@@ -26,6 +27,6 @@ Authorization get_effective_authorization(const Request& request);
 Authorization get_effective_authorization(const Collection& collection);
 
 // What a send uses: the walk, the trim, then the substitution.
-Authorization authorization_for_send(const Request& request, const Environment* environment);
+Authorization authorization_for_send(const Request& request, const VariableIndex& environment);
 
 }  // namespace tarnwick

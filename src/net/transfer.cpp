@@ -164,7 +164,7 @@ std::string_view content_type_line(const RequestBody& body)
 
 // Puts the value of each path parameter in place of its ":name" segments, as the path scan
 // finds them: only whole names, so ":id" never rewrites ":idx".
-std::string replace_path_params(std::string_view url, const PathParamMap& params, const Environment* environment)
+std::string replace_path_params(std::string_view url, const PathParamMap& params, const VariableIndex& environment)
 {
     struct Segment {
         std::size_t start, end;
@@ -192,7 +192,7 @@ std::string replace_path_params(std::string_view url, const PathParamMap& params
 
 #define TW_SETOPT(handle, option, value) TW_REQUIRE_MSG(curl_easy_setopt(handle, option, value) == CURLE_OK, "curl_easy_setopt(" #option ") failed")
 
-void add_form_parts(Transfer& transfer, const RequestBody& body, const Environment* environment)
+void add_form_parts(Transfer& transfer, const RequestBody& body, const VariableIndex& environment)
 {
     transfer.form = curl_mime_init(transfer.easy);
     TW_REQUIRE_MSG(transfer.form != nullptr, "curl_mime_init failed");
@@ -228,7 +228,7 @@ void add_form_parts(Transfer& transfer, const RequestBody& body, const Environme
     TW_SETOPT(transfer.easy, CURLOPT_MIMEPOST, transfer.form);
 }
 
-std::string urlencoded_body(const RequestBody& body, const Environment* environment)
+std::string urlencoded_body(const RequestBody& body, const VariableIndex& environment)
 {
     std::string out;
     for (std::size_t i = 0; i < body.structured.size(); ++i) {
@@ -453,7 +453,7 @@ bool authorization_replaces_query_param(const Authorization& auth, std::string_v
            key == auth.api_key_key.view();
 }
 
-std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment)
+std::string build_final_url(const Request& request, const Authorization& auth, const VariableIndex& environment)
 {
     std::string base = substitute_variables(trim_unicode_white_space(request.url.view()), environment);
     base.resize(std::min(base.find_first_of("?#"), base.size()));
@@ -490,7 +490,7 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
 }
 
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
-                                            const Environment* environment)
+                                            const VariableIndex& environment)
 {
     std::vector<std::string> lines;
     for (const RequestHeader& row : request.headers) {
@@ -566,7 +566,7 @@ std::string transfer_stop_text(TransferStop stop, std::size_t received)
     return {};
 }
 
-TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options)
+TransferBuild build_transfer(const Request& request, const VariableIndex& environment, const TransferOptions& options)
 {
     TransferBuild build;
     auto transfer = std::make_unique<Transfer>();

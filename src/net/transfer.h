@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/byte_buffer.h"
+#include "net/variables.h"
 #include "store/records.h"
 
 namespace tarnwick {
@@ -40,7 +41,7 @@ bool authorization_replaces_query_param(const Authorization& auth, std::string_v
 // escape and stays as it is, in the path, the parameter values and the query alike; in the path,
 // only what a URL path cannot hold (a space, a quote, a byte above 0x7e, ...) is encoded.
 // `auth` is the authorization for the send (authorization_for_send).
-std::string build_final_url(const Request& request, const Authorization& auth, const Environment* environment);
+std::string build_final_url(const Request& request, const Authorization& auth, const VariableIndex& environment);
 
 // The request's header lines in order: the enabled header rows (substituted; a Content-Type row
 // is dropped when there is a body, an Authorization row under Basic or bearer authorization, the
@@ -48,7 +49,7 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
 // the body's Content-Type line. Carriage returns and line feeds are removed from every line, so
 // a substituted value can never start a header or a request of its own.
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
-                                            const Environment* environment);
+                                            const VariableIndex& environment);
 
 enum class TransferStop {
     None,
@@ -117,9 +118,10 @@ struct TransferBuild {
 };
 
 // Builds the transfer for sending `request`: the authorization (walk, trim, substitution),
-// header lines, body, URL and options. `environment` is the one placeholders resolve against
-// (environment_for_substitution). Nothing here touches the network.
-TransferBuild build_transfer(const Request& request, const Environment* environment, const TransferOptions& options);
+// header lines, body, URL and options. `environment` holds the variables placeholders resolve
+// against (those of environment_for_substitution), looked up by name for every text of the
+// request. Nothing here touches the network.
+TransferBuild build_transfer(const Request& request, const VariableIndex& environment, const TransferOptions& options);
 
 // What became of a response that libcurl reports done.
 enum class ResponseEnd {

@@ -26,18 +26,6 @@ std::size_t white_space_at(std::string_view s, std::size_t pos)
     return (b1 == 0x81 && b2 == 0x9F) ? 3 : 0;                                  // U+205F
 }
 
-// The variable that a trimmed placeholder name stands for.
-const EnvironmentVariableField* find_variable(const Environment& environment, std::string_view name)
-{
-    for (auto it = environment.variables.rbegin(); it != environment.variables.rend(); ++it) {
-        if (!it->enabled) continue;
-        if (trim_unicode_white_space(it->variable.view()) != name) continue;
-        if (trim_unicode_white_space(it->value.view()).empty()) continue;
-        return &*it;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::string_view trim_unicode_white_space(std::string_view text)
@@ -72,10 +60,27 @@ const Environment* environment_for_substitution(const Workspace* workspace)
     return nullptr;
 }
 
-std::optional<std::string> resolve_environment_variables(std::string_view text, const Environment* environment)
+VariableIndex::VariableIndex(const Environment* environment)
+{
+    if (environment == nullptr) return;
+    // In list order, so a later usable variable of a name replaces an earlier one.
+    for (const EnvironmentVariableField& field : environment->variables) {
+        if (!field.enabled || trim_unicode_white_space(field.value.view()).empty()) continue;
+        const std::string_view name = trim_unicode_white_space(field.variable.view());
+        if (!name.empty()) values_.insert_or_assign(name, &field.value.str());
+    }
+}
+
+const std::string* VariableIndex::find(std::string_view name) const
+{
+    const auto found = values_.find(name);
+    return found == values_.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> resolve_environment_variables(std::string_view text, const VariableIndex& environment)
 {
     const std::size_t len = text.size();
-    if (len < 2 || text.find("{{") == std::string_view::npos || environment == nullptr) return std::nullopt;
+    if (len < 2 || text.find("{{") == std::string_view::npos || environment.empty()) return std::nullopt;
 
     std::string out;
     bool replaced = false;
@@ -91,10 +96,10 @@ std::optional<std::string> resolve_environment_variables(std::string_view text, 
         if (j == std::string_view::npos) break;
         const std::string_view name = trim_unicode_white_space(text.substr(k + 2, j - k - 2));
         if (!name.empty()) {
-            if (const EnvironmentVariableField* variable = find_variable(*environment, name)) {
+            if (const std::string* value = environment.find(name)) {
                 if (!replaced) out.reserve(len);
                 out.append(text.substr(mark, k - mark));
-                out.append(variable->value.view());
+                out.append(*value);
                 mark = j + 2;
                 replaced = true;
             }
@@ -106,7 +111,7 @@ std::optional<std::string> resolve_environment_variables(std::string_view text, 
     return out;
 }
 
-std::string substitute_variables(std::string_view text, const Environment* environment)
+std::string substitute_variables(std::string_view text, const VariableIndex& environment)
 {
     if (auto result = resolve_environment_variables(text, environment)) return std::move(*result);
     return std::string(text);

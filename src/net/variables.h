@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "store/records.h"
 
@@ -19,14 +20,31 @@ std::string_view trim_unicode_white_space(std::string_view text);
 // nullptr when there is no workspace, the selected id is negative or names no environment.
 const Environment* environment_for_substitution(const Workspace* workspace);
 
-// Replaces every "{{name}}" whose trimmed name matches a variable of `environment`: the last
-// enabled variable of that (trimmed) name whose value is not blank. The value goes in as
-// stored; inserted values are not scanned again. Placeholders that match nothing, and an
-// opening "{{" without a closing "}}", stay as written.
+// The variables a placeholder can stand for, by trimmed name: for each name the value of the
+// last enabled variable of that name whose value is not blank. Made once for all the texts of
+// a send, so a placeholder costs one look-up however many variables the environment holds.
+// It points into the environment, which must outlive it unchanged. Made from a pointer (no
+// environment: nullptr), so a caller with an environment in hand can pass it directly.
+class VariableIndex {
+public:
+    VariableIndex() = default;
+    VariableIndex(const Environment* environment);  // NOLINT: implicit on purpose (see above)
+
+    // The value that the trimmed placeholder name stands for, or nullptr.
+    const std::string* find(std::string_view name) const;
+    bool empty() const { return values_.empty(); }
+
+private:
+    std::unordered_map<std::string_view, const std::string*> values_;
+};
+
+// Replaces every "{{name}}" whose trimmed name matches a variable of `environment` (see
+// VariableIndex). The value goes in as stored; inserted values are not scanned again.
+// Placeholders that match nothing, and an opening "{{" without a closing "}}", stay as written.
 // Returns nullopt, without allocating, when nothing was replaced: the caller then keeps `text`.
-std::optional<std::string> resolve_environment_variables(std::string_view text, const Environment* environment);
+std::optional<std::string> resolve_environment_variables(std::string_view text, const VariableIndex& environment);
 
 // The substituted text, or `text` itself when nothing was replaced.
-std::string substitute_variables(std::string_view text, const Environment* environment);
+std::string substitute_variables(std::string_view text, const VariableIndex& environment);
 
 }  // namespace tarnwick

@@ -122,6 +122,12 @@ Collection* CollectionArena::make()
     return nodes_.back().get();
 }
 
+void CollectionArena::adopt(CollectionArena&& other)
+{
+    nodes_.insert(nodes_.end(), std::make_move_iterator(other.nodes_.begin()), std::make_move_iterator(other.nodes_.end()));
+    other.nodes_.clear();
+}
+
 void CollectionArena::reset() { nodes_.clear(); }
 
 }  // namespace tarnwick

@@ -364,6 +364,9 @@ struct CollectionsFile {
 class CollectionArena {
 public:
     Collection* make();
+    // Takes over every node of `other` (made on another thread, say); their addresses stay and
+    // `other` is left empty.
+    void adopt(CollectionArena&& other);
     void reset();
     std::size_t size() const { return nodes_.size(); }
 

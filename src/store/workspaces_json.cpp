@@ -90,20 +90,25 @@ bool request_marshaller(json::Writer& out, const Request& request, std::string& 
 
 namespace {
 
+// A request unchanged since the last save is written as it was then; any other is written now.
+bool ensure_written_form(const Request& request, std::string& error)
+{
+    if (!request.written_form.empty() && request.written_form_collection == request.collection) return true;
+    std::string form;
+    json::Writer single(form);
+    if (!request_marshaller(single, request, error)) return false;
+    request.written_form = std::move(form);
+    request.written_form_collection = request.collection;
+    return true;
+}
+
 // A collection up to its list of children, which is left open.
 bool collection_head_marshaller(json::Writer& out, const Collection& collection, std::string& error)
 {
     out.begin_object().key("id").integer(collection.id).key("name").string(collection.name.view());
     out.key("requests").begin_array();
     for (const auto& request : collection.requests) {
-        // A request unchanged since the last save is written as it was then.
-        if (request.written_form.empty() || request.written_form_collection != request.collection) {
-            std::string form;
-            json::Writer single(form);
-            if (!request_marshaller(single, request, error)) return false;
-            request.written_form = std::move(form);
-            request.written_form_collection = request.collection;
-        }
+        if (!ensure_written_form(request, error)) return false;
         out.written(request.written_form);
     }
     out.end_array().key("auth");
@@ -131,6 +136,21 @@ bool collection_marshaller(json::Writer& out, const Collection& collection, std:
         next_child.push_back(child->first);
     }
     return true;
+}
+
+std::size_t make_written_forms(const Collection& collection)
+{
+    std::size_t bytes = 0;
+    std::string error;
+    std::vector<const Collection*> pending{&collection};
+    while (!pending.empty()) {
+        const Collection* node = pending.back();
+        pending.pop_back();
+        for (const auto& request : node->requests)
+            if (ensure_written_form(request, error)) bytes += request.written_form.size();
+        for (const Collection* child = node->first; child; child = child->next) pending.push_back(child);
+    }
+    return bytes;
 }
 
 void environment_variable_field_marshaller(json::Writer& out, const EnvironmentVariableField& field)

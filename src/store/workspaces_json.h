@@ -29,6 +29,10 @@ void path_param_marshaller(json::Writer& out, const PathParam& param);
 void authorization_marshaller(json::Writer& out, const Authorization& auth);
 bool request_marshaller(json::Writer& out, const Request& request, std::string& error);
 bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error);
+// Makes the written form of every request of `collection` and below it that lacks one, as the
+// next save would, and returns the bytes the forms hold: the thread that built new records can
+// take this work off the save. A request whose form cannot be made is left for the save.
+std::size_t make_written_forms(const Collection& collection);
 void environment_variable_field_marshaller(json::Writer& out, const EnvironmentVariableField& field);
 void environment_marshaller(json::Writer& out, const Environment& environment);
 bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::string& error);

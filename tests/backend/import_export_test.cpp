@@ -14,9 +14,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,16 @@ void write_file(const std::filesystem::path& path, std::string_view text)
 
 const std::string postman_file = R"({"info":{"name":"Imported","schema":")" + std::string(postman_v21_schema) +
                                  R"("},"item":[{"name":"R","request":{"method":"get","url":"http://h/x"}}]})";
+// A collection of `count` requests, large enough that its import is still being built while
+// the test goes on.
+std::string large_postman_file(int count)
+{
+    std::string text = R"({"info":{"name":"Large","schema":")" + std::string(postman_v21_schema) + R"("},"item":[)";
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + std::string(R"({"name":"R","request":{"method":"POST","url":"http://h/)") +
+                std::to_string(i) + R"(","header":[{"key":"a","value":"b"}],"body":{"mode":"raw","raw":"{}"}}})";
+    return text + "]}";
+}
 const std::string environment_file =
     R"({"name":"Env","values":[{"key":"k","value":"v","enabled":true}],"_postman_variable_scope":"environment",)"
     R"("_postman_exported_using":"Postman/10"})";
@@ -81,9 +93,17 @@ protected:
     test::LogCapture logs;
 };
 
-// The one result a slot emitted (before it returned).
+// Runs the event loop until `spy` has seen `count` signals (imports report once the import
+// thread has built the records); whether it has.
+bool wait_for(const QSignalSpy& spy, int count = 1)
+{
+    return test::run_events_until([&] { return spy.count() >= count; }, 120);
+}
+
+// The one result of an import or export (waited for).
 std::pair<bool, std::string> result_of(const QSignalSpy& spy)
 {
+    wait_for(spy);
     EXPECT_EQ(spy.count(), 1);
     if (spy.count() < 1) return {false, "(no signal)"};
     return {spy.at(0).at(0).toBool(), spy.at(0).at(1).toString().toStdString()};
@@ -99,8 +119,17 @@ TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
     QSignalSpy spy(&b, &backend::collectionImportFinished);
     ASSERT_NE(global_models.collections, nullptr);
     QSignalSpy inserted(global_models.collections, &QAbstractItemModel::rowsInserted);
+    std::atomic<bool> logged_off_ui = false;  // the build's warning comes from the import thread
+    const int sink = logging::add_sink([&, ui = std::this_thread::get_id()](logging::Level, std::string_view message) {
+        if (message.starts_with("Unsupported method")) logged_off_ui = std::this_thread::get_id() != ui;
+    });
     b.import_collection(QString::fromStdString(url("x%231.json")));
+    // The slot returns at once: the file is read and the records built on the import thread.
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(active_workspace().collections.empty());
     EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported successfully")));
+    logging::remove_sink(sink);
+    EXPECT_TRUE(logged_off_ui);
     ASSERT_EQ(inserted.count(), 1);  // the new top-level row, announced to the tree
     EXPECT_FALSE(inserted.at(0).at(0).value<QModelIndex>().isValid());
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
@@ -111,7 +140,11 @@ TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
     EXPECT_EQ(imported.requests[0].collection, &imported);
     // Saved once: the backup holds the file as it was before the import.
     EXPECT_EQ(read_file(collections_json().string() + ".bak"), before);
-    EXPECT_NE(read_file(collections_json()).find("\"Imported\""), std::string::npos);
+    // The requests' written forms, made on the import thread, are what a save writes afresh.
+    for (const Request& request : imported.requests) forget_written_form(request);
+    std::string afresh;
+    ASSERT_TRUE(make_workspaces_text(state.workspaces, state.active_workspace_index, afresh));
+    EXPECT_EQ(read_file(collections_json()), afresh);
     // The warning was logged, the import still succeeded.
     EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unsupported method \"get\" for request \"R\". Setting method to GET"));
 }
@@ -170,6 +203,64 @@ TEST_F(ImportExport, FailedImportsChangeNothing)
     EXPECT_FALSE(std::filesystem::exists(collections_json().string() + ".bak"));
 }
 
+TEST_F(ImportExport, ImportsJoinTheWorkspaceTheyWereAskedIn)
+{
+    write_file(file("c.json"), postman_file);
+    write_file(file("env.json"), environment_file);
+    b.create_workspace("Second");
+    b.set_current_workspace_index(1);
+    QSignalSpy collections(&b, &backend::collectionImportFinished);
+    QSignalSpy environments(&b, &backend::environmentImportFinished);
+    QSignalSpy inserted(global_models.collections, &QAbstractItemModel::rowsInserted);
+
+    // Asked for in the second workspace, which the user leaves before they are built.
+    b.import_collection(QString::fromStdString(url("c.json")));
+    b.import_environment(QString::fromStdString(url("env.json")));
+    b.set_current_workspace_index(0);
+    EXPECT_EQ(result_of(collections), std::make_pair(true, std::string("Collection imported successfully")));
+    EXPECT_EQ(result_of(environments), std::make_pair(true, std::string("Environment imported successfully")));
+    EXPECT_TRUE(state.workspaces[0].collections.empty());
+    EXPECT_TRUE(state.workspaces[0].environments.empty());
+    EXPECT_EQ(state.workspaces[1].collections.size(), 1u);
+    EXPECT_EQ(state.workspaces[1].environments.size(), 1u);
+    EXPECT_EQ(inserted.count(), 0);  // the tree shows the first workspace
+    EXPECT_NE(read_file(collections_json()).find("\"Imported\""), std::string::npos);
+
+    // Asked for in the second workspace, which is then deleted: nothing is added anywhere.
+    b.set_current_workspace_index(1);
+    collections.clear();
+    environments.clear();
+    b.import_collection(QString::fromStdString(url("c.json")));
+    b.import_environment(QString::fromStdString(url("env.json")));
+    b.delete_workspace();
+    EXPECT_EQ(result_of(collections),
+              std::make_pair(false, "Failed to import collection \"" + file("c.json").string() + "\": The workspace was deleted"));
+    EXPECT_EQ(result_of(environments),
+              std::make_pair(false, "Failed to import environment \"" + file("env.json").string() + "\": The workspace was deleted"));
+    ASSERT_EQ(state.workspaces.size(), 1u);
+    EXPECT_TRUE(state.workspaces[0].collections.empty());
+    EXPECT_TRUE(state.workspaces[0].environments.empty());
+}
+
+TEST_F(ImportExport, ABackendGoingAwayStopsItsImports)
+{
+    write_file(file("large.json"), large_postman_file(20000));
+    write_file(file("c.json"), postman_file);
+    {
+        backend going;
+        going.import_collection(QString::fromStdString(url("large.json")));  // being built
+        going.import_collection(QString::fromStdString(url("c.json")));      // waiting
+    }  // stopped and joined here, whatever step the import had reached
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(active_workspace().collections.empty());
+
+    // Imports start again afterwards.
+    QSignalSpy spy(&b, &backend::collectionImportFinished);
+    b.import_collection(QString::fromStdString(url("c.json")));
+    EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported successfully")));
+    EXPECT_EQ(active_workspace().collections.size(), 1u);
+}
+
 TEST_F(ImportExport, DialogLocationsAreDecoded)
 {
     write_file(file("a b.json"), postman_file);
@@ -180,7 +271,7 @@ TEST_F(ImportExport, DialogLocationsAreDecoded)
     b.import_collection(QString::fromStdString(url("a%20b.json")));   // an encoded blank
     b.import_collection(QString::fromStdString(url("50%25.json")));
     b.import_collection(QString::fromStdString(url("%2541.json")));
-    ASSERT_EQ(spy.count(), 4);
+    ASSERT_TRUE(wait_for(spy, 4));
     for (const auto& signal : spy) EXPECT_TRUE(signal.at(0).toBool()) << signal.at(1).toString().toStdString();
     EXPECT_EQ(active_workspace().collections.size(), 4u);
 }
@@ -234,7 +325,9 @@ TEST_F(ImportExport, EnvironmentImportAndExport)
 TEST_F(ImportExport, CollectionExportReadsBackWhole)
 {
     write_file(file("in.json"), postman_file);
+    QSignalSpy imported(&b, &backend::collectionImportFinished);
     b.import_collection(QString::fromStdString(url("in.json")));
+    ASSERT_TRUE(wait_for(imported));
     ASSERT_EQ(active_workspace().collections.size(), 1u);
     const Collection* collection = active_workspace().collections.front();
     TreeIndexes tree;
@@ -268,8 +361,10 @@ TEST_F(ImportExport, LogLinesNameTheImportProcedures)
     std::string error;
     ASSERT_TRUE(logging::open_file(log_path.c_str(), &error)) << error;
     write_file(file("in.json"), postman_file);
+    QSignalSpy imported(&b, &backend::environmentImportFinished);
     b.import_collection(QString::fromStdString(url("in.json")));
     b.import_environment(QString::fromStdString(url("missing.json")));
+    ASSERT_TRUE(wait_for(imported));  // the imports run in the order asked
     logging::close_file();
     const std::string log = read_file(log_path);
     EXPECT_NE(log.find(":import_request()] Unsupported method \"get\" for request \"R\". Setting method to GET\n"),

@@ -106,9 +106,10 @@ long address_space_kb()
 }
 
 // In a child process whose address space is limited to what it uses plus `headroom`: one
-// transfer from `url`, run with libcurl directly. Exit status 0 when it ended in an error whose
-// text starts with `expected`, 2 for another ending; a crash shows as a signal.
-int transfer_in_limited_child(const std::string& url, std::size_t headroom, const std::string& expected)
+// transfer from `url`, run with libcurl directly, that times out after `timeout_ms`. Exit status
+// 0 when it ended in an error whose text starts with `expected`, 2 for another ending; a crash
+// shows as a signal.
+int transfer_in_limited_child(const std::string& url, std::size_t headroom, const std::string& expected, long timeout_ms)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -116,7 +117,7 @@ int transfer_in_limited_child(const std::string& url, std::size_t headroom, cons
         const rlimit rl{limit, limit};
         ::setrlimit(RLIMIT_AS, &rl);
         TransferOptions options;
-        options.timeout_ms = 1000;  // the server keeps the connection open
+        options.timeout_ms = timeout_ms;
         TransferBuild build = build_transfer(make_request(HttpMethod::Get, url), nullptr, options);
         if (!build.transfer) ::_exit(3);
         const CURLcode result = curl_easy_perform(build.transfer->easy);
@@ -135,14 +136,17 @@ TEST_F(LargeBody, HugeAnnouncedLengthNeitherAbortsNorReserves)
 #ifdef TW_UNDER_SANITIZER
     GTEST_SKIP() << "an address-space limit does not mix with the sanitizers' shadow memory";
 #endif
-    // 4 GiB announced and five bytes sent: a plain transfer error (the timeout).
+    // 4 GiB announced and five bytes sent, the connection kept open: a plain transfer error (the
+    // timeout, which is the ending awaited here).
     server.route("/announced", CannedReply(200, {{"Content-Length", "4294967296"}}, "hello"));
-    int status = transfer_in_limited_child(server.url("/announced"), std::size_t{512} << 20, "");
+    int status = transfer_in_limited_child(server.url("/announced"), std::size_t{512} << 20, "", 1000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
     // More bytes than the memory left: the transfer stops with its text, the process lives on.
+    // Memory runs out long before the timeout, which only ends a transfer gone wrong: on a
+    // loaded machine the server may take seconds to send its first byte.
     server.route("/flood", CannedReply(200, {{"Content-Length", "4294967296"}}, std::string(std::size_t{96} << 20, 'x')));
-    status = transfer_in_limited_child(server.url("/flood"), std::size_t{48} << 20, "Out of memory: stopped after ");
+    status = transfer_in_limited_child(server.url("/flood"), std::size_t{48} << 20, "Out of memory: stopped after ", 100000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 

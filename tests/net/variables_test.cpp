@@ -81,6 +81,19 @@ TEST(ResolveEnvironmentVariables, Table)
     }
 }
 
+TEST(VariableIndex, SpellingsOfANameShareOneEntry)
+{
+    // Names are trimmed before they are indexed: the last usable variable of any spelling wins,
+    // and neither a later disabled nor a later blank one hides it.
+    Environment environment;
+    environment.variables = {variable("id", "1"), variable("\u00a0id ", "2"), variable(" id", "3", false),
+                             variable("id\t", " "), variable("  ", "unnamed")};
+    const VariableIndex index(&environment);
+    EXPECT_EQ(resolve_environment_variables("{{id}}/{{ id }}", index), "2/2");
+    EXPECT_EQ(index.find(""), nullptr);
+    EXPECT_TRUE(VariableIndex(nullptr).empty());
+}
+
 TEST(ResolveEnvironmentVariables, NoEnvironmentReplacesNothing)
 {
     EXPECT_EQ(resolve_environment_variables("{{id}}", nullptr), std::nullopt);

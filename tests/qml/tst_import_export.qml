@@ -3,8 +3,9 @@ import QtCore
 import QtTest
 
 // Importing and exporting through the backend's slots with the locations a file dialog gives
-// ("#" as "%23", "%" as "%25", a blank as it is): one result signal per call, emitted before the
-// slot returns, the files read and written under their real names, and the log lines.
+// ("#" as "%23", "%" as "%25", a blank as it is): one result signal per call (an export's before
+// the slot returns, an import's once it is built, in the order asked), the files read and
+// written under their real names, and the log lines.
 TestCase {
     id: test
     name: "ImportExport"
@@ -57,13 +58,14 @@ TestCase {
         writeFile(home() + "/50%25.json", collectionText)
         const before = backend.collections.rowCount()  // other test files may have left collections
         backend.import_collection(home() + "/x%231.json")
-        compare(collectionImported.count, 1)  // before the slot returned
+        compare(collectionImported.count, 0)  // the import thread builds the records
+        tryCompare(collectionImported, "count", 1, 30000)
         compare(collectionImported.signalArguments[0][0], true)
         compare(collectionImported.signalArguments[0][1], "Collection imported successfully")
         compare(handled, ["collectionImport true Collection imported successfully"])
         backend.import_collection(home() + "/a b.json")
         backend.import_collection(home() + "/50%25.json")
-        compare(collectionImported.count, 3)
+        tryCompare(collectionImported, "count", 3, 30000)
         compare(collectionImported.signalArguments[2][0], true, collectionImported.signalArguments[2][1])
         const saved = readFile(collectionsUrl())
         verify(saved.indexOf('"name":"Imported"') > 0, saved)
@@ -102,6 +104,7 @@ TestCase {
         backend.import_collection(home() + "/missing.json")
         backend.import_collection(home() + "/dup.json")
         backend.import_collection(home() + "/unknown%23.json")
+        tryCompare(collectionImported, "count", 4, 30000)
         compare(handled, [
             "collectionImport false Invalid URL scheme (must be file://)",
             "collectionImport false Failed to import collection: failed to read schema file: Not_Exist",
@@ -114,7 +117,7 @@ TestCase {
     function test_c_environment_import_and_export() {
         writeFile(home() + "/env%231.json", environmentText)
         backend.import_environment(home() + "/env%231.json")
-        compare(environmentImported.count, 1)
+        tryCompare(environmentImported, "count", 1, 30000)
         compare(handled, ["environmentImport true Environment imported successfully"])
         verify(readFile(collectionsUrl()).indexOf('{"variable":"k","value":"5","enabled":true}') > 0)
 
