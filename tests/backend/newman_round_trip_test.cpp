@@ -304,8 +304,11 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
         SCOPED_TRACE(i);
         const std::string source = (work / ("source" + std::to_string(i) + ".json")).string();
         std::ofstream(source) << files[i];
-        ASSERT_FALSE(import_collection_from_file(source).has_value());
-        const Collection& imported = *active_workspace().collections.back();
+        ImportedCollection read;
+        const std::atomic<bool> stop{false};
+        ASSERT_FALSE(import_collection_from_file(source, read, stop).has_value());
+        ASSERT_NE(read.root, nullptr);
+        const Collection& imported = *read.root;
 
         std::map<std::string, test::ReceivedRequest> sent;
         for (const Request& request : imported.requests) sent[std::string(request.name.view())] = send(request);
