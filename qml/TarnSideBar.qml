@@ -26,47 +26,6 @@ Rectangle {
     // also when the second press lands beside it or after the button was made again.
     property int clickedRow: -1
 
-    // The menus and the dialogs are made when first opened, which keeps them out of start-up
-    // (the file dialogs, made from their own files, keep their module out too); made(name)
-    // gives the one of that name, making it first if need be.
-    property TarnContextMenu collectionMenu: null
-    property TarnContextMenu requestMenu: null
-    property SideBarNameDialog createCollectionDialog: null
-    property SideBarNameDialog renameCollectionDialog: null
-    property SideBarNameDialog renameRequestDialog: null
-    property SideBarDeleteDialog deleteCollectionDialog: null
-    property SideBarDeleteDialog deleteRequestDialog: null
-    property SideBarMoveDialog moveCollectionDialog: null
-    property QtObject collectionImportDialog: null
-    property QtObject collectionExportDialog: null
-
-    function made(name) {
-        if (sideBar[name])
-            return sideBar[name]
-        let popup = null
-        if (name === "collectionImportDialog") {
-            popup = Qt.createComponent("qrc:/SideBarImportDialog.qml").createObject(sideBar, { objectName: name })
-            popup.chosen.connect((fileUrl) => backend.import_collection(fileUrl))
-        } else if (name === "collectionExportDialog") {
-            popup = Qt.createComponent("qrc:/SideBarExportDialog.qml").createObject(sideBar, { objectName: name, title: "Export Collection" })
-            popup.chosen.connect((row, fileUrl) => backend.export_collection(sideBar.treeIndex(row), fileUrl))
-        } else {
-            const components = {
-                collectionMenu: collectionMenuComponent,
-                requestMenu: requestMenuComponent,
-                createCollectionDialog: createCollectionDialogComponent,
-                renameCollectionDialog: renameCollectionDialogComponent,
-                renameRequestDialog: renameRequestDialogComponent,
-                deleteCollectionDialog: deleteCollectionDialogComponent,
-                deleteRequestDialog: deleteRequestDialogComponent,
-                moveCollectionDialog: moveCollectionDialogComponent
-            }
-            popup = components[name].createObject(sideBar)
-        }
-        sideBar[name] = popup
-        return popup
-    }
-
     function refreshWorkspaceCount() {
         workspaceCount = backend.workspaces ? backend.workspaces.rowCount() : 0
     }
@@ -82,8 +41,19 @@ Rectangle {
     }
 
     function sanitizedExportFileName(name) {
-        return sideBar.made("collectionExportDialog").sanitizedName(name, "collection")
+        return collectionExportDialog.get().sanitizedName(name, "collection")
     }
+
+    // Opens the dialog `lazy` gives for the row `row` named `name`.
+    function openForRow(lazy, row, name) {
+        const dialog = lazy.get()
+        dialog.row = row
+        dialog.name = name
+        dialog.open()
+    }
+
+    // The import dialog, made first if need be.
+    function importDialog() { return collectionImportDialog.get() }
 
     function selectTab(row) {
         if (tabbar) tabbar.currentIndex = row
@@ -99,7 +69,7 @@ Rectangle {
     }
 
     function openCreateCollection(parentRow) {
-        const dialog = sideBar.made("createCollectionDialog")
+        const dialog = createCollectionDialog.get()
         dialog.parentRow = parentRow
         dialog.openWith("")
     }
@@ -114,7 +84,7 @@ Rectangle {
 
     // Opens the row's menu at the pointer: `x`, `y` in `item`.
     function openRowMenu(row, name, isRequest, item, x, y) {
-        const menu = made(isRequest ? "requestMenu" : "collectionMenu")
+        const menu = (isRequest ? requestMenu : collectionMenu).get()
         const at = item.mapToItem(sideBar, x, y)
         menu.targetRow = row
         menu.targetName = name
@@ -208,7 +178,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: treeView.rows > 0
                     onNewClicked: sideBar.openCreateCollection(-1)
-                    onImportClicked: sideBar.made("collectionImportDialog").open()
+                    onImportClicked: sideBar.importDialog().open()
                 }
 
                 SideBarEmptyState {
@@ -222,7 +192,7 @@ Rectangle {
                     hint: "Create a new collection or import one to get started"
                     newText: "New Collection"
                     onNewClicked: sideBar.openCreateCollection(-1)
-                    onImportClicked: sideBar.made("collectionImportDialog").open()
+                    onImportClicked: sideBar.importDialog().open()
                 }
 
                 // The tree scrolls itself, so only the rows on screen have items. Behind it, the
@@ -344,271 +314,10 @@ Rectangle {
 
                             DelegateChoice {
                                 roleValue: false
-                                delegate: Rectangle {
-                                    id: itemRow
-                                    required property int depth
-                                    required property int row
-                                    required property int column
-                                    required property bool expanded
-                                    required property bool hasChildren
-                                    required property bool isTreeNode
-                                    required property var model
-
-                                    readonly property bool isRequest: model.isRequest === true
-                                    readonly property string name: model.name !== undefined ? String(model.name) : ""
-                                    readonly property string method: model.method !== undefined ? String(model.method) : ""
-                                    readonly property bool hovered: {
-                                        if (!treeHover.hovered) return false
-                                        const p = treeHover.point.position
-                                        const top = y + treeView.contentItem.y
-                                        const left = x + treeView.contentItem.x
-                                        return p.x >= left && p.x < left + width && p.y >= top && p.y < top + height
-                                    }
-                                    property bool holdsDrop: false
-
-                                    objectName: "treeRow"
-                                    implicitHeight: Math.ceil(nameText.implicitHeight * 1.5)
-                                    radius: Theme.border.radius.md
-                                    color: hovered || holdsDrop ? Theme.colors.background.brand._default : "transparent"
-
-                                    MouseArea {
-                                        id: dragArea
-                                        anchors.fill: parent
-                                        acceptedButtons: Qt.LeftButton | Qt.RightButton
-                                        drag.target: pressedButtons === Qt.LeftButton ? proxy : null
-                                        // The proxy's corner is the drop point: it stays under
-                                        // the pointer instead of trailing it by the threshold.
-                                        drag.smoothed: false
-
-                                        onPressed: (mouse) => {
-                                            if (mouse.button !== Qt.LeftButton) return
-                                            proxy.cancelled = false
-                                            proxy.hotSpot = Qt.point(mouse.x, mouse.y)
-                                            proxy.x = mouse.x
-                                            proxy.y = mouse.y
-                                            proxy.dragData = { index: sideBar.treeIndex(itemRow.row),
-                                                               isRequest: itemRow.isRequest, name: itemRow.name }
-                                        }
-                                        onReleased: (mouse) => {
-                                            if (proxy.Drag.active && !proxy.cancelled) proxy.Drag.drop()
-                                            proxy.cancelled = false
-                                            proxy.returnHome()
-                                        }
-                                        onClicked: (mouse) => {
-                                            sideBar.clickedRow = mouse.button === Qt.LeftButton ? itemRow.row : -1
-                                            if (mouse.button === Qt.RightButton)
-                                                sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
-                                                                    dragArea, mouse.x, mouse.y)
-                                            else if (itemRow.isRequest)
-                                                sideBar.openRequestRow(itemRow.row)
-                                            else
-                                                treeView.toggleExpanded(itemRow.row)
-                                        }
-                                        onDoubleClicked: (mouse) => {
-                                            if (mouse.button !== Qt.LeftButton || sideBar.clickedRow !== itemRow.row)
-                                                return
-                                            sideBar.clickedRow = -1
-                                            if (!itemRow.isRequest)
-                                                sideBar.openCollectionRow(itemRow.row)
-                                        }
-                                        drag.onActiveChanged: {
-                                            if (drag.active) {
-                                                const layer = sideBar.effectiveDragLayer
-                                                const p = proxy.mapToItem(layer, 0, 0)
-                                                proxy.parent = layer
-                                                proxy.x = p.x
-                                                proxy.y = p.y
-                                                sideBar.activeDragProxy = proxy
-                                            } else {
-                                                if (sideBar.activeDragProxy === proxy) sideBar.activeDragProxy = null
-                                                proxy.returnHome()
-                                            }
-                                        }
-                                    }
-
-                                    DropArea {
-                                        anchors.fill: parent
-                                        keys: [sideBar.dragKey]
-                                        onEntered: (drag) => {
-                                            const data = drag.source ? drag.source.dragData : null
-                                            drag.accepted = !!data && !itemRow.isRequest
-                                                            && !sideBar.sameIndex(data.index, sideBar.treeIndex(itemRow.row))
-                                            itemRow.holdsDrop = drag.accepted
-                                        }
-                                        onExited: itemRow.holdsDrop = false
-                                        onDropped: (drop) => {
-                                            itemRow.holdsDrop = false
-                                            const data = drop.source.dragData
-                                            const target = sideBar.treeIndex(itemRow.row)
-                                            if (data.isRequest)
-                                                backend.drop_request_into_collection(data.index, target)
-                                            else
-                                                backend.drop_collection_into_collection(data.index, target)
-                                        }
-                                    }
-
-                                    // What is dragged: invisible at rest; while dragging, a copy
-                                    // of the row that follows the pointer from where it was taken.
-                                    Item {
-                                        id: proxy
-                                        property var dragData: null
-                                        property bool cancelled: false
-                                        property point hotSpot: Qt.point(0, 0)
-
-                                        function returnHome() {
-                                            if (parent !== itemRow) parent = itemRow
-                                            x = 0
-                                            y = 0
-                                        }
-
-                                        width: 1
-                                        height: 1
-                                        Drag.active: dragArea.drag.active
-                                        Drag.keys: [sideBar.dragKey]
-                                        Drag.hotSpot: Qt.point(0, 0)
-
-                                        // Made only while a drag shows it, so that rows stay light.
-                                        Loader {
-                                            active: proxy.Drag.active && !proxy.cancelled
-                                            sourceComponent: Component {
-                                                Rectangle {
-                                                    objectName: "dragCopy"
-                                                    x: -proxy.hotSpot.x
-                                                    y: -proxy.hotSpot.y
-                                                    width: itemRow.width
-                                                    height: itemRow.height
-                                                    radius: Theme.border.radius.md
-                                                    color: Theme.colors.background.brand._default
-                                                    clip: true
-
-                                                    RowLayout {
-                                                        anchors.fill: parent
-                                                        anchors.leftMargin: 8
-                                                        anchors.rightMargin: 8
-                                                        spacing: 4
-                                                        Item { Layout.preferredWidth: 8 }
-                                                        IconImage {
-                                                            visible: !itemRow.isRequest
-                                                            source: "icons/chevron-down.svg"
-                                                            sourceSize: Qt.size(12, 12)
-                                                            rotation: itemRow.expanded ? 0 : -90
-                                                            color: Theme.colors.icon.brand._default
-                                                        }
-                                                        Text {
-                                                            visible: itemRow.isRequest
-                                                            Layout.preferredWidth: 28
-                                                            Layout.rightMargin: 4
-                                                            horizontalAlignment: Text.AlignRight
-                                                            elide: Text.ElideRight
-                                                            text: itemRow.method
-                                                            textFormat: Text.PlainText
-                                                            color: Theme.methodColors[itemRow.method] || Theme.colors.text.info._default
-                                                            font.family: Theme.font.family
-                                                            font.pixelSize: 10
-                                                            font.weight: 600
-                                                        }
-                                                        Text {
-                                                            Layout.maximumWidth: Math.max(0, itemRow.width - 48 - (itemRow.isRequest ? 32 : 12))
-                                                            elide: Text.ElideRight
-                                                            text: itemRow.name
-                                                            textFormat: Text.PlainText
-                                                            color: Theme.colors.text.brand._default
-                                                            font.family: Theme.font.family
-                                                            font.pixelSize: Theme.font.size.body_sm
-                                                            font.weight: Theme.font.weight.body
-                                                        }
-                                                        Item { Layout.fillWidth: true }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-
-                                    RowLayout {
-                                        id: rowContent
-                                        objectName: "rowContent"
-                                        anchors.fill: parent
-                                        spacing: 4
-
-                                        Item {
-                                            objectName: "rowIndent"
-                                            Layout.preferredWidth: 20 * itemRow.depth
-                                            Layout.fillHeight: true
-                                        }
-                                        IconImage {
-                                            objectName: "rowChevron"
-                                            visible: !itemRow.isRequest
-                                            Layout.preferredWidth: 12
-                                            Layout.preferredHeight: 12
-                                            source: "icons/chevron-down.svg"
-                                            sourceSize: Qt.size(12, 12)
-                                            rotation: itemRow.expanded ? 0 : -90
-                                            color: itemRow.hovered ? Theme.colors.icon.brand._default
-                                                                   : Theme.colors.icon.secondary._default
-                                        }
-                                        Text {
-                                            objectName: "rowMethod"
-                                            visible: itemRow.isRequest
-                                            Layout.preferredWidth: 28
-                                            Layout.rightMargin: 4
-                                            horizontalAlignment: Text.AlignRight
-                                            elide: Text.ElideRight
-                                            text: itemRow.method
-                                            textFormat: Text.PlainText
-                                            color: Theme.methodColors[itemRow.method] || Theme.colors.text.info._default
-                                            font.family: Theme.font.family
-                                            font.pixelSize: 10
-                                            font.weight: 600
-                                        }
-                                        Text {
-                                            id: nameText
-                                            objectName: "rowName"
-                                            Layout.maximumWidth: Math.max(0, collectionsPage.width - 12 - 20 * itemRow.depth
-                                                                          - 5 - 8 - 8 - 8 - 4 - 6
-                                                                          - (itemRow.isRequest ? 32 : 12)
-                                                                          - (addButton.visible ? addButton.width + 4 : 0)
-                                                                          - (moreButton.visible ? moreButton.width + 4 : 0))
-                                            elide: Text.ElideRight
-                                            text: itemRow.name
-                                            textFormat: Text.PlainText
-                                            color: itemRow.hovered ? Theme.colors.text.brand._default
-                                                                   : Theme.colors.text.secondary._default
-                                            font.family: Theme.font.family
-                                            font.pixelSize: Theme.font.size.body_sm
-                                            font.weight: Theme.font.weight.body
-                                        }
-                                        Item { Layout.fillWidth: true }
-                                        // The hover buttons are made only while the row is hovered.
-                                        Loader {
-                                            id: addButton
-                                            active: itemRow.hovered && !itemRow.isRequest
-                                            visible: active
-                                            Layout.preferredHeight: itemRow.height
-                                            Layout.preferredWidth: itemRow.height
-                                            sourceComponent: SideBarRowButton {
-                                                objectName: "rowAddButton"
-                                                iconSource: "icons/plus.svg"
-                                                onPressed: sideBar.clickedRow = -1
-                                                onClicked: sideBar.addRequestTo(itemRow.row)
-                                            }
-                                        }
-                                        Loader {
-                                            id: moreButton
-                                            active: itemRow.hovered
-                                            visible: active
-                                            Layout.preferredHeight: itemRow.height
-                                            Layout.preferredWidth: itemRow.height
-                                            sourceComponent: SideBarRowButton {
-                                                objectName: "rowMoreButton"
-                                                iconSource: "icons/three-dots.svg"
-                                                onPressed: sideBar.clickedRow = -1
-                                                onClicked: sideBar.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
-                                                                               moreButton, moreButton.width / 2,
-                                                                               moreButton.height / 2)
-                                            }
-                                        }
-                                        Item { Layout.preferredWidth: 6 - rowContent.spacing }
-                                    }
+                                delegate: SideBarTreeRow {
+                                    owner: sideBar
+                                    hover: treeHover
+                                    pageWidth: collectionsPage.width
                                 }
                             }
                         }
@@ -640,147 +349,44 @@ Rectangle {
         }
     }
 
-    Component {
-        id: collectionMenuComponent
-        TarnContextMenu {
-            id: collectionMenu
-            objectName: "collectionMenu"
-            property int targetRow: -1
-            property string targetName
-            popupWidth: 156
-            onClosed: {
-                targetRow = -1
-                targetName = ""
+    // The menus and the dialogs are made when first opened, which keeps them out of start-up;
+    // the file dialogs are made from their files, which keeps their module out too.
+    LazyPopup {
+        id: collectionMenu
+        host: sideBar
+        component: SideBarCollectionMenu {
+            canMove: sideBar.workspaceCount > 1
+            onNewRequestChosen: (row) => sideBar.addRequestTo(row)
+            onNewFolderChosen: (row) => sideBar.openCreateCollection(row)
+            onRenameChosen: (row, name) => {
+                const dialog = renameCollectionDialog.get()
+                dialog.row = row
+                dialog.openWith(name)
             }
-
-            ColumnLayout {
-                width: parent ? parent.width : implicitWidth
-                spacing: 0
-
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "New Request"
-                    onTriggered: {
-                        sideBar.addRequestTo(collectionMenu.targetRow)
-                        collectionMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "New Folder"
-                    onTriggered: {
-                        sideBar.openCreateCollection(collectionMenu.targetRow)
-                        collectionMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Rename"
-                    onTriggered: {
-                        const dialog = sideBar.made("renameCollectionDialog")
-                        dialog.row = collectionMenu.targetRow
-                        dialog.openWith(collectionMenu.targetName)
-                        collectionMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Duplicate"
-                    onTriggered: {
-                        backend.duplicate_collection(sideBar.treeIndex(collectionMenu.targetRow))
-                        collectionMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Export"
-                    onTriggered: {
-                        sideBar.made("collectionExportDialog").openFor(collectionMenu.targetRow,
-                            sideBar.sanitizedExportFileName(collectionMenu.targetName) + ".postman_collection.json")
-                        collectionMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Move to Workspace"
-                    visible: sideBar.workspaceCount > 1
-                    onTriggered: {
-                        const dialog = sideBar.made("moveCollectionDialog")
-                        dialog.row = collectionMenu.targetRow
-                        dialog.name = collectionMenu.targetName
-                        dialog.open()
-                        collectionMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Delete"
-                    onTriggered: {
-                        const dialog = sideBar.made("deleteCollectionDialog")
-                        dialog.row = collectionMenu.targetRow
-                        dialog.name = collectionMenu.targetName
-                        dialog.open()
-                        collectionMenu.close()
-                    }
-                }
-            }
+            onDuplicateChosen: (row) => backend.duplicate_collection(sideBar.treeIndex(row))
+            onExportChosen: (row, name) => collectionExportDialog.get().openFor(row,
+                                sideBar.sanitizedExportFileName(name) + ".postman_collection.json")
+            onMoveChosen: (row, name) => sideBar.openForRow(moveCollectionDialog, row, name)
+            onDeleteChosen: (row, name) => sideBar.openForRow(deleteCollectionDialog, row, name)
         }
     }
-
-    Component {
-        id: requestMenuComponent
-        TarnContextMenu {
-            id: requestMenu
-            objectName: "requestMenu"
-            property int targetRow: -1
-            property string targetName
-            popupWidth: 120
-            onClosed: {
-                targetRow = -1
-                targetName = ""
+    LazyPopup {
+        id: requestMenu
+        host: sideBar
+        component: SideBarRequestMenu {
+            onRenameChosen: (row, name) => {
+                const dialog = renameRequestDialog.get()
+                dialog.row = row
+                dialog.openWith(name)
             }
-
-            ColumnLayout {
-                width: parent ? parent.width : implicitWidth
-                spacing: 0
-
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Rename"
-                    onTriggered: {
-                        const dialog = sideBar.made("renameRequestDialog")
-                        dialog.row = requestMenu.targetRow
-                        dialog.openWith(requestMenu.targetName)
-                        requestMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Duplicate"
-                    onTriggered: {
-                        backend.duplicate_collection_request(sideBar.treeIndex(requestMenu.targetRow))
-                        requestMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Delete"
-                    onTriggered: {
-                        const dialog = sideBar.made("deleteRequestDialog")
-                        dialog.row = requestMenu.targetRow
-                        dialog.name = requestMenu.targetName
-                        dialog.open()
-                        requestMenu.close()
-                    }
-                }
-            }
+            onDuplicateChosen: (row) => backend.duplicate_collection_request(sideBar.treeIndex(row))
+            onDeleteChosen: (row, name) => sideBar.openForRow(deleteRequestDialog, row, name)
         }
     }
-
-    Component {
-        id: createCollectionDialogComponent
-        SideBarNameDialog {
-            id: createCollectionDialog
+    LazyPopup {
+        id: createCollectionDialog
+        host: sideBar
+        component: SideBarNameDialog {
             objectName: "createCollectionDialog"
             property int parentRow: -1
             title: "Create Collection"
@@ -789,11 +395,10 @@ Rectangle {
             onClosed: parentRow = -1
         }
     }
-
-    Component {
-        id: renameCollectionDialogComponent
-        SideBarNameDialog {
-            id: renameCollectionDialog
+    LazyPopup {
+        id: renameCollectionDialog
+        host: sideBar
+        component: SideBarNameDialog {
             objectName: "renameCollectionDialog"
             property int row: -1
             title: "Rename Collection"
@@ -802,11 +407,10 @@ Rectangle {
             onClosed: row = -1
         }
     }
-
-    Component {
-        id: renameRequestDialogComponent
-        SideBarNameDialog {
-            id: renameRequestDialog
+    LazyPopup {
+        id: renameRequestDialog
+        host: sideBar
+        component: SideBarNameDialog {
             objectName: "renameRequestDialog"
             property int row: -1
             title: "Rename Request"
@@ -815,11 +419,10 @@ Rectangle {
             onClosed: row = -1
         }
     }
-
-    Component {
-        id: deleteCollectionDialogComponent
-        SideBarDeleteDialog {
-            id: deleteCollectionDialog
+    LazyPopup {
+        id: deleteCollectionDialog
+        host: sideBar
+        component: SideBarDeleteDialog {
             objectName: "deleteCollectionDialog"
             property int row: -1
             message: "Are you sure you want to permanently delete this collection?"
@@ -827,11 +430,10 @@ Rectangle {
             onClosed: row = -1
         }
     }
-
-    Component {
-        id: deleteRequestDialogComponent
-        SideBarDeleteDialog {
-            id: deleteRequestDialog
+    LazyPopup {
+        id: deleteRequestDialog
+        host: sideBar
+        component: SideBarDeleteDialog {
             objectName: "deleteRequestDialog"
             property int row: -1
             message: "Are you sure you want to permanently delete this request?"
@@ -839,16 +441,34 @@ Rectangle {
             onClosed: row = -1
         }
     }
-
-    Component {
-        id: moveCollectionDialogComponent
-        SideBarMoveDialog {
-            id: moveCollectionDialog
+    LazyPopup {
+        id: moveCollectionDialog
+        host: sideBar
+        component: SideBarMoveDialog {
             objectName: "moveCollectionDialog"
             property int row: -1
             message: "Move this collection to another workspace. It will appear there as a top-level collection."
             onMoveRequested: (workspace) => backend.move_collection_to_workspace(sideBar.treeIndex(row), workspace)
             onClosed: row = -1
+        }
+    }
+    LazyPopup {
+        id: collectionImportDialog
+        host: sideBar
+        source: "qrc:/SideBarImportDialog.qml"
+        onMade: (dialog) => {
+            dialog.objectName = "collectionImportDialog"
+            dialog.chosen.connect((fileUrl) => backend.import_collection(fileUrl))
+        }
+    }
+    LazyPopup {
+        id: collectionExportDialog
+        host: sideBar
+        source: "qrc:/SideBarExportDialog.qml"
+        onMade: (dialog) => {
+            dialog.objectName = "collectionExportDialog"
+            dialog.title = "Export Collection"
+            dialog.chosen.connect((row, fileUrl) => backend.export_collection(sideBar.treeIndex(row), fileUrl))
         }
     }
 
