@@ -13,22 +13,18 @@ Rectangle {
     property alias workspaceActionsButton: workspaceActionsButton
     property alias settingsButton: settingsButton
 
-    // The menu and the dialogs are made when first opened, which keeps them out of start-up.
-    property TarnContextMenu actionsMenu: null
-    property TarnDialog renameDialog: null
-    property TarnDialog deleteDialog: null
-    property CreateWorkspaceDialog createWorkspaceDialog: null
-    property SettingsDialog settingsDialog: null
+    // The menu and the dialogs, each made when first opened, which keeps them out of start-up.
+    readonly property WorkspaceActionsMenu actionsMenu: actionsMenuPopup.object
+    readonly property WorkspaceRenameDialog renameDialog: renameDialogPopup.object
+    readonly property WorkspaceDeleteDialog deleteDialog: deleteDialogPopup.object
+    readonly property CreateWorkspaceDialog createWorkspaceDialog: createWorkspaceDialogPopup.object
+    readonly property SettingsDialog settingsDialog: settingsDialogPopup.object
 
-    function made(name, component) {
-        if (!topBar[name]) topBar[name] = component.createObject(topBar)
-        return topBar[name]
-    }
-    function openActionsMenu() { made("actionsMenu", actionsMenuComponent).popup() }
-    function openRenameDialog() { made("renameDialog", renameDialogComponent).open() }
-    function openDeleteDialog() { made("deleteDialog", deleteDialogComponent).open() }
-    function openCreateWorkspaceDialog() { made("createWorkspaceDialog", createWorkspaceDialogComponent).open() }
-    function openSettingsDialog() { made("settingsDialog", settingsDialogComponent).open() }
+    function openActionsMenu() { actionsMenuPopup.get().popup() }
+    function openRenameDialog() { renameDialogPopup.get().open() }
+    function openDeleteDialog() { deleteDialogPopup.get().open() }
+    function openCreateWorkspaceDialog() { createWorkspaceDialogPopup.get().open() }
+    function openSettingsDialog() { settingsDialogPopup.get().open() }
 
     function currentWorkspaceName() {
         const model = backend.workspaces
@@ -152,146 +148,37 @@ Rectangle {
         }
     }
 
-    Component {
-        id: actionsMenuComponent
-        TarnContextMenu {
-            id: actionsMenu
-            popupWidth: 170
-
-            ColumnLayout {
-                spacing: 8
-                width: actionsMenu.availableWidth
-                TarnMenuItem {
-                    id: renameMenuItem
-                    objectName: "renameMenuItem"
-                    Layout.fillWidth: true
-                    text: "Rename workspace"
-                    enabled: workspaceSelector.currentIndex >= 0
-                    onTriggered: {
-                        actionsMenu.close()
-                        topBar.openRenameDialog()
-                    }
-                }
-                TarnMenuItem {
-                    id: deleteMenuItem
-                    objectName: "deleteMenuItem"
-                    Layout.fillWidth: true
-                    text: "Delete workspace"
-                    enabled: workspaceSelector.currentIndex > 0
-                    visible: enabled
-                    onTriggered: {
-                        actionsMenu.close()
-                        topBar.openDeleteDialog()
-                    }
-                }
-            }
+    LazyPopup {
+        id: actionsMenuPopup
+        host: topBar
+        component: WorkspaceActionsMenu {
+            selectorIndex: workspaceSelector.currentIndex
+            onRenameChosen: topBar.openRenameDialog()
+            onDeleteChosen: topBar.openDeleteDialog()
         }
     }
-
-    Component {
-        id: renameDialogComponent
-        TarnDialog {
-            id: renameDialog
-
-            function submit() {
-                const name = renameField.text.trim()
-                if (name === "") return
-                backend.rename_workspace(name)
-                renameDialog.close()
-            }
-
-            onOpened: {
-                renameField.text = topBar.currentWorkspaceName()
-                renameField.forceActiveFocus()
-                renameField.selectAll()
-            }
-            onClosed: renameField.text = ""
-
-            contentItem: ColumnLayout {
-                spacing: 16
-                DialogTitle { text: "Rename Workspace" }
-                TarnTextField {
-                    id: renameField
-                    objectName: "renameField"
-                    Layout.fillWidth: true
-                    placeholderText: "Workspace name"
-                    onAccepted: renameDialog.submit()
-                }
-                TarnButton {
-                    objectName: "renameSaveButton"
-                    Layout.fillWidth: true
-                    text: "Save"
-                    variant: TarnButton.Primary
-                    centerAlignText: true
-                    disabled: renameField.text.trim() === ""
-                    onClicked: {
-                        if (disabled) return
-                        renameDialog.submit()
-                    }
-                }
-            }
+    LazyPopup {
+        id: renameDialogPopup
+        host: topBar
+        component: WorkspaceRenameDialog {
+            onAboutToShow: text = topBar.currentWorkspaceName()
         }
     }
-
-    Component {
-        id: deleteDialogComponent
-        TarnDialog {
-            id: deleteDialog
-
-            property string workspaceName: ""
-
-            onOpened: workspaceName = topBar.currentWorkspaceName()
-            onClosed: workspaceName = ""
-
-            width: 460
-            contentItem: ColumnLayout {
-                spacing: 16
-                DialogTitle {
-                    objectName: "deleteTitle"
-                    Layout.fillWidth: true
-                    text: "Delete \"" + deleteDialog.workspaceName + "\"?"
-                    elide: Text.ElideRight
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: "This will permanently remove the workspace and all of its collections. This action cannot be undone."
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.colors.text.secondary._default
-                    font.family: Theme.font.family
-                    font.pixelSize: Theme.font.size.body_md
-                }
-                Row {
-                    spacing: 24
-                    TarnButton {
-                        objectName: "deleteCancelButton"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Cancel"
-                        variant: TarnButton.LinkColored
-                        onClicked: deleteDialog.close()
-                    }
-                    TarnButton {
-                        objectName: "deleteConfirmButton"
-                        text: "Delete"
-                        variant: TarnButton.Primary
-                        onClicked: {
-                            backend.delete_workspace()
-                            deleteDialog.close()
-                        }
-                    }
-                }
-            }
+    LazyPopup {
+        id: deleteDialogPopup
+        host: topBar
+        component: WorkspaceDeleteDialog {
+            onAboutToShow: workspaceName = topBar.currentWorkspaceName()
         }
     }
-
-    Component { id: createWorkspaceDialogComponent; CreateWorkspaceDialog {} }
-    Component { id: settingsDialogComponent; SettingsDialog {} }
-
-    component DialogTitle: Text {
-        textFormat: Text.PlainText
-        color: Theme.colors.text.primary._default
-        font.family: Theme.font.family
-        font.pixelSize: Theme.font.size.body_lg
-        font.weight: Theme.font.weight.body
+    LazyPopup {
+        id: createWorkspaceDialogPopup
+        host: topBar
+        component: CreateWorkspaceDialog {}
+    }
+    LazyPopup {
+        id: settingsDialogPopup
+        host: topBar
+        component: SettingsDialog {}
     }
 }
