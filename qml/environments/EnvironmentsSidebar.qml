@@ -16,14 +16,6 @@ ColumnLayout {
         return environmentExportDialog.get().sanitizedName(name, "environment")
     }
 
-    // Opens the dialog `lazy` gives for the row `row` named `name`.
-    function openForRow(lazy, row, name) {
-        const dialog = lazy.get()
-        dialog.row = row
-        dialog.name = name
-        dialog.open()
-    }
-
     // The import dialog, made first if need be.
     function importDialog() { return environmentImportDialog.get() }
 
@@ -48,14 +40,14 @@ ColumnLayout {
     Shortcut {
         sequences: [StandardKey.New]
         enabled: backend.sidebar_tab === SideBarPage.Environments
-        onActivated: createEnvironmentDialog.get().openWith("")
+        onActivated: createEnvironmentDialog.get().openFor(-1, "")
     }
 
     SideBarPageHeader {
         objectName: "environmentsHeader"
         Layout.fillWidth: true
         visible: environmentList.count > 0
-        onNewClicked: createEnvironmentDialog.get().openWith("")
+        onNewClicked: createEnvironmentDialog.get().openFor(-1, "")
         onImportClicked: page.importDialog().open()
     }
 
@@ -68,7 +60,7 @@ ColumnLayout {
         title: "No environments yet"
         hint: "Create a new environment or import one to get started"
         newText: "New Environment"
-        onNewClicked: createEnvironmentDialog.get().openWith("")
+        onNewClicked: createEnvironmentDialog.get().openFor(-1, "")
         onImportClicked: page.importDialog().open()
     }
 
@@ -162,15 +154,11 @@ ColumnLayout {
         host: page
         component: SideBarEnvironmentMenu {
             canMove: page.workspaceCount > 1
-            onRenameChosen: (row, name) => {
-                const dialog = renameEnvironmentDialog.get()
-                dialog.row = row
-                dialog.openWith(name)
-            }
-            onMoveChosen: (row, name) => page.openForRow(moveEnvironmentDialog, row, name)
+            onRenameChosen: (row, name) => renameEnvironmentDialog.get().openFor(row, name)
+            onMoveChosen: (row, name) => moveEnvironmentDialog.get().openFor(row, name)
             onExportChosen: (row, name) => environmentExportDialog.get().openFor(row,
                                 page.sanitizedExportFileName(name) + ".postman_environment.json")
-            onDeleteChosen: (row, name) => page.openForRow(deleteEnvironmentDialog, row, name)
+            onDeleteChosen: (row, name) => deleteEnvironmentDialog.get().openFor(row, name)
         }
     }
     LazyPopup {
@@ -188,12 +176,10 @@ ColumnLayout {
         host: page
         component: SideBarNameDialog {
             objectName: "renameEnvironmentDialog"
-            property int row: -1
             title: "Rename Environment"
             placeholderText: "Environment Name"
             ready: row >= 0
             onSubmitted: (name) => backend.rename_environment(row, name)
-            onClosed: row = -1
         }
     }
     LazyPopup {
@@ -201,11 +187,9 @@ ColumnLayout {
         host: page
         component: SideBarDeleteDialog {
             objectName: "deleteEnvironmentDialog"
-            property int row: -1
             message: "Are you sure you want to permanently delete this environment?"
             ready: row >= 0
             onConfirmed: backend.delete_environment(row)
-            onClosed: row = -1
         }
     }
     LazyPopup {
@@ -213,11 +197,9 @@ ColumnLayout {
         host: page
         component: SideBarMoveDialog {
             objectName: "moveEnvironmentDialog"
-            property int row: -1
             message: "Move this environment to another workspace."
             ready: row >= 0
             onMoveRequested: (workspace) => backend.move_environment_to_workspace(row, workspace)
-            onClosed: row = -1
         }
     }
     LazyPopup {

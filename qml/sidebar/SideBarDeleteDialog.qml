@@ -6,16 +6,27 @@ import QtQuick.Layouts
 TarnDialog {
     id: dialog
 
+    // The row it was opened for (-1 once closed) and the name it asks about.
+    property int row: -1
     property string name
     property string message
     property bool ready: true
 
     signal confirmed()
 
+    function openFor(forRow, forName) {
+        row = forRow
+        name = forName
+        open()
+    }
+
     width: 480
     y: Math.round((tarnwick.height - height) / 2)
 
-    onClosed: name = ""
+    onClosed: {
+        row = -1
+        name = ""
+    }
 
     ColumnLayout {
         width: parent.width

@@ -7,6 +7,8 @@ import QtQuick.Layouts
 TarnDialog {
     id: dialog
 
+    // The row it was opened for (-1 once closed) and the name it asks about.
+    property int row: -1
     property string name
     property string message
     property bool ready: true
@@ -15,6 +17,12 @@ TarnDialog {
                                     && selectedWorkspace !== backend.current_workspace_index
 
     signal moveRequested(int workspaceIndex)
+
+    function openFor(forRow, forName) {
+        row = forRow
+        name = forName
+        open()
+    }
 
     function firstOtherWorkspace() {
         const count = backend.workspaces.rowCount()
@@ -28,6 +36,7 @@ TarnDialog {
     onAboutToShow: workspaceBox.currentIndex = firstOtherWorkspace()
     onClosed: {
         workspaceBox.currentIndex = -1
+        row = -1
         name = ""
     }
 

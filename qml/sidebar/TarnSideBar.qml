@@ -44,14 +44,6 @@ Rectangle {
         return collectionExportDialog.get().sanitizedName(name, "collection")
     }
 
-    // Opens the dialog `lazy` gives for the row `row` named `name`.
-    function openForRow(lazy, row, name) {
-        const dialog = lazy.get()
-        dialog.row = row
-        dialog.name = name
-        dialog.open()
-    }
-
     // The import dialog, made first if need be.
     function importDialog() { return collectionImportDialog.get() }
 
@@ -69,9 +61,7 @@ Rectangle {
     }
 
     function openCreateCollection(parentRow) {
-        const dialog = createCollectionDialog.get()
-        dialog.parentRow = parentRow
-        dialog.openWith("")
+        createCollectionDialog.get().openFor(parentRow, "")
     }
 
     // The plus button and "New Request": the collection opens, gets an "Untitled" request, and
@@ -358,29 +348,21 @@ Rectangle {
             canMove: sideBar.workspaceCount > 1
             onNewRequestChosen: (row) => sideBar.addRequestTo(row)
             onNewFolderChosen: (row) => sideBar.openCreateCollection(row)
-            onRenameChosen: (row, name) => {
-                const dialog = renameCollectionDialog.get()
-                dialog.row = row
-                dialog.openWith(name)
-            }
+            onRenameChosen: (row, name) => renameCollectionDialog.get().openFor(row, name)
             onDuplicateChosen: (row) => backend.duplicate_collection(sideBar.treeIndex(row))
             onExportChosen: (row, name) => collectionExportDialog.get().openFor(row,
                                 sideBar.sanitizedExportFileName(name) + ".postman_collection.json")
-            onMoveChosen: (row, name) => sideBar.openForRow(moveCollectionDialog, row, name)
-            onDeleteChosen: (row, name) => sideBar.openForRow(deleteCollectionDialog, row, name)
+            onMoveChosen: (row, name) => moveCollectionDialog.get().openFor(row, name)
+            onDeleteChosen: (row, name) => deleteCollectionDialog.get().openFor(row, name)
         }
     }
     LazyPopup {
         id: requestMenu
         host: sideBar
         component: SideBarRequestMenu {
-            onRenameChosen: (row, name) => {
-                const dialog = renameRequestDialog.get()
-                dialog.row = row
-                dialog.openWith(name)
-            }
+            onRenameChosen: (row, name) => renameRequestDialog.get().openFor(row, name)
             onDuplicateChosen: (row) => backend.duplicate_collection_request(sideBar.treeIndex(row))
-            onDeleteChosen: (row, name) => sideBar.openForRow(deleteRequestDialog, row, name)
+            onDeleteChosen: (row, name) => deleteRequestDialog.get().openFor(row, name)
         }
     }
     LazyPopup {
@@ -388,11 +370,10 @@ Rectangle {
         host: sideBar
         component: SideBarNameDialog {
             objectName: "createCollectionDialog"
-            property int parentRow: -1
             title: "Create Collection"
             placeholderText: "Collection Name"
-            onSubmitted: (name) => backend.create_collection(sideBar.treeIndex(parentRow), name)
-            onClosed: parentRow = -1
+            // The row is the parent collection's (-1 for the top level).
+            onSubmitted: (name) => backend.create_collection(sideBar.treeIndex(row), name)
         }
     }
     LazyPopup {
@@ -400,11 +381,9 @@ Rectangle {
         host: sideBar
         component: SideBarNameDialog {
             objectName: "renameCollectionDialog"
-            property int row: -1
             title: "Rename Collection"
             placeholderText: "Collection Name"
             onSubmitted: (name) => backend.rename_collection(sideBar.treeIndex(row), name)
-            onClosed: row = -1
         }
     }
     LazyPopup {
@@ -412,11 +391,9 @@ Rectangle {
         host: sideBar
         component: SideBarNameDialog {
             objectName: "renameRequestDialog"
-            property int row: -1
             title: "Rename Request"
             placeholderText: "Request Name"
             onSubmitted: (name) => backend.rename_collection_request(sideBar.treeIndex(row), name)
-            onClosed: row = -1
         }
     }
     LazyPopup {
@@ -424,10 +401,8 @@ Rectangle {
         host: sideBar
         component: SideBarDeleteDialog {
             objectName: "deleteCollectionDialog"
-            property int row: -1
             message: "Are you sure you want to permanently delete this collection?"
             onConfirmed: backend.delete_collection(sideBar.treeIndex(row))
-            onClosed: row = -1
         }
     }
     LazyPopup {
@@ -435,10 +410,8 @@ Rectangle {
         host: sideBar
         component: SideBarDeleteDialog {
             objectName: "deleteRequestDialog"
-            property int row: -1
             message: "Are you sure you want to permanently delete this request?"
             onConfirmed: backend.delete_collection_request(sideBar.treeIndex(row))
-            onClosed: row = -1
         }
     }
     LazyPopup {
@@ -446,10 +419,8 @@ Rectangle {
         host: sideBar
         component: SideBarMoveDialog {
             objectName: "moveCollectionDialog"
-            property int row: -1
             message: "Move this collection to another workspace. It will appear there as a top-level collection."
             onMoveRequested: (workspace) => backend.move_collection_to_workspace(sideBar.treeIndex(row), workspace)
-            onClosed: row = -1
         }
     }
     LazyPopup {
