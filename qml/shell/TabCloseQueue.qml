@@ -20,6 +20,7 @@ QtObject {
     signal collectionWanted(int row, string name)
     signal discarded(int row)
 
+    // The open tabs' rows, read by the main area too.
     function rowExists(row) { return row >= 0 && row < backend.tabs.rowCount() }
     function tabRole(row, role) { return backend.tabs.data(backend.tabs.index(row, 0), role) }
     function isModified(row) { return tabRole(row, TabRole.IsModified) === true }

@@ -21,6 +21,7 @@ Item {
     // Strip wheel: horizontal flick velocity (px/s) per eighth of a degree of wheel turn.
     readonly property real wheelFlickFactor: 20
 
+    // A tab's row as the close queue reads it.
     function rowExists(row) { return closeQueue.rowExists(row) }
     function tabRole(row, role) { return closeQueue.tabRole(row, role) }
     function isModified(row) { return closeQueue.isModified(row) }
