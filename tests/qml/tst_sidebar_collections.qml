@@ -659,7 +659,7 @@ SideBarTestCase {
     function toastOf() { return win.toast }
 
     // The side bar makes it when first opened; the tests set its file before.
-    function importDialog() { return sideBar.made("collectionImportDialog") }
+    function importDialog() { return sideBar.importDialog() }
 
     function workspacesFile() {
         return readFile(StandardPaths.writableLocation(StandardPaths.GenericConfigLocation) + "/tarnwick/collections.json")

@@ -279,7 +279,7 @@ SideBarTestCase {
 
     function exportDialog() { return findChild(sideBar, "environmentExportDialog") }
     // The page makes it when first opened; the tests set its file before.
-    function importDialog() { return findChild(sideBar, "environmentsPage").made("environmentImportDialog") }
+    function importDialog() { return findChild(sideBar, "environmentsPage").importDialog() }
 
     function test_export_data() {
         return [

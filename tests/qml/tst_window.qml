@@ -80,7 +80,7 @@ TestCase {
         const area = window.mainArea
         compare(findChild(area, "tabContentLoader").item, null)
         for (const name of ["tabMenu", "environmentMenu", "renameDialog", "unsavedDialog", "saveToCollectionDialog"])
-            verify(!area[name] && !findChild(area, name), name + " made on first use")
+            verify(!findChild(area, name), name + " made on first use")
         for (const name of ["collectionMenu", "requestMenu", "createCollectionDialog", "collectionImportDialog",
                             "collectionExportDialog", "environmentsPage"])
             verify(!findChild(window.sideBar, name), name + " made on first use")

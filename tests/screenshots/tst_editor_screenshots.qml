@@ -151,8 +151,8 @@ TestCase {
             child("unsavedDialog").close()
 
             area.tabbar.currentIndex = 1
-            const save = area.made("saveToCollectionDialog")
-            save.openForRequest(1, "Create order")
+            area.openSaveToCollection(1)
+            const save = child("saveToCollectionDialog")
             tryVerify(() => save.opened)
             const tree = child("saveToCollectionTree")
             waitForRendering(window.contentItem)

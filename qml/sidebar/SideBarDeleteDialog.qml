@@ -2,32 +2,29 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// Moves something to another workspace: 'Move "name"', a message, the workspace list,
-// "Cancel" and "Move". It opens on the first workspace that is not the current one.
+// Asks before something is deleted for good: 'Delete "name"?', a message, "Cancel" and "Delete".
 TarnDialog {
     id: dialog
 
+    // The row it was opened for (-1 once closed) and the name it asks about.
+    property int row: -1
     property string name
     property string message
     property bool ready: true
-    readonly property int selectedWorkspace: workspaceBox.currentIndex
-    readonly property bool canMove: ready && selectedWorkspace >= 0
-                                    && selectedWorkspace !== backend.current_workspace_index
 
-    signal moveRequested(int workspaceIndex)
+    signal confirmed()
 
-    function firstOtherWorkspace() {
-        const count = backend.workspaces.rowCount()
-        for (let i = 0; i < count; ++i)
-            if (i !== backend.current_workspace_index) return i
-        return -1
+    function openFor(forRow, forName) {
+        row = forRow
+        name = forName
+        open()
     }
 
     width: 480
+    y: Math.round((tarnwick.height - height) / 2)
 
-    onAboutToShow: workspaceBox.currentIndex = firstOtherWorkspace()
     onClosed: {
-        workspaceBox.currentIndex = -1
+        row = -1
         name = ""
     }
 
@@ -37,8 +34,8 @@ TarnDialog {
 
         Text {
             Layout.fillWidth: true
-            objectName: "moveDialogTitle"
-            text: "Move \"" + dialog.name + "\""
+            objectName: "deleteDialogTitle"
+            text: "Delete \"" + dialog.name + "\"?"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.colors.text.primary._default
@@ -48,7 +45,7 @@ TarnDialog {
         }
         Text {
             Layout.fillWidth: true
-            objectName: "moveDialogMessage"
+            objectName: "deleteDialogMessage"
             text: dialog.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -57,31 +54,23 @@ TarnDialog {
             font.pixelSize: Theme.font.size.body_md
             font.weight: Theme.font.weight.body
         }
-        TarnComboBox {
-            id: workspaceBox
-            objectName: "moveDialogWorkspaces"
-            Layout.fillWidth: true
-            popupWidth: 220
-            model: backend.workspaces
-            textRole: "name"
-        }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: Theme.spacing.lg
             TarnButton {
-                objectName: "moveDialogCancel"
+                objectName: "deleteDialogCancel"
                 text: "Cancel"
                 variant: TarnButton.LinkColored
                 onClicked: dialog.close()
             }
             TarnButton {
-                objectName: "moveDialogConfirm"
-                text: "Move"
+                objectName: "deleteDialogConfirm"
+                text: "Delete"
                 variant: TarnButton.Primary
-                disabled: !dialog.canMove
+                disabled: !dialog.ready
                 onClicked: {
                     if (disabled) return
-                    dialog.moveRequested(dialog.selectedWorkspace)
+                    dialog.confirmed()
                     dialog.close()
                 }
             }

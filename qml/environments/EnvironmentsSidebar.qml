@@ -12,49 +12,17 @@ ColumnLayout {
     property ListView tabbar: null
     property int workspaceCount: 0
 
-    // The menus and the dialogs are made when first opened, which keeps them out of start-up
-    // (the file dialogs, made from their own files, keep their module out too); made(name)
-    // gives the one of that name, making it first if need be.
-    property TarnContextMenu environmentMenu: null
-    property SideBarNameDialog createEnvironmentDialog: null
-    property SideBarNameDialog renameEnvironmentDialog: null
-    property SideBarDeleteDialog deleteEnvironmentDialog: null
-    property SideBarMoveDialog moveEnvironmentDialog: null
-    property QtObject environmentImportDialog: null
-    property QtObject environmentExportDialog: null
-
-    function made(name) {
-        if (page[name])
-            return page[name]
-        let popup = null
-        if (name === "environmentImportDialog") {
-            popup = Qt.createComponent("qrc:/SideBarImportDialog.qml").createObject(page, { objectName: name })
-            popup.chosen.connect((fileUrl) => backend.import_environment(fileUrl))
-        } else if (name === "environmentExportDialog") {
-            popup = Qt.createComponent("qrc:/SideBarExportDialog.qml").createObject(page, { objectName: name, title: "Export Environment" })
-            popup.chosen.connect((row, fileUrl) => backend.export_environment(row, fileUrl))
-        } else {
-            const components = {
-                environmentMenu: environmentMenuComponent,
-                createEnvironmentDialog: createEnvironmentDialogComponent,
-                renameEnvironmentDialog: renameEnvironmentDialogComponent,
-                deleteEnvironmentDialog: deleteEnvironmentDialogComponent,
-                moveEnvironmentDialog: moveEnvironmentDialogComponent
-            }
-            popup = components[name].createObject(page)
-        }
-        page[name] = popup
-        return popup
-    }
-
     function sanitizedExportFileName(name) {
-        return page.made("environmentExportDialog").sanitizedName(name, "environment")
+        return environmentExportDialog.get().sanitizedName(name, "environment")
     }
+
+    // The import dialog, made first if need be.
+    function importDialog() { return environmentImportDialog.get() }
 
     // Opens the row's menu at the pointer: `x`, `y` in `item`.
     function openMenu(row, name, item, x, y) {
         const at = item.mapToItem(page, x, y)
-        const menu = page.made("environmentMenu")
+        const menu = environmentMenu.get()
         menu.targetRow = row
         menu.targetName = name
         menu.popup(at.x, at.y)
@@ -72,15 +40,15 @@ ColumnLayout {
     Shortcut {
         sequences: [StandardKey.New]
         enabled: backend.sidebar_tab === SideBarPage.Environments
-        onActivated: page.made("createEnvironmentDialog").openWith("")
+        onActivated: createEnvironmentDialog.get().openFor(-1, "")
     }
 
     SideBarPageHeader {
         objectName: "environmentsHeader"
         Layout.fillWidth: true
         visible: environmentList.count > 0
-        onNewClicked: page.made("createEnvironmentDialog").openWith("")
-        onImportClicked: page.made("environmentImportDialog").open()
+        onNewClicked: createEnvironmentDialog.get().openFor(-1, "")
+        onImportClicked: page.importDialog().open()
     }
 
     SideBarEmptyState {
@@ -92,8 +60,8 @@ ColumnLayout {
         title: "No environments yet"
         hint: "Create a new environment or import one to get started"
         newText: "New Environment"
-        onNewClicked: page.made("createEnvironmentDialog").openWith("")
-        onImportClicked: page.made("environmentImportDialog").open()
+        onNewClicked: createEnvironmentDialog.get().openFor(-1, "")
+        onImportClicked: page.importDialog().open()
     }
 
     ScrollView {
@@ -117,8 +85,8 @@ ColumnLayout {
                 required property string name
                 // One hover handler for the whole row, its more button included.
                 readonly property bool hovered: rowHover.hovered
-                readonly property bool menuTarget: page.environmentMenu !== null && page.environmentMenu.visible
-                                                && page.environmentMenu.targetRow === index
+                readonly property bool menuTarget: environmentMenu.object !== null && environmentMenu.object.visible
+                                                && environmentMenu.object.targetRow === index
 
                 objectName: "environmentRow"
                 width: page.width - 12
@@ -179,117 +147,78 @@ ColumnLayout {
         }
     }
 
-    Component {
-        id: environmentMenuComponent
-        TarnContextMenu {
-            id: environmentMenu
-            objectName: "environmentRowMenu"
-            property int targetRow: -1
-            property string targetName
-            popupWidth: 176
-            onClosed: {
-                targetRow = -1
-                targetName = ""
-            }
-
-            ColumnLayout {
-                width: parent ? parent.width : implicitWidth
-                spacing: 0
-
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Rename"
-                    onTriggered: {
-                        const dialog = page.made("renameEnvironmentDialog")
-                        dialog.row = environmentMenu.targetRow
-                        dialog.openWith(environmentMenu.targetName)
-                        environmentMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Move to Workspace"
-                    visible: page.workspaceCount > 1
-                    onTriggered: {
-                        const dialog = page.made("moveEnvironmentDialog")
-                        dialog.row = environmentMenu.targetRow
-                        dialog.name = environmentMenu.targetName
-                        dialog.open()
-                        environmentMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Export"
-                    onTriggered: {
-                        page.made("environmentExportDialog").openFor(environmentMenu.targetRow,
-                            page.sanitizedExportFileName(environmentMenu.targetName) + ".postman_environment.json")
-                        environmentMenu.close()
-                    }
-                }
-                TarnMenuItem {
-                    Layout.fillWidth: true
-                    text: "Delete"
-                    onTriggered: {
-                        const dialog = page.made("deleteEnvironmentDialog")
-                        dialog.row = environmentMenu.targetRow
-                        dialog.name = environmentMenu.targetName
-                        dialog.open()
-                        environmentMenu.close()
-                    }
-                }
-            }
+    // The menu and the dialogs are made when first opened, which keeps them out of start-up;
+    // the file dialogs are made from their files, which keeps their module out too.
+    LazyPopup {
+        id: environmentMenu
+        host: page
+        component: SideBarEnvironmentMenu {
+            canMove: page.workspaceCount > 1
+            onRenameChosen: (row, name) => renameEnvironmentDialog.get().openFor(row, name)
+            onMoveChosen: (row, name) => moveEnvironmentDialog.get().openFor(row, name)
+            onExportChosen: (row, name) => environmentExportDialog.get().openFor(row,
+                                page.sanitizedExportFileName(name) + ".postman_environment.json")
+            onDeleteChosen: (row, name) => deleteEnvironmentDialog.get().openFor(row, name)
         }
     }
-
-    Component {
-        id: createEnvironmentDialogComponent
-        SideBarNameDialog {
-            id: createEnvironmentDialog
+    LazyPopup {
+        id: createEnvironmentDialog
+        host: page
+        component: SideBarNameDialog {
             objectName: "createEnvironmentDialog"
             title: "Create Environment"
             placeholderText: "Environment Name"
             onSubmitted: (name) => backend.create_environment(name.trim())
         }
     }
-
-    Component {
-        id: renameEnvironmentDialogComponent
-        SideBarNameDialog {
-            id: renameEnvironmentDialog
+    LazyPopup {
+        id: renameEnvironmentDialog
+        host: page
+        component: SideBarNameDialog {
             objectName: "renameEnvironmentDialog"
-            property int row: -1
             title: "Rename Environment"
             placeholderText: "Environment Name"
             ready: row >= 0
             onSubmitted: (name) => backend.rename_environment(row, name)
-            onClosed: row = -1
         }
     }
-
-    Component {
-        id: deleteEnvironmentDialogComponent
-        SideBarDeleteDialog {
-            id: deleteEnvironmentDialog
+    LazyPopup {
+        id: deleteEnvironmentDialog
+        host: page
+        component: SideBarDeleteDialog {
             objectName: "deleteEnvironmentDialog"
-            property int row: -1
             message: "Are you sure you want to permanently delete this environment?"
             ready: row >= 0
             onConfirmed: backend.delete_environment(row)
-            onClosed: row = -1
         }
     }
-
-    Component {
-        id: moveEnvironmentDialogComponent
-        SideBarMoveDialog {
-            id: moveEnvironmentDialog
+    LazyPopup {
+        id: moveEnvironmentDialog
+        host: page
+        component: SideBarMoveDialog {
             objectName: "moveEnvironmentDialog"
-            property int row: -1
             message: "Move this environment to another workspace."
             ready: row >= 0
             onMoveRequested: (workspace) => backend.move_environment_to_workspace(row, workspace)
-            onClosed: row = -1
+        }
+    }
+    LazyPopup {
+        id: environmentImportDialog
+        host: page
+        source: "qrc:/SideBarImportDialog.qml"
+        onMade: (dialog) => {
+            dialog.objectName = "environmentImportDialog"
+            dialog.chosen.connect((fileUrl) => backend.import_environment(fileUrl))
+        }
+    }
+    LazyPopup {
+        id: environmentExportDialog
+        host: page
+        source: "qrc:/SideBarExportDialog.qml"
+        onMade: (dialog) => {
+            dialog.objectName = "environmentExportDialog"
+            dialog.title = "Export Environment"
+            dialog.chosen.connect((row, fileUrl) => backend.export_environment(row, fileUrl))
         }
     }
 }

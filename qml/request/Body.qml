@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
-import QtQuick.Dialogs
-import QtCore
 import Qt.labs.qmlmodels
 import Tarnwick.Models
 
@@ -40,7 +38,6 @@ Column {
     function storedBodyText() {
         return rowValid() ? (backend.tabs.data(backend.tabs.index(requestIndex, 0), TabRole.BodyText) ?? "") : ""
     }
-    function homeFolder() { return StandardPaths.standardLocations(StandardPaths.HomeLocation)[0] }
 
     component BodyText: Text {
         textFormat: Text.PlainText
@@ -502,35 +499,28 @@ Column {
         }
     }
 
-    // Both dialogs hand the chosen file's URL text to the backend as it comes.
-    FileDialog {
+    BodyFileDialog {
         id: formFileDialog
         objectName: "formFileDialog"
         property int fieldRow: -1
         title: "Please choose a file to upload"
-        fileMode: FileDialog.OpenFile
-        options: FileDialog.ReadOnly
-        currentFolder: page.homeFolder()
         function openFor(row) {
             fieldRow = row
             open()
         }
-        onAccepted: {
+        onChosen: (fileUrl) => {
             if (page.rowValid() && fieldRow >= 0)
-                backend.append_form_field_file(page.requestIndex, fieldRow, selectedFile.toString())
+                backend.append_form_field_file(page.requestIndex, fieldRow, fileUrl)
         }
     }
 
-    FileDialog {
+    BodyFileDialog {
         id: bodyFileDialog
         objectName: "bodyFileDialog"
         title: "Select a file"
-        fileMode: FileDialog.OpenFile
-        options: FileDialog.ReadOnly
-        currentFolder: page.homeFolder()
-        onAccepted: {
+        onChosen: (fileUrl) => {
             if (page.rowValid())
-                backend.set_request_body_file(page.requestIndex, selectedFile.toString())
+                backend.set_request_body_file(page.requestIndex, fileUrl)
         }
     }
 }

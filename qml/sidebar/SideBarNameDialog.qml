@@ -7,6 +7,8 @@ import QtQuick.Layouts
 TarnDialog {
     id: dialog
 
+    // The row it was opened for (-1 once closed): the item renamed, or the parent of a new one.
+    property int row: -1
     property string title
     property alias placeholderText: field.placeholderText
     property alias text: field.text
@@ -15,8 +17,9 @@ TarnDialog {
 
     signal submitted(string name)
 
-    // Opens with the field filled with `name` and fully selected.
-    function openWith(name) {
+    // Opens for `forRow` with the field filled with `name` and fully selected.
+    function openFor(forRow, name) {
+        row = forRow
         field.text = name
         open()
     }
@@ -31,7 +34,10 @@ TarnDialog {
         field.forceActiveFocus()
         field.selectAll()
     }
-    onClosed: field.text = ""
+    onClosed: {
+        row = -1
+        field.text = ""
+    }
 
     ColumnLayout {
         width: parent.width

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQml.Models
+import QtQuick.Layouts
+import Qt.labs.qmlmodels
+
+// Saves a request tab that has no file yet into a collection chosen in a tree, under a name
+// (the tab's name to start with). Enter in the name field saves too.
+TarnDialog {
+    id: saveToCollectionDialog
+    objectName: "saveToCollectionDialog"
+    width: 400
+    height: 550
+    y: Math.max(0, (typeof tarnwick !== "undefined" ? tarnwick.height : (parent ? parent.height : 0)) / 2 - height / 2 - 100)
+
+    property int requestIndex: -1
+    readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
+
+    function openForRequest(index, currentName) {
+        requestIndex = index
+        collectionName.text = currentName
+        open()
+    }
+
+    function submit() {
+        if (!canSave || requestIndex < 0 || requestIndex >= backend.tabs.rowCount())
+            return
+        backend.add_request_to_collection(requestIndex, collectionTree.modelIndex(0, collectionTree.currentRow),
+                                          collectionName.text)
+        close()
+    }
+
+    onOpened: collectionName.forceActiveFocus()
+    onClosed: {
+        treeSelection.clear()
+        treeSelection.clearCurrentIndex()
+        collectionName.text = ""
+        requestIndex = -1
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+
+        ColumnLayout {
+            spacing: 8
+            Text {
+                text: "Save to Collection"
+                textFormat: Text.PlainText
+                color: Theme.colors.text.primary._default
+                font.family: Theme.font.family
+                font.pixelSize: Theme.font.size.body_lg
+                font.weight: Theme.font.weight.body
+            }
+            Text {
+                text: "Select a collection to save your request to"
+                textFormat: Text.PlainText
+                color: Theme.colors.text.secondary._default
+                font.family: Theme.font.family
+                font.pixelSize: Theme.font.size.body_sm
+                font.weight: Theme.font.weight.body
+            }
+        }
+
+        TarnTextField {
+            id: collectionName
+            objectName: "saveToCollectionName"
+            Layout.fillWidth: true
+            placeholderText: "Request Name"
+            onAccepted: saveToCollectionDialog.submit()
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            radius: Theme.border.radius.md
+            color: Theme.colors.background.secondary._default
+            border.width: 1
+            border.color: Theme.colors.border.primary._default
+
+            ScrollView {
+                id: treeScroll
+                anchors.fill: parent
+                anchors.margins: 8
+                clip: true
+
+                TreeView {
+                    id: collectionTree
+                    objectName: "saveToCollectionTree"
+                    width: treeScroll.availableWidth
+                    height: Math.min(contentHeight, treeScroll.availableHeight)
+                    boundsBehavior: Flickable.StopAtBounds
+                    pointerNavigationEnabled: false
+                    keyNavigationEnabled: false
+                    model: backend.collections
+                    selectionModel: ItemSelectionModel {
+                        id: treeSelection
+                        model: backend.collections
+                    }
+                    property int hoveredRow: -1
+
+                    HoverHandler {
+                        id: treeHover
+                        onPointChanged: collectionTree.updateHover()
+                        onHoveredChanged: collectionTree.updateHover()
+                    }
+                    function updateHover() {
+                        if (!treeHover.hovered) {
+                            hoveredRow = -1
+                            return
+                        }
+                        const p = treeHover.point.position
+                        const cell = cellAtPosition(p.x, p.y, true)
+                        hoveredRow = cell.y
+                    }
+
+                    delegate: DelegateChooser {
+                        role: "isEmpty"
+                        DelegateChoice {
+                            roleValue: true
+                            Item {
+                                implicitWidth: collectionTree.width
+                                implicitHeight: 60
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: "Collection is empty"
+                                    textFormat: Text.PlainText
+                                    color: Theme.colors.text.secondary._default
+                                    font.family: Theme.font.family
+                                    font.pixelSize: Theme.font.size.body_md
+                                    font.weight: 500
+                                }
+                            }
+                        }
+                        DelegateChoice {
+                            // A collection row: chevron, folder and name; a request row shows
+                            // its method and name and cannot be chosen.
+                            Item {
+                                id: treeRow
+                                required property TreeView treeView
+                                required property bool expanded
+                                required property int hasChildren
+                                required property int depth
+                                required property int row
+                                required property bool current
+                                required property string name
+                                required property bool isRequest
+                                required property string method
+
+                                implicitWidth: treeView.width
+                                implicitHeight: 32
+                                enabled: !isRequest
+
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: Theme.border.radius.sm
+                                    color: treeRow.current && !treeRow.isRequest ? Theme.colors.background.brand._default
+                                         : treeRow.row === collectionTree.hoveredRow && !treeRow.isRequest
+                                           ? (Theme.isDark ? Theme.colors.background.secondary.default_hover
+                                                           : Theme.colors.background.primary._default)
+                                           : "transparent"
+                                }
+                                CollectionTreeRow {
+                                    anchors.fill: parent
+                                    anchors.rightMargin: 8
+                                    picker: true
+                                    depth: treeRow.depth
+                                    expanded: treeRow.expanded
+                                    isRequest: treeRow.isRequest
+                                    chevronShown: !treeRow.isRequest && treeRow.hasChildren
+                                    method: treeRow.method
+                                    name: treeRow.name
+                                    chevronColor: Theme.colors.icon.secondary._default
+                                    folderColor: treeRow.current ? Theme.colors.icon.brand.hover : Theme.colors.icon.secondary._default
+                                    nameColor: treeRow.isRequest ? Theme.colors.text.primary.disabled : Theme.colors.text.secondary._default
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.LeftButton
+                                    onTapped: {
+                                        if (treeRow.isRequest)
+                                            return
+                                        treeSelection.setCurrentIndex(collectionTree.modelIndex(0, treeRow.row), ItemSelectionModel.Toggle)
+                                        collectionTree.toggleExpanded(treeRow.row)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            TarnButton {
+                objectName: "saveToCollectionCancel"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                size: TarnButton.Small
+                variant: TarnButton.SecondaryColored
+                centerAlignText: true
+                text: "Cancel"
+                onClicked: saveToCollectionDialog.close()
+            }
+            TarnButton {
+                objectName: "saveToCollectionSave"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                size: TarnButton.Small
+                variant: TarnButton.Primary
+                centerAlignText: true
+                text: "Save"
+                disabled: !saveToCollectionDialog.canSave
+                onClicked: {
+                    if (disabled)
+                        return
+                    saveToCollectionDialog.submit()
+                }
+            }
+        }
+    }
+}
