@@ -314,8 +314,9 @@ int main(int argc, char** argv)
         double gap = meter.stop();
         const QModelIndex row = tabs_model()->index(0, 0);
         call.restart();
-        const qsizetype shown = tabs_model()->data(row, static_cast<int>(RequestListRoles::ResponseData)).toString().size() +
-                                tabs_model()->data(row, static_cast<int>(RequestListRoles::ResponsePrettyData)).toString().size();
+        // As the viewers read them.
+        const qsizetype shown = tabs_model()->display_text(row, static_cast<int>(RequestListRoles::ResponseData)).size() +
+                                tabs_model()->display_text(row, static_cast<int>(RequestListRoles::ResponsePrettyData)).size();
         const double read_ms = call.nsecsElapsed() / 1e6;
         meter.start();
         call.restart();

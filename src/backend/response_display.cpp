@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace tarnwick {
@@ -113,18 +115,36 @@ QString utf16_of(std::string_view text, bool release)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// Whether every byte is ASCII, eight at a time.
+bool is_ascii(std::string_view bytes)
+{
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 void cut_at_nul(QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0) text.truncate(nul);
 }
 
+// The most characters a pretty form of a text of `size` characters may have.
+std::size_t pretty_most(std::size_t size) { return display_budget() / 2 - std::min(display_budget() / 2, size); }
+
 // The pretty form of `text` (whole, before any cut at a zero), unless it is the text itself.
 void prettify_into(const QString& text, bool json, QString& pretty)
 {
     QStringSink sink(pretty);
-    const std::size_t most = display_budget() / 2 - std::min(display_budget() / 2, static_cast<std::size_t>(text.size()));
-    if (!prettify_json_utf16(view(text), json, sink, most)) pretty = QString();
+    if (!prettify_json_utf16(view(text), json, sink, pretty_most(static_cast<std::size_t>(text.size())))) pretty = QString();
     if (pretty == text) pretty = text;  // one string for both
 }
 
@@ -169,11 +189,23 @@ void prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
 
 }  // namespace
 
-void prepare_undecoded_texts(ResponseDisplay& display, std::string_view raw, bool release)
+void prepare_undecoded_texts(ResponseDisplay& display, std::shared_ptr<const ByteBuffer> raw, bool release)
 {
-    display.raw_data = utf16_of(raw, release);
-    prettify_into(display.raw_data, display.json, display.raw_pretty_data);
-    finish_pair(display.raw_data, display.raw_pretty_data);
+    const std::string_view bytes = raw->view();
+    if (!is_ascii(bytes)) {
+        QString text = utf16_of(bytes, release), pretty;
+        prettify_into(text, display.json, pretty);
+        finish_pair(text, pretty);
+        display.raw_data = std::move(text);
+        display.raw_pretty_data = std::move(pretty);
+        return;
+    }
+    // The same steps over the bytes: the pretty form of the whole, then both cut at a zero.
+    auto pretty = std::make_shared<std::string>();
+    if (!prettify_json(bytes, display.json, *pretty, pretty_most(bytes.size()))) pretty.reset();
+    display.raw_data = DisplayText::ascii(raw, up_to_nul(bytes));
+    if (!pretty || *pretty == bytes) display.raw_pretty_data = pretty ? display.raw_data : DisplayText();
+    else display.raw_pretty_data = DisplayText::ascii(pretty, up_to_nul(*pretty));
 }
 
 std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
@@ -184,7 +216,7 @@ std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
     ready->decoded_view = !from.decoded_view;
     ready->escaped_view = !ready->decoded_view;
     if (ready->escaped_view)
-        prepare_undecoded_texts(*ready, from.source->view(), false);
+        prepare_undecoded_texts(*ready, from.source, false);
     else
         prepare_decoded_texts(*ready, from.source->view());
     return ready;
@@ -223,8 +255,7 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
 
     response.has_escaped_unicode = true;
     if (body.size() <= eager_undecoded_limit) {
-        prepare_undecoded_texts(*display, body.view(), true);
-        body.clear();
+        prepare_undecoded_texts(*display, std::make_shared<const ByteBuffer>(std::move(body)), true);
     } else {
         // One view at a time, the other prepared from the body when it is asked for.
         display->escaped_view = false;

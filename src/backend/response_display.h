@@ -2,6 +2,7 @@
 // roles costs the UI thread nothing but a reference, and switching views only swaps them.
 #pragma once
 
+#include "models/display_text.h"
 #include "net/byte_buffer.h"
 #include "store/records.h"
 
@@ -16,13 +17,14 @@ namespace tarnwick {
 struct Completion;
 
 // What the tabs model shows in place of the response's texts once the display exists. Each
-// whole-body text exists once, as UTF-16, which the UI needs anyway: a pretty form equal to its
-// source is the same string.
+// whole-body text exists once: a pretty form equal to its source is the same string. The
+// escaped view of a body that is all ASCII is held as bytes: its text is the body itself, and
+// its pretty form takes a byte a character.
 struct ResponseDisplay {
     QString data;
     QString pretty_data;
-    QString raw_data;
-    QString raw_pretty_data;
+    DisplayText raw_data;
+    DisplayText raw_pretty_data;
     bool json = false;  // the media type is one of the JSON types
     // Which texts are held: data and pretty_data (the decoded view), raw_data and
     // raw_pretty_data (the escaped view). A large body with decoded escapes holds one view at a
@@ -63,8 +65,9 @@ extern void (*before_display_preparation)(const Completion&);
 std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& completion);
 
 // Fills the escaped view's texts (raw_data, raw_pretty_data) of `display` from the body as
-// received; with `release`, gives the body's memory back as it goes.
-void prepare_undecoded_texts(ResponseDisplay& display, std::string_view raw, bool release);
+// received. A body of ASCII only is kept and shown as it is; with `release`, the memory of any
+// other is given back as it is converted.
+void prepare_undecoded_texts(ResponseDisplay& display, std::shared_ptr<const ByteBuffer> raw, bool release);
 
 // For a display that holds one view (one with a `source`): a display holding the other one.
 std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from);

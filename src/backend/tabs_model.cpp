@@ -53,6 +53,28 @@ QString tab_name(const TabItem& tab)
 
 QVariant object(QObject* model) { return QVariant::fromValue<QObject*>(model); }
 
+// The request of a request tab at `index`, or nullptr.
+const Request* request_at(const QModelIndex& index)
+{
+    if (!index_in_rows(index, state.tabs.size(), false)) return nullptr;
+    const TabItem& tab = state.tabs[static_cast<std::size_t>(index.row())];
+    return tab.kind == TabKind::Request ? tab.request.get() : nullptr;
+}
+
+// The text shown for the response body (`pretty` for its pretty form) in the view chosen.
+DisplayText response_text(const Response& response, bool pretty)
+{
+    const bool escaped_view = response.has_escaped_unicode && response.show_escaped_unicode;
+    if (const ResponseDisplay* display = response.display.get()) {
+        if (!pretty) return escaped_view ? display->raw_data : DisplayText(display->data);
+        return escaped_view && !display->raw_pretty_data.isEmpty() ? display->raw_pretty_data
+                                                                   : DisplayText(display->pretty_data);
+    }
+    if (!pretty) return to_qstring_to_nul(escaped_view ? response.raw_data : response.data);
+    return to_qstring_to_nul(escaped_view && !response.raw_pretty_data.empty() ? response.raw_pretty_data
+                                                                               : response.pretty_data);
+}
+
 }  // namespace
 
 int TabsModel::rowCount(const QModelIndex& parent) const
@@ -90,7 +112,6 @@ QVariant TabsModel::data(const QModelIndex& index, int role) const
     if (tab.kind != TabKind::Request || !tab.request) return {};
     const Request& request = *tab.request;
     const Response& response = request.response;
-    const bool escaped_view = response.has_escaped_unicode && response.show_escaped_unicode;
     const RequestModels* models = request.models.get();
     switch (wanted) {
     case R::Method: return to_qstring(http_method_name(request.method));
@@ -103,17 +124,10 @@ QVariant TabsModel::data(const QModelIndex& index, int role) const
     case R::ResponseCode: return static_cast<int>(response.status_code);
     // The low 32 bits of the microsecond count, read as a signed number.
     case R::ResponseTime: return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(response.time.total)));
-    case R::ResponseData:
-        if (response.display) return escaped_view ? response.display->raw_data : response.display->data;
-        return to_qstring_to_nul(escaped_view ? response.raw_data : response.data);
+    case R::ResponseData: return response_text(response, false).toString();
     case R::ResponseHeaders: return object(models ? models->response_headers : nullptr);
     case R::ActiveResponseTab: return static_cast<int>(request.active_response_tab);
-    case R::ResponsePrettyData:
-        if (response.display)
-            return escaped_view && !response.display->raw_pretty_data.isEmpty() ? response.display->raw_pretty_data
-                                                                                 : response.display->pretty_data;
-        return to_qstring_to_nul(escaped_view && !response.raw_pretty_data.empty() ? response.raw_pretty_data
-                                                                                   : response.pretty_data);
+    case R::ResponsePrettyData: return response_text(response, true).toString();
     case R::ResponseSize: return static_cast<qlonglong>(response.size);
     case R::BodyType: return static_cast<int>(request.body.type);
     case R::BodyForm: return object(models ? models->body_form : nullptr);
@@ -125,6 +139,14 @@ QVariant TabsModel::data(const QModelIndex& index, int role) const
     }
     log_unhandled_role(role);
     return {};
+}
+
+DisplayText TabsModel::display_text(const QModelIndex& index, int role) const
+{
+    const auto wanted = static_cast<R>(role);
+    if (wanted != R::ResponseData && wanted != R::ResponsePrettyData) return data(index, role).toString();
+    const Request* request = request_at(index);
+    return request ? response_text(request->response, wanted == R::ResponsePrettyData) : DisplayText();
 }
 
 QHash<int, QByteArray> TabsModel::roleNames() const

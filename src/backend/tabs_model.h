@@ -2,6 +2,7 @@
 // the tab strip and the editors read. Owned by C++; published as the backend property "tabs".
 #pragma once
 
+#include "models/display_text.h"
 #include "models/item_model.h"
 
 #include <QObject>
@@ -53,12 +54,14 @@ Q_ENUM_NS(RequestListRoles)
 }  // namespace tab_roles
 using tab_roles::RequestListRoles;
 
-class TabsModel : public ItemModel<QAbstractListModel> {
+class TabsModel : public ItemModel<QAbstractListModel>, public DisplayTextModel {
 public:
     using ItemModel::ItemModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The response texts as held (the viewers read them so); other roles through data().
+    DisplayText display_text(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // Values of these roles changed on one row.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iterator>
 
 #if defined(__SSE2__)
@@ -21,36 +22,44 @@ namespace {
 // How often the builders ask whether their work was replaced (in lines).
 constexpr std::int64_t cancel_check_lines = 1 << 16;
 
-// Calls `found(offset)` for each line feed of the text in order, eight units at a time where
-// the processor allows. Stops when `found` returns false, or when `cancelled` (asked between
-// blocks of a million units, so that one huge line is no exception) answers true; returns
-// false when it stopped.
+// Calls `found(offset)` for each line feed of the text in order: a text of bytes through
+// memchr, one of UTF-16 eight units at a time where the processor allows. Stops when `found`
+// returns false, or when `cancelled` (asked between blocks of a million units, so that one
+// huge line is no exception) answers true; returns false when it stopped.
 template <class Found>
-bool scan_line_feeds(const QString& text, Found&& found, const std::function<bool()>& cancelled)
+bool scan_line_feeds(const DisplayText& text, Found&& found, const std::function<bool()>& cancelled)
 {
     constexpr std::int64_t block = 1 << 20;
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    const std::int64_t size = text.size();
-    for (std::int64_t begin = 0; begin < size; begin += block) {
-        if (begin > 0 && cancelled && cancelled()) return false;
-        const std::int64_t end = std::min(size, begin + block);
-        std::int64_t i = begin;
+    return text.visit([&](const auto* units, std::int64_t size) {
+        for (std::int64_t begin = 0; begin < size; begin += block) {
+            if (begin > 0 && cancelled && cancelled()) return false;
+            const std::int64_t end = std::min(size, begin + block);
+            std::int64_t i = begin;
+            if constexpr (sizeof(*units) == 1) {
+                while (const void* hit = std::memchr(units + i, '\n', static_cast<std::size_t>(end - i))) {
+                    i = static_cast<const char*>(hit) - units;
+                    if (!found(i)) return false;
+                    ++i;
+                }
+            } else {
 #if defined(__SSE2__)
-        const __m128i feed = _mm_set1_epi16(static_cast<short>(u'\n'));
-        for (; i + 8 <= end; i += 8) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed)));
-            while (mask != 0) {
-                const int bit = std::countr_zero(mask);
-                if (!found(i + bit / 2)) return false;
-                mask &= ~(3u << bit);  // a matching unit sets two bits
+                const __m128i feed = _mm_set1_epi16(static_cast<short>(u'\n'));
+                for (; i + 8 <= end; i += 8) {
+                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+                    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed)));
+                    while (mask != 0) {
+                        const int bit = std::countr_zero(mask);
+                        if (!found(i + bit / 2)) return false;
+                        mask &= ~(3u << bit);  // a matching unit sets two bits
+                    }
+                }
+#endif
+                for (; i < end; ++i)
+                    if (units[i] == u'\n' && !found(i)) return false;
             }
         }
-#endif
-        for (; i < end; ++i)
-            if (units[i] == u'\n' && !found(i)) return false;
-    }
-    return !(cancelled && cancelled());
+        return !(cancelled && cancelled());
+    });
 }
 
 // Walks the lines of a table from one of its checkpoints.
@@ -74,7 +83,7 @@ public:
         // A line not listed as long ends within `long_line` characters, or the text does.
         const std::int64_t size = table_.text.size();
         const std::int64_t window = std::min<std::int64_t>(size - offset_, LineTable::long_line + 1);
-        const auto found = QStringView(table_.text).sliced(offset_, window).indexOf(u'\n');
+        const auto found = table_.text.index_of('\n', offset_, window);
         return found < 0 ? size - offset_ : found;
     }
 
@@ -121,7 +130,7 @@ std::int64_t LineTable::line_length(std::int64_t line) const
     return cursor_before(*this, clamp_line(*this, line)).length();
 }
 
-std::shared_ptr<const LineTable> build_line_table(const QString& text, const std::function<bool()>& cancelled)
+std::shared_ptr<const LineTable> build_line_table(const DisplayText& text, const std::function<bool()>& cancelled)
 {
     auto table = std::make_shared<LineTable>();
     table->text = text;
@@ -187,7 +196,7 @@ WrapRow WrapLayout::row(std::int64_t row) const
 }
 
 ResponseLineIndex::ResponseLineIndex(QObject* parent)
-    : QObject(parent), lines_(build_line_table(QString()))
+    : QObject(parent), lines_(build_line_table(DisplayText()))
 {
     thread_ = std::thread([this, table = lines_] { run(table); });
 }
@@ -253,23 +262,22 @@ void ResponseLineIndex::on_data_changed(const QModelIndex& top_left, const QMode
 
 void ResponseLineIndex::refresh_source()
 {
-    QString text;
+    DisplayText text;
     if (model_ && role_ >= 0 && row_ >= 0 && row_ < model_->rowCount())
-        text = model_->data(model_->index(row_, 0), role_).toString();
+        text = read_display_text(*model_, model_->index(row_, 0), role_);
     // The same string, or a small one that reads the same (a model may make it anew each time).
-    const bool same = text.constData() == source_.constData() ? text.size() == source_.size()
-                                                                : text.size() < (1 << 16) && text == source_;
+    const bool same = text.shares(source_) || (text.size() < (1 << 16) && text == source_);
     if (same) return;
     source_ = std::move(text);
     emit sourceTextChanged();
 }
 
-void ResponseLineIndex::rebuildLines(int revision, const QString& text)
+void ResponseLineIndex::post_lines(int revision, DisplayText text)
 {
     latest_lines_revision_ = revision;
     {
         const std::lock_guard lock(mutex_);
-        pending_text_ = text;
+        pending_text_ = std::move(text);
         lines_pending_ = true;
         posted_lines_revision_ = revision;
     }
@@ -334,11 +342,11 @@ bool ResponseLineIndex::rowIsFirstSegment(qint64 row) const { return layout_ ? l
 
 bool ResponseLineIndex::copyToClipboard(qint64 begin, qint64 end) const
 {
-    const QString& text = lines_->text;
+    const DisplayText& text = lines_->text;
     begin = std::clamp<qint64>(begin, 0, text.size());
     end = std::clamp<qint64>(end, begin, text.size());
     if (end == begin || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    QGuiApplication::clipboard()->setText(begin == 0 && end == text.size() ? text : text.mid(begin, end - begin));
+    QGuiApplication::clipboard()->setText(begin == 0 && end == text.size() ? text.toString() : text.mid(begin, end - begin));
     return true;
 }
 
@@ -357,8 +365,8 @@ void ResponseLineIndex::run(std::shared_ptr<const LineTable> table)
         }
         const int columns = wanted_columns_;
         if (lines_pending_) {
-            const QString text = std::move(pending_text_);
-            pending_text_ = QString();
+            const DisplayText text = std::move(pending_text_);
+            pending_text_ = DisplayText();
             lines_pending_ = false;
             wrap_pending_ = false;  // the layout for the new table comes with it
             const int revision = posted_lines_revision_;

@@ -8,6 +8,8 @@
 // checkpoint. The text itself is shared with the caller, never copied.
 #pragma once
 
+#include "models/display_text.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
@@ -31,7 +33,7 @@ struct LineTable {
     static constexpr std::int64_t stride = 32;        // lines between checkpoints
     static constexpr std::int64_t long_line = 1024;   // longer lines keep their length
 
-    QString text;  // shares the caller's text
+    DisplayText text;  // shares the caller's text
     std::int64_t line_count = 1;
     std::int64_t max_line_length = 0;
     std::vector<std::int64_t> checkpoints{0};  // start of line k * stride
@@ -43,7 +45,7 @@ struct LineTable {
 };
 
 // Builds the table of `text`; nullptr when `cancelled` answers true (asked now and then).
-std::shared_ptr<const LineTable> build_line_table(const QString& text, const std::function<bool()>& cancelled = {});
+std::shared_ptr<const LineTable> build_line_table(const DisplayText& text, const std::function<bool()>& cancelled = {});
 
 // One display row of a wrapped text.
 struct WrapRow {
@@ -112,9 +114,9 @@ public:
 
     // Builds the table of `text` in the background; `linesReady(revision)` follows unless a
     // newer text was posted meanwhile.
-    Q_INVOKABLE void rebuildLines(int revision, const QString& text);
+    Q_INVOKABLE void rebuildLines(int revision, const QString& text) { post_lines(revision, text); }
     // The same for the text read from the model.
-    Q_INVOKABLE void rebuildLinesFromSource(int revision) { rebuildLines(revision, source_); }
+    Q_INVOKABLE void rebuildLinesFromSource(int revision) { post_lines(revision, source_); }
     // Lays the rows out at `columns` characters (0 for none). Returns true when the current
     // layout already is that one (or `columns` is 0), and then nothing follows; otherwise
     // `wrapReady(revision)` follows unless a newer layout was asked for meanwhile.
@@ -152,6 +154,7 @@ private:
     // Reads the text from the model again; tells when it is another one.
     void refresh_source();
     void on_data_changed(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles);
+    void post_lines(int revision, DisplayText text);
     WrapRow row_at(qint64 row) const;
     void run(std::shared_ptr<const LineTable> table);
     void publish_lines(int revision, std::shared_ptr<const LineTable> table, std::shared_ptr<const WrapLayout> layout);
@@ -169,7 +172,7 @@ private:
     int row_ = -1;
     QString role_name_;
     int role_ = -1;
-    QString source_;
+    DisplayText source_;
 
     // Finished work waiting for the UI thread: a line table (with its layout, if any) or a
     // layout alone.
@@ -189,7 +192,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool lines_pending_ = false;
-    QString pending_text_;
+    DisplayText pending_text_;
     bool wrap_pending_ = false;
     int wanted_columns_ = 0;
     // Raised on each post so that running work can tell it was replaced.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 struct Shown {
     QString data, pretty, raw, raw_pretty;
     bool has_escaped_unicode = false;
+    bool raw_as_bytes = false;  // the escaped view's texts are held as bytes
 };
 
 Shown reference(const std::string& body, const std::string& content_type)
@@ -38,14 +40,14 @@ Shown prepared(const std::string& body, const std::string& content_type)
     EXPECT_TRUE(completion.body.append(body));
     if (!content_type.empty()) completion.response.headers = {{"content-type", content_type}};
     std::shared_ptr<const ResponseDisplay> display = prepare_response_display(completion);
-    Shown shown{display->data, display->pretty_data, display->raw_data, display->raw_pretty_data,
-                completion.response.has_escaped_unicode};
-    if (display->source) {  // one view at a time: the other as the background preparation makes it
+    const auto escaped = display->source ? prepare_other_view(*display) : nullptr;
+    const ResponseDisplay& raw = escaped ? *escaped : *display;
+    Shown shown{display->data, display->pretty_data, raw.raw_data.toString(), raw.raw_pretty_data.toString(),
+                completion.response.has_escaped_unicode, raw.raw_data.is_ascii()};
+    if (!raw.raw_pretty_data.isEmpty()) EXPECT_EQ(raw.raw_pretty_data.is_ascii(), shown.raw_as_bytes);
+    if (escaped) {  // one view at a time: the other as the background preparation makes it
         EXPECT_TRUE(display->decoded_view && !display->escaped_view);
-        const auto escaped = prepare_other_view(*display);
         EXPECT_TRUE(escaped->escaped_view && !escaped->decoded_view);
-        shown.raw = escaped->raw_data;
-        shown.raw_pretty = escaped->raw_pretty_data;
         const auto back = prepare_other_view(*escaped);
         EXPECT_TRUE(back->data == display->data && back->pretty_data == display->pretty_data);
     }
@@ -60,6 +62,8 @@ void expect_same(const std::string& body, const std::string& content_type, const
     EXPECT_TRUE(got.pretty == want.pretty) << name << ": pretty";
     EXPECT_TRUE(got.raw == want.raw) << name << ": raw";
     EXPECT_TRUE(got.raw_pretty == want.raw_pretty) << name << ": raw pretty";
+    const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (got.has_escaped_unicode) EXPECT_EQ(got.raw_as_bytes, ascii) << name << ": the escaped view is held as bytes";
 }
 
 // A body of records mixing escapes of every kind, raw UTF-8, bytes that are not UTF-8 and
@@ -80,6 +84,15 @@ std::string mixed_body(std::size_t bytes, bool with_zero)
     }
     if (with_zero) body[body.size() / 2] = '\0';
     body += R"({"end":"\u00e9"}])";
+    return body;
+}
+
+// The same records with nothing but ASCII: escapes, escaped quotes and plain text.
+std::string ascii_body(std::size_t bytes)
+{
+    std::string body;
+    for (const char c : mixed_body(bytes, false))
+        if (static_cast<unsigned char>(c) < 0x80) body += c;
     return body;
 }
 
@@ -110,6 +123,10 @@ TEST(ResponseDisplay, SameTextsAsConvertingTheProcessedBody)
         {"mixed, in pieces", mixed_body(std::size_t{9} << 20, false), "application/json"},
         {"mixed, in pieces, not json", mixed_body(std::size_t{9} << 20, false), "text/plain"},
         {"mixed, with a zero byte", mixed_body(std::size_t{5} << 20, true), "application/json"},
+        {"ascii, in pieces", ascii_body(std::size_t{9} << 20), "application/json"},
+        {"ascii, in pieces, not json", ascii_body(std::size_t{9} << 20), "text/plain"},
+        {"ascii, with a zero byte", ascii_body(30000).replace(15000, 1, 1, '\0'), "application/json"},
+        {"ascii json already pretty", "[\n  \"\\u00e9\",\n  \"\\u00e9\"\n]", "application/json"},
     };
     for (const Case& c : cases) expect_same(c.body, c.content_type, c.name);
 

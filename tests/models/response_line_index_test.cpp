@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <string>
@@ -45,21 +47,41 @@ std::vector<Line> split(const QString& text)
     return lines;
 }
 
+// The text held as bytes, as a body of ASCII only is shown, when it is all ASCII.
+std::optional<DisplayText> ascii_form(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return std::nullopt;
+    auto bytes = std::make_shared<const std::string>(text.toStdString());
+    return DisplayText::ascii(bytes, *bytes);
+}
+
+// Both forms of the text where it has two.
+std::vector<DisplayText> forms(const QString& text)
+{
+    std::vector<DisplayText> all{text};
+    if (auto bytes = ascii_form(text)) all.push_back(*bytes);
+    return all;
+}
+
 void expect_table_matches(const QString& text)
 {
-    const auto table = build_line_table(text);
-    ASSERT_TRUE(table);
-    const auto lines = split(text);
-    ASSERT_EQ(table->line_count, static_cast<std::int64_t>(lines.size()));
-    std::int64_t longest = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto line = static_cast<std::int64_t>(i);
-        ASSERT_EQ(table->line_start(line), lines[i].start) << "line " << i;
-        ASSERT_EQ(table->line_length(line), lines[i].length) << "line " << i;
-        longest = std::max(longest, lines[i].length);
+    for (const DisplayText& form : forms(text)) {
+        SCOPED_TRACE(form.is_ascii() ? "held as bytes" : "held as UTF-16");
+        const auto table = build_line_table(form);
+        ASSERT_TRUE(table);
+        const auto lines = split(text);
+        ASSERT_EQ(table->line_count, static_cast<std::int64_t>(lines.size()));
+        std::int64_t longest = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto line = static_cast<std::int64_t>(i);
+            ASSERT_EQ(table->line_start(line), lines[i].start) << "line " << i;
+            ASSERT_EQ(table->line_length(line), lines[i].length) << "line " << i;
+            longest = std::max(longest, lines[i].length);
+        }
+        EXPECT_EQ(table->max_line_length, longest);
+        EXPECT_TRUE(table->text.shares(form)) << "the table shares the text";
     }
-    EXPECT_EQ(table->max_line_length, longest);
-    EXPECT_EQ(table->text.constData(), text.constData()) << "the table shares the text";
 }
 
 // The plain wrap: each line cut into rows of `columns`, an empty line one row.
@@ -78,16 +100,19 @@ std::vector<WrapRow> wrap(const QString& text, std::int64_t columns)
 
 void expect_wrap_matches(const QString& text, std::int64_t columns)
 {
-    const auto layout = build_wrap_layout(build_line_table(text), columns);
-    ASSERT_TRUE(layout);
-    const auto rows = wrap(text, columns);
-    ASSERT_EQ(layout->row_count, static_cast<std::int64_t>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const WrapRow row = layout->row(static_cast<std::int64_t>(i));
-        ASSERT_EQ(row.line, rows[i].line) << "row " << i;
-        ASSERT_EQ(row.start, rows[i].start) << "row " << i;
-        ASSERT_EQ(row.length, rows[i].length) << "row " << i;
-        ASSERT_EQ(row.first, rows[i].first) << "row " << i;
+    for (const DisplayText& form : forms(text)) {
+        SCOPED_TRACE(form.is_ascii() ? "held as bytes" : "held as UTF-16");
+        const auto layout = build_wrap_layout(build_line_table(form), columns);
+        ASSERT_TRUE(layout);
+        const auto rows = wrap(text, columns);
+        ASSERT_EQ(layout->row_count, static_cast<std::int64_t>(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const WrapRow row = layout->row(static_cast<std::int64_t>(i));
+            ASSERT_EQ(row.line, rows[i].line) << "row " << i;
+            ASSERT_EQ(row.start, rows[i].start) << "row " << i;
+            ASSERT_EQ(row.length, rows[i].length) << "row " << i;
+            ASSERT_EQ(row.first, rows[i].first) << "row " << i;
+        }
     }
 }
 
