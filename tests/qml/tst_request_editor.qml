@@ -470,9 +470,9 @@ WindowTestCase {
             click(child(data.button, owner))
         const table = child(data.table, owner)
         const rowItem = (r) => table.itemAtIndex ? table.itemAtIndex(r) : table.itemAtCell(Qt.point(1, r))
-        // No wait for a relayout: the height follows at once.
+        // The next frame shows the new height: no resize, no page shown again.
+        nextFrame()
         compare(table.height, Math.min(data.rows * 39 + 1, data.cap))
-        waitForRendering(window.contentItem)
         const shownRows = Math.min(data.rows, Math.floor((data.cap - 1) / 39))
         for (let r = 0; r < shownRows; ++r) {
             const item = rowItem(r)
@@ -503,6 +503,7 @@ WindowTestCase {
         const below = (upper, lower) => Drawn.windowRect(lower).y - (Drawn.windowRect(upper).y + upper.height)
         for (let round = 0; round < 2; ++round) {
             click(check)
+            nextFrame()
             verify(query.isBulkEdit)
             compare(bulk.text, "a:1\nb:2")
             compare(below(check, bulk), 10)
@@ -510,6 +511,7 @@ WindowTestCase {
             verify(bulk.height >= 100 && bulk.height <= 250, "bulk height " + bulk.height)
             verify(wholeInRequestArea(bulk))
             click(check)
+            nextFrame()
             verify(!query.isBulkEdit, "the check box took no click")
             compare(below(check, table), 10)
             compare(below(table, add), 10)
