@@ -194,8 +194,11 @@ WindowTestCase {
         click(child("addNewButton", query))
         compare(bulk.text, "q:1\n//z:9\n:")
 
-        // Toggling on writes disabled rows with "//" and keeps values untrimmed.
+        // Toggling on writes disabled rows with "//" and keeps values untrimmed. The table
+        // shown again is placed below the check box only by the next frame's layout; until
+        // then it may still lie over the check box and take the next click.
         click(check)
+        nextFrame()
         backend.bulk_edit_query_params(0, "//a:1\nb:")
         click(check)
         compare(bulk.text, "//a:1\nb:")
