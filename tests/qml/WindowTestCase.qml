@@ -48,6 +48,14 @@ TestCase {
         waitForRendering(window.contentItem)
     }
 
+    // Has the window lay out and draw one more frame. Positioners, layouts and views place
+    // their items and announce their counts when the window polishes before a frame, so a
+    // geometry read right after an input event can still be the previous frame's.
+    function nextFrame() {
+        window.update()
+        verify(waitForRendering(window.contentItem, 20000), "the window drew no frame")
+    }
+
     function child(name, parent) {
         const found = findChild(parent ? parent : area, name)
         verify(found, "no item named " + name)

@@ -55,6 +55,12 @@ TestCase {
     SignalSpy { id: formReset; signalName: "modelReset" }
 
     function init() {
+        // Let go of the last test's tables first: a closed tab's models are deleted later, and a
+        // new model made at a freed model's address would look unchanged to an Instantiator
+        // still holding the old one, which then keeps showing no rows.
+        headerRows.model = null
+        formRows.model = null
+        formReset.target = null
         backend.close_all_request_tabs()
         backend.open_request_tab()
         headerRows.model = tab().headersModel

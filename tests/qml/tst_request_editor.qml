@@ -194,8 +194,11 @@ WindowTestCase {
         click(child("addNewButton", query))
         compare(bulk.text, "q:1\n//z:9\n:")
 
-        // Toggling on writes disabled rows with "//" and keeps values untrimmed.
+        // Toggling on writes disabled rows with "//" and keeps values untrimmed. The table
+        // shown again is placed below the check box only by the next frame's layout; until
+        // then it may still lie over the check box and take the next click.
         click(check)
+        nextFrame()
         backend.bulk_edit_query_params(0, "//a:1\nb:")
         click(check)
         compare(bulk.text, "//a:1\nb:")
@@ -470,9 +473,9 @@ WindowTestCase {
             click(child(data.button, owner))
         const table = child(data.table, owner)
         const rowItem = (r) => table.itemAtIndex ? table.itemAtIndex(r) : table.itemAtCell(Qt.point(1, r))
-        // No wait for a relayout: the height follows at once.
+        // The next frame shows the new height: no resize, no page shown again.
+        nextFrame()
         compare(table.height, Math.min(data.rows * 39 + 1, data.cap))
-        waitForRendering(window.contentItem)
         const shownRows = Math.min(data.rows, Math.floor((data.cap - 1) / 39))
         for (let r = 0; r < shownRows; ++r) {
             const item = rowItem(r)
@@ -503,6 +506,7 @@ WindowTestCase {
         const below = (upper, lower) => Drawn.windowRect(lower).y - (Drawn.windowRect(upper).y + upper.height)
         for (let round = 0; round < 2; ++round) {
             click(check)
+            nextFrame()
             verify(query.isBulkEdit)
             compare(bulk.text, "a:1\nb:2")
             compare(below(check, bulk), 10)
@@ -510,6 +514,7 @@ WindowTestCase {
             verify(bulk.height >= 100 && bulk.height <= 250, "bulk height " + bulk.height)
             verify(wholeInRequestArea(bulk))
             click(check)
+            nextFrame()
             verify(!query.isBulkEdit, "the check box took no click")
             compare(below(check, table), 10)
             compare(below(table, add), 10)

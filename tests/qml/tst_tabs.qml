@@ -48,6 +48,11 @@ TestCase {
     SignalSpy { id: changed; target: backend.tabs; signalName: "dataChanged" }
 
     function init() {
+        // Let go of the last test's tables first: a closed tab's models are deleted later, and a
+        // new model made at a freed model's address would look unchanged to an Instantiator
+        // still holding the old one, which then keeps showing no rows.
+        queryRows.model = null
+        pathRows.model = null
         backend.close_all_request_tabs()
         backend.open_request_tab()
         queryRows.model = tab(0).queryParams
