@@ -6,9 +6,10 @@ import Tarnwick.Models
 // A titled key/value table of a request (query parameters or headers): enabled box, key,
 // value and remove button per row, or, in bulk mode, the whole table as one text of
 // "key:value" lines ("//" before a disabled row). Edits are reported as signals.
-// A column of explicitly sized items rather than a layout: the table's height follows its rows
-// at once, and nothing waits for a nested layout to be laid out again.
-Column {
+// Explicitly sized and placed items rather than a layout or a positioner: the table's height
+// follows its rows at once, and an item shown again (the table after bulk edit) is in its place
+// at once, never for a frame over the title and the check box, where it would take a click.
+Item {
     id: page
 
     property string title: ""
@@ -27,7 +28,8 @@ Column {
     signal addClicked()
     signal bulkEdited(string text)
 
-    spacing: 10
+    readonly property real spacing: 10
+    implicitHeight: addButton.y + addButton.height
 
     // The table as bulk text: one line per row, no final line break.
     function bulkText() {
@@ -52,6 +54,7 @@ Column {
     }
 
     Text {
+        id: titleText
         text: page.title
         textFormat: Text.PlainText
         color: Theme.colors.text.secondary._default
@@ -63,6 +66,7 @@ Column {
     TarnCheckBox {
         id: bulkCheck
         objectName: "bulkEditCheck"
+        y: titleText.height + page.spacing
         text: "Bulk edit"
         checked: false
         onToggled: page.updateBulkEdit()
@@ -74,6 +78,7 @@ Column {
         id: table
         objectName: "table"
         visible: !bulkCheck.checked
+        y: bulkCheck.y + bulkCheck.height + page.spacing
         width: page.width
         height: Math.min(count > 0 ? count * 39 + 1 : 0, 300)
         model: page.model
@@ -119,6 +124,7 @@ Column {
         id: bulkArea
         objectName: "bulkText"
         visible: bulkCheck.checked
+        y: table.y
         width: page.width
         height: Math.max(100, Math.min(implicitHeight, 250))
         placeholderText: page.bulkPlaceholder.join("\n")
@@ -129,6 +135,10 @@ Column {
     TarnButton {
         id: addButton
         objectName: "addNewButton"
+        // Below the table or the bulk text, whichever shows; right below the check box while
+        // the table is empty.
+        y: (bulkCheck.checked ? bulkArea.y + bulkArea.height + page.spacing
+                              : table.height > 0 ? table.y + table.height + page.spacing : table.y)
         size: TarnButton.Small
         variant: TarnButton.LinkColored
         text: "Add New"

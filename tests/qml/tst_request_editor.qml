@@ -492,6 +492,22 @@ WindowTestCase {
         verify(invitation.height === 0 || invitation.y >= Drawn.windowRect(response).y, "the response area draws over the request area")
     }
 
+    // The table shown again when bulk edit is switched off is in its place at once: a second
+    // click right after the first (no frame between them) still reaches the check box, not a
+    // table cell lying over it.
+    function test_bulk_check_box_takes_two_clicks_in_a_row() {
+        const query = page("queryParameters")
+        const check = child("bulkEditCheck", query)
+        click(check)
+        verify(query.isBulkEdit)
+        child("urlField").forceActiveFocus()
+        typeText("http://h?a=1&b=2")
+        mouseClick(check)
+        mouseClick(check)
+        verify(query.isBulkEdit, "the second click went to the table")
+        compare(child("bulkText", query).text, "a:1\nb:2")
+    }
+
     // Bulk edit takes the table's place below the title and its check box, and gives it back
     // without leaving a gap; the check box stays clickable.
     function test_bulk_toggle_keeps_the_page_in_order() {
