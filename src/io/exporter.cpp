@@ -1,6 +1,7 @@
 #include "io/exporter.h"
 
 #include "io/importer.h"
+#include "store/file_io.h"
 #include "store/url_params.h"
 
 #include <cerrno>
@@ -332,12 +333,7 @@ bool write_export_file(const std::string& path, std::string_view text, std::stri
         return refuse(info);
     }
     if (::ftruncate(fd, 0) != 0) return give_up(errno);
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return give_up(errno);
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!write_all(fd, text)) return give_up(errno);
     if (::close(fd) != 0) {
         error = file_error_name(errno);
         return false;

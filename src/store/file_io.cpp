@@ -22,24 +22,6 @@ std::string describe(const char* what, const std::string& path, int error_number
     return std::string(what) + " " + path + ": " + std::strerror(error_number);
 }
 
-bool write_all(int fd, std::string_view bytes)
-{
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool exists(const std::string& path)
 {
     struct stat info {};
@@ -123,6 +105,24 @@ std::string_view file_name(const std::string& path)
 }
 
 }  // namespace
+
+bool write_all(int fd, std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 void remove_leftover_temporaries(const std::string& path)
 {

@@ -16,6 +16,10 @@ enum class ReadStatus { Ok, Missing, Failed };
 // device), which is refused without waiting on it.
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error);
 
+// Writes all of `bytes` to `fd`, going on after interruptions and short writes. False with
+// errno set on an error (EIO when the system writes nothing).
+bool write_all(int fd, std::string_view bytes);
+
 // Replaces the file at `path` with `bytes`: a temporary file "<file>.tmp-XXXXXX" in the same
 // folder is written, flushed to disk and renamed over it, so a reader sees the old or the new
 // file whole, never a part. The file gets mode 0600. On failure the old file is untouched.
