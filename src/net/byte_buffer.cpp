@@ -29,24 +29,15 @@ std::size_t page_size()
 
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-}  // namespace
-
-namespace {
-
+#if defined(__linux__)
 // Gives `advice` for the whole pages of `page` bytes inside [begin, begin + n).
 void advise_whole_pages(const void* begin, std::size_t n, std::size_t page, int advice) noexcept
 {
-#if defined(__linux__)
     const auto first = round_up(reinterpret_cast<std::uintptr_t>(begin), page);
     const auto last = (reinterpret_cast<std::uintptr_t>(begin) + n) / page * page;
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
-#else
-    (void)begin;
-    (void)n;
-    (void)page;
-    (void)advice;
-#endif
 }
+#endif
 
 }  // namespace
 

@@ -337,8 +337,8 @@ std::size_t collect_response_header(std::string_view bytes, Transfer& transfer)
     return taken;
 }
 
-// Makes `lines` the request's header lines and list.
-void set_header_lines(Transfer& transfer, std::vector<std::string> lines)
+// Makes `lines` the header list the transfer sends.
+void set_header_list(Transfer& transfer, const std::vector<std::string>& lines)
 {
     curl_slist* list = nullptr;
     for (const std::string& line : lines) {
@@ -349,7 +349,6 @@ void set_header_lines(Transfer& transfer, std::vector<std::string> lines)
     TW_SETOPT(transfer.easy, CURLOPT_HTTPHEADER, list);
     if (transfer.header_list != nullptr) curl_slist_free_all(transfer.header_list);
     transfer.header_list = list;
-    transfer.header_lines = std::move(lines);
 }
 
 std::string_view effective_url(const Transfer& transfer)
@@ -591,7 +590,8 @@ TransferBuild build_transfer(const Request& request, const VariableIndex& enviro
     // before a body: a server that never answers it would hold the body back for a second.
     if (empty_body) keep_out_header(lines, "content-type");
     if (with_body) keep_out_header(lines, "expect");
-    set_header_lines(*transfer, std::move(lines));
+    set_header_list(*transfer, lines);
+    transfer->header_lines = std::move(lines);
 
     TW_SETOPT(easy, CURLOPT_URL, build_final_url(request, auth, environment).c_str());
     TW_SETOPT(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -673,7 +673,8 @@ ResponseEnd end_response(Transfer& transfer, CURLcode& result)
         TW_SETOPT(transfer.easy, CURLOPT_HTTPGET, 1L);
         transfer.body_dropped = true;
     }
-    if (!transfer.body_dropped && transfer.body_file != nullptr && fseeko(transfer.body_file, 0, SEEK_SET) != 0) {
+    if (!transfer.body_dropped && transfer.body_file != nullptr &&
+        request_body_seek_cb(&transfer, 0, SEEK_SET) != CURL_SEEKFUNC_OK) {
         result = CURLE_SEND_FAIL_REWIND;
         return ResponseEnd::Final;
     }
@@ -687,10 +688,7 @@ ResponseEnd end_response(Transfer& transfer, CURLcode& result)
         if ((credential && !same_origin) || (transfer.body_dropped && name == "content-type")) continue;
         lines.push_back(line);
     }
-    // The full list stays for the next redirect, which may lead back to the request's origin.
-    std::vector<std::string> all = std::move(transfer.header_lines);
-    set_header_lines(transfer, std::move(lines));
-    transfer.header_lines = std::move(all);
+    set_header_list(transfer, lines);
     TW_SETOPT(transfer.easy, CURLOPT_URL, target.c_str());
 
     transfer.body.clear();

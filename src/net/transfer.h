@@ -87,7 +87,7 @@ struct Transfer {
     int redirects_left = most_redirects;
     HttpMethod method = HttpMethod::Get;
     bool body_dropped = false;              // a redirect turned the request into a GET
-    std::vector<std::string> header_lines;  // what header_list holds
+    std::vector<std::string> header_lines;  // the request's own header lines (a redirect to another origin sends fewer)
     std::string api_key_header;             // the name of the API key's header (lower case), if any
     std::string origin;                     // scheme://host:port of the request's own URL (at its first redirect)
     std::int64_t redirected_time_us = 0;    // the time taken by the responses redirected from
