@@ -144,7 +144,8 @@ Value export_url(const Request& request)
 {
     const PostmanUrlParts parts = split_postman_url(request.url.view());
     // A request without rows whose URL holds a query (as Insomnia keeps it) has that query as its
-    // rows, in the URL's order, as when it is opened in a tab.
+    // rows, in the URL's order, split by the rule a tab uses; the fragment is not part of the
+    // query here, since the exported URL keeps it apart.
     std::vector<QueryParam> rows_of_url;
     if (request.query_params.empty()) {
         const std::string_view url = request.url.view();
