@@ -44,13 +44,8 @@ TarnDialog {
 
         ColumnLayout {
             spacing: 8
-            Text {
+            DialogTitle {
                 text: "Save to Collection"
-                textFormat: Text.PlainText
-                color: Theme.colors.text.primary._default
-                font.family: Theme.font.family
-                font.pixelSize: Theme.font.size.body_lg
-                font.weight: Theme.font.weight.body
             }
             Text {
                 text: "Select a collection to save your request to"

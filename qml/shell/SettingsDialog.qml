@@ -36,13 +36,8 @@ TarnDialog {
     contentItem: ColumnLayout {
         spacing: 16
 
-        Text {
+        DialogTitle {
             text: "Settings"
-            textFormat: Text.PlainText
-            color: Theme.colors.text.primary._default
-            font.family: Theme.font.family
-            font.pixelSize: Theme.font.size.body_lg
-            font.weight: Theme.font.weight.body
         }
 
         Rectangle {

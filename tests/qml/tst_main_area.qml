@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/"
 import Tarnwick.Models
+import "Drawn.js" as Drawn
 
 // The tab strip and the life of tabs, driven through the real window: new tabs, the selection
 // after closing, the tab menu, renaming, the unsaved-changes prompt and the environment menu.
@@ -466,10 +467,6 @@ WindowTestCase {
 
     // --- What is drawn where ------------------------------------------------------------------
 
-    function sceneRect(item) {
-        const p = item.mapToItem(null, 0, 0)
-        return Qt.rect(p.x, p.y, item.width, item.height)
-    }
     function overlap(a, b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
     }
@@ -487,11 +484,11 @@ WindowTestCase {
     // The parts of `item` that a clipping ancestor cuts off, as "name: side" texts.
     function clippedSides(item) {
         const cut = []
-        const r = sceneRect(item)
+        const r = Drawn.windowRect(item)
         for (let a = item.parent; a; a = a.parent) {
             if (!a.clip)
                 continue
-            const c = sceneRect(a)
+            const c = Drawn.windowRect(a)
             const name = a.objectName || String(a)
             if (r.x < c.x) cut.push(name + ": left")
             if (r.y < c.y) cut.push(name + ": top")
@@ -511,8 +508,8 @@ WindowTestCase {
         click(button, Qt.LeftButton, data.x < 0 ? button.width / 2 : data.x)
         const menu = child("environmentMenu")
         tryVerify(() => menu.opened)
-        const frame = sceneRect(menu.background)
-        const own = sceneRect(button)
+        const frame = Drawn.windowRect(menu.background)
+        const own = Drawn.windowRect(button)
         verify(!overlap(frame, own), "the menu covers its button")
         fuzzyCompare(frame.y, own.y + own.height + 1, 1)
         fuzzyCompare(frame.x + frame.width, own.x + own.width, 1)
@@ -534,7 +531,7 @@ WindowTestCase {
         tryVerify(() => close.hovered)
         tryVerify(() => shownPopup("Close Tab") !== null, 5000, "close tool tip")
         const name = shownPopup("A request with a rather long name")
-        verify(!name || !overlap(sceneRect(name), sceneRect(shownPopup("Close Tab"))), "the name covers \"Close Tab\"")
+        verify(!name || !overlap(Drawn.windowRect(name), Drawn.windowRect(shownPopup("Close Tab"))), "the name covers \"Close Tab\"")
         mouseMove(window.contentItem, 1, window.height - 1)
         tryVerify(() => shownPopup("Close Tab") === null)
     }
