@@ -27,6 +27,8 @@ std::size_t safe_cut(std::string_view s, std::size_t j)
     return j;
 }
 
+std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 }  // namespace
 
 std::size_t eager_undecoded_limit = std::size_t{8} << 20;
@@ -46,9 +48,7 @@ QString end_for_display(std::string_view text)
 
 QString utf16_up_to_nul(std::string_view text, bool release)
 {
-    if (text.empty()) return {};
-    if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    text = up_to_nul(text);
     if (text.empty()) return {};
     // Never more characters than bytes; the part never written is never touched either.
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
@@ -114,8 +114,6 @@ QString utf16_of(std::string_view text, bool release)
     if (text.empty() || !std::memchr(text.data(), 0, text.size())) return utf16_up_to_nul(text, release);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // Whether every byte is ASCII, eight at a time.
 bool is_ascii(std::string_view bytes)

@@ -31,8 +31,6 @@ public:
     bool is_ascii() const { return owner_ != nullptr; }
     qsizetype size() const { return is_ascii() ? static_cast<qsizetype>(ascii_.size()) : utf16_.size(); }
     bool isEmpty() const { return size() == 0; }
-    std::string_view ascii_view() const { return ascii_; }
-    const QString& utf16() const { return utf16_; }
 
     // Calls `f(units, size)` with the characters as `const char*` or `const char16_t*`.
     template <class F>

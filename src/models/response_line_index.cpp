@@ -210,7 +210,6 @@ ResponseLineIndex::~ResponseLineIndex()
     stop_ = true;
     wake_.notify_all();
     thread_.join();
-    for (const auto& connection : model_connections_) disconnect(connection);
 }
 
 void ResponseLineIndex::setTextModel(QAbstractItemModel* model)
@@ -231,9 +230,14 @@ void ResponseLineIndex::setTextModel(QAbstractItemModel* model)
             connect(model, &QObject::destroyed, this, refresh),
         };
     }
-    role_ = model != nullptr ? model->roleNames().key(role_name_.toUtf8(), -1) : -1;
+    role_ = role_number_of(role_name_);
     emit textSourceChanged();
     refresh_source();
+}
+
+int ResponseLineIndex::role_number_of(const QString& name) const
+{
+    return model_ != nullptr ? model_->roleNames().key(name.toUtf8(), -1) : -1;
 }
 
 void ResponseLineIndex::setTextRow(int row)
@@ -248,7 +252,7 @@ void ResponseLineIndex::setTextRole(const QString& role)
 {
     if (role == role_name_) return;
     role_name_ = role;
-    role_ = model_ ? model_->roleNames().key(role.toUtf8(), -1) : -1;
+    role_ = role_number_of(role);
     emit textSourceChanged();
     refresh_source();
 }

@@ -153,6 +153,8 @@ private slots:
 private:
     // Reads the text from the model again; tells when it is another one.
     void refresh_source();
+    // The number of the text model's role of that name (-1 without a model or such a role).
+    int role_number_of(const QString& name) const;
     void on_data_changed(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles);
     void post_lines(int revision, DisplayText text);
     WrapRow row_at(qint64 row) const;
