@@ -258,45 +258,81 @@ void append_root_collection(Collection* collection)
     TreeRows(nullptr).insert(static_cast<int>(roots.size()), [&] { roots.push_back(collection); });
 }
 
+// Calls `visit` on every collection of the tree under `root`, each after its children and
+// `root` last, without recursion (a tree may be thousands of levels deep). `visit` may unlink
+// and empty the node it is given: the links needed next are read before.
+template <class Visit>
+void each_collection_children_first(Collection* root, Visit visit)
+{
+    const auto deepest_first = [](Collection* node) {
+        while (node->first) node = node->first;
+        return node;
+    };
+    for (Collection* node = deepest_first(root);;) {
+        if (node == root) {
+            visit(node);
+            return;
+        }
+        Collection* const next = node->next;
+        Collection* const parent = node->parent;
+        visit(node);
+        node = next ? deepest_first(next) : parent;
+    }
+}
+
 void destroy_collection(Collection* collection)
 {
-    for (Request& request : collection->requests) destroy_request(request);
-    collection->requests.clear();
-    for (Collection* child = collection->first; child;) {
-        Collection* next = child->next;
-        destroy_collection(child);
-        child = next;
-    }
-    release_node(collection);
+    each_collection_children_first(collection, [](Collection* node) {
+        for (Request& request : node->requests) destroy_request(request);
+        release_node(node);
+    });
 }
 
 void delete_collection(Collection* collection, std::int64_t workspace_index)
 {
-    unlink(collection, workspace_at_index(workspace_index));
-    for (Collection* child = collection->first; child;) {
-        Collection* next = child->next;
-        delete_collection(child, workspace_index);
-        child = next;
-    }
-    for (Request& request : collection->requests) {
-        detach_tab_of(collection, request);
-        destroy_request(request);
-    }
-    collection->requests.clear();
-    close_collection_tabs(collection);
-    release_node(collection);
+    Workspace& workspace = workspace_at_index(workspace_index);
+    unlink(collection, workspace);
+    each_collection_children_first(collection, [&](Collection* node) {
+        if (node != collection) unlink(node, workspace);
+        for (Request& request : node->requests) {
+            detach_tab_of(node, request);
+            destroy_request(request);
+        }
+        close_collection_tabs(node);
+        release_node(node);
+    });
 }
 
 Collection* duplicate_collection(const Collection& source)
 {
-    Collection* copy = state.collections_arena.make();
-    copy->id = generate_id();
-    copy->name.set(std::string(source.name.view()) + " (Copy)");
-    copy->auth = source.auth;
-    copy->requests.reserve(source.requests.size());
-    for (const Request& request : source.requests) copy->requests.push_back(copy_of_stored(request, copy));
-    for (const Collection* child = source.first; child; child = child->next) append_child(copy, duplicate_collection(*child));
-    return copy;
+    const auto copy_of = [](const Collection& from) {
+        Collection* copy = state.collections_arena.make();
+        copy->id = generate_id();
+        copy->name.set(std::string(from.name.view()) + " (Copy)");
+        copy->auth = from.auth;
+        copy->requests.reserve(from.requests.size());
+        for (const Request& request : from.requests) copy->requests.push_back(copy_of_stored(request, copy));
+        return copy;
+    };
+    Collection* const top = copy_of(source);
+    // The subtree in order, parents before children, without recursion; `into` is the copy of
+    // the parent of `node`.
+    Collection* into = top;
+    for (const Collection* node = source.first; node;) {
+        Collection* copy = copy_of(*node);
+        append_child(into, copy);
+        if (node->first) {
+            into = copy;
+            node = node->first;
+            continue;
+        }
+        while (!node->next && node->parent != &source) {
+            node = node->parent;
+            into = into->parent;
+        }
+        node = node->next;
+    }
+    return top;
 }
 
 void move_collection_to_workspace(Collection* collection, std::int64_t workspace_index)

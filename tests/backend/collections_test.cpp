@@ -6,6 +6,7 @@
 #include "backend/backend.h"
 #include "backend/global_models.h"
 #include "backend/request_tabs.h"
+#include "backend/stored_data.h"
 #include "backend/tabs_model.h"
 #include "base/log.h"
 #include "models/collection_tree_model.h"
@@ -15,6 +16,7 @@
 #include "support/model_watch.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -196,6 +198,8 @@ TEST_F(Collections, DuplicatesAreDeepCopiesWithNewIds)
 {
     b.create_collection(QModelIndex(), "Users");
     b.create_collection(at({0}), "Admin");
+    b.create_collection(at({0}), "Guests");
+    b.create_collection(at({0, 1}), "Visitors");
     b.create_collection(QModelIndex(), "Other");
     b.create_collection_request(at({0, 0}));
     b.rename_collection_request(at({0, 0, 0}), QString(128, 'r'));
@@ -208,7 +212,8 @@ TEST_F(Collections, DuplicatesAreDeepCopiesWithNewIds)
     b.duplicate_collection(at({0}));
     // The copy comes after all siblings, and every collection below it is a copy too.
     EXPECT_EQ(names_under(QModelIndex()), (std::vector<QString>{"Users", "Other", "Users (Copy)"}));
-    EXPECT_EQ(names_under(at({2})), std::vector<QString>{"Admin (Copy)"});
+    EXPECT_EQ(names_under(at({2})), (std::vector<QString>{"Admin (Copy)", "Guests (Copy)"}));
+    EXPECT_EQ(names_under(at({2, 1})), std::vector<QString>{"Visitors (Copy)"});
     const Collection* copy = state.workspaces[0].collections[2];
     const Collection* source = state.workspaces[0].collections[0];
     EXPECT_NE(copy->id, source->id);
@@ -230,6 +235,62 @@ TEST_F(Collections, DuplicatesAreDeepCopiesWithNewIds)
     EXPECT_EQ(request_copy.auth.bearer_prefix.view(), "Token");
     EXPECT_EQ(request_copy.modification_hash, stored.modification_hash);
     expect_saved("duplicate request");
+}
+
+// A tree as deep as the workspaces file holds is copied, deleted and released on a thread whose
+// stack is far smaller than one frame per level would take.
+TEST_F(Collections, TreesAsDeepAsTheFileHoldsNeedNoStackPerLevel)
+{
+    constexpr int depth = 16384;  // the top and 16,383 levels below it
+    const auto node_named = [](const std::string& name) {
+        Collection* node = state.collections_arena.make();
+        node->id = generate_id();
+        node->name.set(name);
+        return node;
+    };
+    Collection* top = node_named("Top");
+    state.workspaces[0].collections.push_back(top);
+    Collection* bottom = top;
+    for (int level = 1; level < depth; ++level) {
+        Collection* child = node_named("L" + std::to_string(level));
+        append_child(bottom, child);
+        bottom = child;
+    }
+    Request stored;
+    stored.id = generate_id();
+    stored.collection = bottom;
+    bottom->requests.push_back(std::move(stored));
+
+    const auto chain = [](const Collection* node) {
+        int levels = 0;
+        const Collection* last = node;
+        for (; node; node = node->first, ++levels) last = node;
+        return std::pair(levels, last);
+    };
+    Collection* copy = nullptr;
+    Collection* unlinked = nullptr;
+    QThread* thread = QThread::create([&] {
+        copy = tarnwick::duplicate_collection(*top);
+        unlinked = tarnwick::duplicate_collection(*copy);
+        tarnwick::destroy_collection(unlinked);
+        tarnwick::delete_collection(top, 0);
+    });
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    delete thread;
+
+    EXPECT_TRUE(state.workspaces[0].collections.empty());
+    EXPECT_EQ(top->first, nullptr);
+    EXPECT_EQ(unlinked->first, nullptr);
+    const auto [levels, last] = chain(copy);
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(copy->name.view(), "Top (Copy)");
+    EXPECT_EQ(last->name.view(), "L16383 (Copy)");
+    ASSERT_EQ(last->requests.size(), 1u);
+    EXPECT_EQ(last->requests[0].collection, last);
+    EXPECT_TRUE(bottom->requests.empty());
+    tarnwick::destroy_collection(copy);
 }
 
 TEST_F(Collections, DeletingKeepsRequestTabsAndClosesCollectionTabs)
