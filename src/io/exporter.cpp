@@ -310,36 +310,26 @@ std::string write_export_text(const json::Value& document)
 bool write_export_file(const std::string& path, std::string_view text, std::string& error)
 {
     // Written into the file the path names (a link is followed), so its mode, owner and other
-    // names stay. Only a regular file is written: a pipe or a device is not opened for it (and
-    // opening never waits, in case one takes the place of the file meanwhile).
-    const auto refuse = [&](const struct stat& info) {
+    // names stay. Only a regular file is written: a pipe or a device is not even opened for it
+    // (and, should one take the file's place meanwhile, the open does not wait on it).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? "Is_Dir" : "Not_Regular_File";
         return false;
-    };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(info);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd < 0) {
+    }
+    const RegularFile file = open_regular_file(path, O_WRONLY | O_CREAT, 0644);
+    if (!file) {
+        error = file_error_name(file);
+        return false;
+    }
+    const bool written = ::ftruncate(file.fd, 0) == 0 && write_all(file.fd, text);
+    const int write_error = errno;
+    if (::close(file.fd) != 0 && written) {
         error = file_error_name(errno);
         return false;
     }
-    const auto give_up = [&](int error_number) {
-        ::close(fd);
-        error = file_error_name(error_number);
-        return false;
-    };
-    if (::fstat(fd, &info) != 0) return give_up(errno);
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return refuse(info);
-    }
-    if (::ftruncate(fd, 0) != 0) return give_up(errno);
-    if (!write_all(fd, text)) return give_up(errno);
-    if (::close(fd) != 0) {
-        error = file_error_name(errno);
-        return false;
-    }
-    return true;
+    if (!written) error = file_error_name(write_error);
+    return written;
 }
 
 }  // namespace tarnwick

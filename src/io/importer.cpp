@@ -44,36 +44,29 @@ std::string file_error_name(int error_number)
     }
 }
 
+std::string file_error_name(const RegularFile& file)
+{
+    if (file.open_error != 0 || file.examine_error != 0) return file_error_name(file.open_error ? file.open_error : file.examine_error);
+    return file.folder ? "Is_Dir" : "Not_Regular_File";
+}
+
 bool read_import_file(const std::string& path, std::string& bytes, std::string& error)
 {
-    // Not blocking on open: a named pipe chosen by mistake must not hang the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = file_error_name(errno);
+    const RegularFile file = open_regular_file(path, O_RDONLY);
+    if (!file) {
+        error = file_error_name(file);
         return false;
     }
-    const auto give_up = [&](std::string name) {
-        ::close(fd);
-        error = std::move(name);
-        return false;
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return give_up(file_error_name(errno));
-    if (S_ISDIR(info.st_mode)) return give_up("Is_Dir");
-    if (!S_ISREG(info.st_mode)) return give_up("Not_Regular_File");
-    if (info.st_size > max_import_file_size) return give_up("File_Too_Large");
     std::string out;
-    out.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return give_up(file_error_name(errno));
-        if (n == 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<std::int64_t>(out.size()) > max_import_file_size) return give_up("File_Too_Large");
+    const bool fits = file.info.st_size <= max_import_file_size;
+    if (fits) out.reserve(static_cast<std::size_t>(file.info.st_size));
+    const bool read = fits && read_all(file.fd, out, static_cast<std::size_t>(max_import_file_size));
+    const int read_error = fits ? errno : EFBIG;
+    ::close(file.fd);
+    if (!read) {
+        error = file_error_name(read_error);
+        return false;
     }
-    ::close(fd);
     bytes = std::move(out);
     return true;
 }

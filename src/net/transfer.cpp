@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "curl_codes.h"
 #include "effective_auth.h"
+#include "store/file_io.h"
 #include "store/url_params.h"
 #include "variables.h"
 
@@ -272,29 +273,21 @@ std::string open_failure_text(int error_number, const std::string& path)
 // returns false with the text for the response data (empty when there is none to show).
 bool open_body_file(Transfer& transfer, const std::string& path, std::string& error)
 {
-    // Not waiting on open: a named pipe must not hold the UI thread until a writer comes.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = open_failure_text(errno, path);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int stat_errno = errno;
-        ::close(fd);
-        LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), error_name(stat_errno).c_str());
+    // The open does not wait: a named pipe must not hold the UI thread until a writer comes.
+    const RegularFile file = open_regular_file(path, O_RDONLY);
+    if (file.examine_error != 0) {
+        LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), error_name(file.examine_error).c_str());
         error.clear();
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {  // a folder, a named pipe or a device opens, but is no body
-        ::close(fd);
-        error = open_failure_text(S_ISDIR(info.st_mode) ? EISDIR : 0, path);
+    if (!file) {  // a folder, a named pipe or a device opens, but is no body
+        error = open_failure_text(file.open_error ? file.open_error : file.folder ? EISDIR : 0, path);
         return false;
     }
-    transfer.body_file = ::fdopen(fd, "rb");
+    transfer.body_file = ::fdopen(file.fd, "rb");
     TW_REQUIRE_MSG(transfer.body_file != nullptr, "fdopen of the body file failed");
     TW_SETOPT(transfer.easy, CURLOPT_POST, 1L);
-    TW_SETOPT(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(info.st_size));
+    TW_SETOPT(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(file.info.st_size));
     TW_SETOPT(transfer.easy, CURLOPT_READDATA, &transfer);
     TW_SETOPT(transfer.easy, CURLOPT_READFUNCTION, &request_body_read_cb);
     TW_SETOPT(transfer.easy, CURLOPT_SEEKDATA, &transfer);

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -131,35 +132,56 @@ void remove_leftover_temporaries(const std::string& path)
     if (resolve_links(path, target, nullptr) && target != path) remove_leftovers_in(parent_folder(target), file_name(target));
 }
 
-ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
+RegularFile open_regular_file(const std::string& path, int flags, mode_t mode)
 {
-    // Opened without waiting: a named pipe in the file's place must not hold the caller until
-    // a writer comes. Only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    RegularFile file;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        error = describe("cannot open", path, errno);
-        return ReadStatus::Failed;
+        file.open_error = errno;
+        return file;
     }
-    const auto give_up = [&](std::string text) {
-        error = std::move(text);
-        ::close(fd);
-        return ReadStatus::Failed;
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return give_up(describe("cannot examine", path, errno));
-    if (!S_ISREG(info.st_mode)) return give_up("cannot read " + path + ": not a regular file");
-    std::string bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &file.info) != 0) file.examine_error = errno;
+    else if (S_ISREG(file.info.st_mode)) file.fd = fd;
+    else file.folder = S_ISDIR(file.info.st_mode);
+    if (file.fd < 0) ::close(fd);
+    return file;
+}
+
+bool read_all(int fd, std::string& out, std::size_t most)
+{
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return give_up(describe("cannot read", path, errno));
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (static_cast<std::size_t>(n) > most - std::min(most, out.size())) {
+            errno = EFBIG;
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+}
+
+ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error)
+{
+    const RegularFile file = open_regular_file(path, O_RDONLY);
+    if (!file) {
+        if (file.open_error == ENOENT) return ReadStatus::Missing;
+        if (file.open_error != 0) error = describe("cannot open", path, file.open_error);
+        else if (file.examine_error != 0) error = describe("cannot examine", path, file.examine_error);
+        else error = "cannot read " + path + ": not a regular file";
+        return ReadStatus::Failed;
+    }
+    std::string bytes;
+    if (file.info.st_size > 0) bytes.reserve(static_cast<std::size_t>(file.info.st_size));
+    const bool read = read_all(file.fd, bytes);
+    const int read_error = errno;
+    ::close(file.fd);
+    if (!read) {
+        error = describe("cannot read", path, read_error);
+        return ReadStatus::Failed;
+    }
     out = std::move(bytes);
     return ReadStatus::Ok;
 }

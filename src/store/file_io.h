@@ -3,6 +3,10 @@
 
 #include "base/paths.h"
 
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -15,6 +19,25 @@ enum class ReadStatus { Ok, Missing, Failed };
 // any other error, and for anything that is not a regular file (a folder, a named pipe, a
 // device), which is refused without waiting on it.
 ReadStatus read_whole_file(const std::string& path, std::string& out, std::string& error);
+
+// A file opened only when it is a regular file. The open never waits: a named pipe or a device
+// put in the file's place must not hold the caller until a peer comes.
+struct RegularFile {
+    int fd = -1;            // open when the path names a regular file; the caller closes it
+    int open_error = 0;     // errno of a failed open
+    int examine_error = 0;  // errno when the opened file's status could not be read
+    bool folder = false;    // the path names a folder (none of the above: a pipe, socket or device)
+    struct stat info {};    // the status of the opened file
+    explicit operator bool() const { return fd >= 0; }
+};
+
+// Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_CREAT, ...; never waiting, closed on exec,
+// never a controlling terminal) and `mode` for a file it creates.
+RegularFile open_regular_file(const std::string& path, int flags, mode_t mode = 0);
+
+// Appends what is left to read of `fd` to `out`, going on after interruptions. False with errno
+// set on a read error, and with EFBIG as soon as `out` would hold more than `most` bytes.
+bool read_all(int fd, std::string& out, std::size_t most = SIZE_MAX);
 
 // Writes all of `bytes` to `fd`, going on after interruptions and short writes. False with
 // errno set on an error (EIO when the system writes nothing).
