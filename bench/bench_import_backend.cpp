@@ -2,7 +2,8 @@
 // the time from the call to the result signal, the UI thread's longest block meanwhile (the
 // longest gap of a 4 ms timer, so up to 4 ms more than the block itself), the peak memory
 // growth over the process before the call next to the file's size, and then the next save of the
-// grown workspaces on the UI thread (making its text; the writing goes to the saver thread).
+// grown workspaces on the UI thread (making its parts; putting the text together and writing it
+// go to the saver thread).
 //
 //   bench_import_backend [REQUESTS]     (the requests in the file, 100 to a folder; default 60,000)
 #include "app/startup.h"
@@ -78,8 +79,8 @@ int main(int argc, char** argv)
         if (!success || active_workspace().collections.empty()) return 1;
         const std::size_t imported = request_count(*active_workspace().collections.back());
 
-        // The next save: at once, while the saver still writes the import's text (the text is
-        // made in new memory), and after that write (in the memory the saver kept).
+        // The next save: at once, while the saver still writes the import's text, and after
+        // that write.
         clock.restart();
         save_workspaces();
         const double busy_save_ms = clock.nsecsElapsed() / 1e6;

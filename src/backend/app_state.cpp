@@ -47,8 +47,8 @@ void load_config_and_initialize_state()
                         state.active_workspace_index, state.workspaces_guard);
     // Every stored request's text is made once now, so that no save in the session has to
     // write more than what changed.
-    std::string text;
-    if (make_workspaces_text(state.workspaces, state.active_workspace_index, text)) state.workspaces_last_size = text.size();
+    WorkspacesTextParts parts;
+    make_workspaces_parts(state.workspaces, state.active_workspace_index, parts);
 }
 
 void save_config()
@@ -69,7 +69,7 @@ WorkspacesSaver& saver()
     return instance;
 }
 
-bool save_workspaces(bool wait_for_disk, std::string memory = {})
+bool save_workspaces(bool wait_for_disk)
 {
     if (state.config.active_instance.has_value()) return true;
     std::string path;
@@ -77,18 +77,17 @@ bool save_workspaces(bool wait_for_disk, std::string memory = {})
         LOG_ERROR("Failed to retrieve local collections path");
         return false;
     }
-    // Requests unchanged since the last save are not written afresh (their text is kept), so
-    // making the text costs little more than copying it.
-    // Memory already touched (the caller's, else what the saver kept of its last text): no page faults.
-    std::string text = memory.capacity() > 0 ? std::move(memory) : saver().take_spare();
-    if (!make_workspaces_text(state.workspaces, state.active_workspace_index, text, state.workspaces_last_size))
-        return false;
-    state.workspaces_last_size = text.size();
-    if (text.size() > written_at_once_limit && !wait_for_disk) {
-        saver().write_later(std::move(path), std::move(text));
+    // What is unchanged since the last save is shared, not copied: the cost here follows what
+    // changed, however large the workspaces are. A large text is put together by the saver.
+    WorkspacesTextParts parts;
+    if (!make_workspaces_parts(state.workspaces, state.active_workspace_index, parts)) return false;
+    if (parts.size() > written_at_once_limit && !wait_for_disk) {
+        saver().write_later(std::move(path), std::move(parts));
         return true;
     }
     saver().wait();  // an earlier text goes first
+    std::string text;
+    parts.put_together(text);
     return write_workspaces_file(path, text, state.workspaces_guard);
 }
 
@@ -97,16 +96,6 @@ bool save_workspaces(bool wait_for_disk, std::string memory = {})
 bool save_workspaces() { return save_workspaces(false); }
 
 bool save_workspaces_now() { return save_workspaces(true); }
-
-bool save_workspaces_in(std::string memory) { return save_workspaces(false, std::move(memory)); }
-
-std::string touched_text_memory(std::size_t size)
-{
-    std::string memory;
-    memory.resize(size);  // writes every page
-    memory.clear();       // the capacity stays
-    return memory;
-}
 
 void wait_for_saves() { saver().wait(); }
 

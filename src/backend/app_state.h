@@ -54,7 +54,6 @@ struct AppState {
     // before it would be overwritten).
     ConfigFileGuard config_guard;
     WorkspacesFileGuard workspaces_guard;
-    std::size_t workspaces_last_size = 0;  // the size of the last text saved (a hint for the next)
 };
 
 extern AppState state;
@@ -78,12 +77,6 @@ inline constexpr std::size_t written_at_once_limit = 1 << 20;
 bool save_workspaces();
 // The same, always written before the call returns: for saves whose outcome the user sees.
 bool save_workspaces_now();
-// save_workspaces() making the text in `memory`, whose pages a background thread has touched
-// already (see touched_text_memory): a save that grew by much does not fault them in on the UI
-// thread.
-bool save_workspaces_in(std::string memory);
-// Memory for a text of up to `size` bytes, every page of it touched.
-std::string touched_text_memory(std::size_t size);
 // Returns once every save handed to the saver thread is written.
 void wait_for_saves();
 // The worker thread that runs the transfers: started once at start-up; stopped (flag and

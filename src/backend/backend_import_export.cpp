@@ -80,10 +80,8 @@ struct ImportJob {
     std::optional<std::string> error;  // the location test's, or the reading's
     std::int64_t workspace_id = 0;     // the workspace that was active when the import was asked for
     backend* target = nullptr;         // the backend that asked (and is told)
-    std::size_t text_size = 0;         // the size of the workspaces' text then
     ImportedCollection collection;
     Environment environment;
-    std::string save_memory;  // for the text of the save that adds the collection, touched already
 };
 
 // On the UI thread: the oldest import that is built joins its workspace.
@@ -163,13 +161,10 @@ private:
         if (job.error || stopping_) return;
 #if defined(__GLIBC__)
         // The parsed and typed documents are gone, but glibc keeps a thread's freed memory: it
-        // goes back to the system before the save's memory is touched, or the peak grows by it.
+        // goes back to the system before the saver puts the next text together, or the peak
+        // grows by it.
         ::malloc_trim(0);
 #endif
-        // Faulting in the pages of a text grown by tens of megabytes takes the system longer
-        // than a frame: done here, the save only copies the requests' written forms.
-        const std::size_t size = job.text_size + job.collection.written_bytes;
-        job.save_memory = touched_text_memory(size + size / 16 + 4096);
     }
 
     std::mutex mutex_;
@@ -192,7 +187,6 @@ void start_import(backend* target, ImportKind kind, const QString& file_url)
     job->kind = kind;
     job->target = target;
     job->workspace_id = active_workspace().id;
-    job->text_size = state.workspaces_last_size;
     std::string error;
     if (auto path = local_path_of_location(file_url.toStdString(), error))
         job->path = std::move(*path);
@@ -227,8 +221,7 @@ std::optional<std::string> add_import(ImportJob& job)
             append_root_collection(root);
         else
             workspace->collections.push_back(root);
-        state.workspaces_last_size += job.collection.written_bytes;  // the save's text grows by as much
-        save_workspaces_in(std::move(job.save_memory));
+        save_workspaces();
         return std::nullopt;
     }
     if (shown)
@@ -304,7 +297,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
         }
     }
     if (stop) return stopped;
-    out.written_bytes = make_written_forms(*out.root);
+    make_written_forms(*out.root);
     return std::nullopt;
 }
 

@@ -18,7 +18,6 @@ namespace tarnwick {
 struct ImportedCollection {
     CollectionArena arena;  // its nodes
     Collection* root = nullptr;
-    std::size_t written_bytes = 0;  // the size of its requests' written forms (made already)
 };
 
 // Each returns nothing on success, or the error text for the user (already logged). The two
@@ -26,7 +25,8 @@ struct ImportedCollection {
 // between their steps once `stop` is set (the text returned then is not for the user).
 
 // Reads, recognises and builds one Postman v2.1 collection or Insomnia v4 export as a new
-// top-level collection, its requests' written forms made for the save that follows.
+// top-level collection, its requests' written forms (and each collection's written list) made for
+// the save that follows.
 std::optional<std::string> import_collection_from_file(const std::string& path, ImportedCollection& out,
                                                        const std::atomic<bool>& stop);
 // The same for one Postman environment file.

@@ -141,7 +141,7 @@ namespace {
 using json::Kind;
 using json::Value;
 
-const char* kind_name(const Value& value)
+const char* kind_name(Value& value)
 {
     switch (value.kind()) {
     case Kind::Null: return "null";
@@ -161,7 +161,7 @@ public:
     explicit Typed(std::string& error) : error_(error) {}
 
     // A place deep in a tree is named by its first and last steps, so the message stays short.
-    bool fail(const Value& found, const char* expected)
+    bool fail(Value& found, const char* expected)
     {
         constexpr std::size_t ends = 12;
         std::size_t tail = path_.size() > 2 * ends ? path_.size() - ends : path_.size();
@@ -205,14 +205,14 @@ private:
 };
 
 // A member that counts as given: present and not null.
-const Value* given(const Value& object, std::string_view key)
+Value* given(Value& object, std::string_view key)
 {
-    const Value* value = object.find(key);
+    Value* value = object.find(key);
     return value && !value->is_null() ? value : nullptr;
 }
 
 // A number or a boolean as its JSON text.
-std::string scalar_text(const Value& value)
+std::string scalar_text(Value& value)
 {
     std::string out;
     json::Writer writer(out);
@@ -222,26 +222,26 @@ std::string scalar_text(const Value& value)
 
 // A text or a boolean; absent or null leaves `out` as it is.
 template <class T>
-bool scalar(Typed& t, const Value& object, std::string_view key, T& out)
+bool scalar(Typed& t, Value& object, std::string_view key, T& out)
 {
     constexpr bool is_text = std::is_same_v<T, std::string>;
-    const Value* value = given(object, key);
+    Value* value = given(object, key);
     if (!value) return true;
     if (is_text ? !value->is_string() : !value->is_bool()) {
         Step step(t, std::string(key));
         return t.fail(*value, is_text ? "text" : "true or false");
     }
     if constexpr (is_text)
-        out = value->as_string();
+        out = value->take_string();
     else
         out = value->as_bool();
     return true;
 }
 
-bool text(Typed& t, const Value& object, std::string_view key, std::string& out) { return scalar(t, object, key, out); }
-bool boolean(Typed& t, const Value& object, std::string_view key, bool& out) { return scalar(t, object, key, out); }
+bool text(Typed& t, Value& object, std::string_view key, std::string& out) { return scalar(t, object, key, out); }
+bool boolean(Typed& t, Value& object, std::string_view key, bool& out) { return scalar(t, object, key, out); }
 
-bool optional_text(Typed& t, const Value& object, std::string_view key, std::optional<std::string>& out)
+bool optional_text(Typed& t, Value& object, std::string_view key, std::optional<std::string>& out)
 {
     std::string value;
     if (!given(object, key)) return true;
@@ -252,9 +252,9 @@ bool optional_text(Typed& t, const Value& object, std::string_view key, std::opt
 
 // A record: an object (null or absent leave it empty). `present` tells whether it was given.
 template <class T, class Read>
-bool record(Typed& t, const Value& object, std::string_view key, T& out, Read read, bool* present = nullptr)
+bool record(Typed& t, Value& object, std::string_view key, T& out, Read read, bool* present = nullptr)
 {
-    const Value* value = given(object, key);
+    Value* value = given(object, key);
     if (!value) return true;
     Step step(t, std::string(key));
     if (!value->is_object()) return t.fail(*value, "an object");
@@ -263,7 +263,7 @@ bool record(Typed& t, const Value& object, std::string_view key, T& out, Read re
 }
 
 template <class T, class Read>
-bool optional_record(Typed& t, const Value& object, std::string_view key, std::optional<T>& out, Read read)
+bool optional_record(Typed& t, Value& object, std::string_view key, std::optional<T>& out, Read read)
 {
     T value{};
     bool present = false;
@@ -274,14 +274,14 @@ bool optional_record(Typed& t, const Value& object, std::string_view key, std::o
 
 // A text or a record; `shape` tells which was given. Absent or null leave everything as it is.
 template <class T, class Read>
-bool text_or_record(Typed& t, const Value& object, std::string_view key, ValueShape& shape, std::string& text_out,
+bool text_or_record(Typed& t, Value& object, std::string_view key, ValueShape& shape, std::string& text_out,
                     T& out, Read read)
 {
-    const Value* value = given(object, key);
+    Value* value = given(object, key);
     if (!value) return true;
     if (value->is_string()) {
         shape = ValueShape::Text;
-        text_out = value->as_string();
+        text_out = value->take_string();
         return true;
     }
     if (value->is_object()) {
@@ -295,16 +295,16 @@ bool text_or_record(Typed& t, const Value& object, std::string_view key, ValueSh
 
 // A list of records; a null element is an empty record.
 template <class T, class Read>
-bool list(Typed& t, const Value& object, std::string_view key, std::vector<T>& out, Read read, bool* present = nullptr)
+bool list(Typed& t, Value& object, std::string_view key, std::vector<T>& out, Read read, bool* present = nullptr)
 {
-    const Value* value = given(object, key);
+    Value* value = given(object, key);
     if (!value) return true;
     Step step(t, std::string(key));
     if (!value->is_array()) return t.fail(*value, "a list");
     if (present) *present = true;
     out.reserve(value->size());
     for (std::size_t i = 0; i < value->size(); ++i) {
-        const Value& element = value->items()[i];
+        Value& element = value->items()[i];
         T& item = out.emplace_back();
         if (element.is_null()) continue;
         Step at(t, "[" + std::to_string(i) + "]");
@@ -315,14 +315,14 @@ bool list(Typed& t, const Value& object, std::string_view key, std::vector<T>& o
 }
 
 // A text or a list of texts (null elements allowed); checked only, nothing of it is kept.
-bool text_or_text_list(Typed& t, const Value& object, std::string_view key)
+bool text_or_text_list(Typed& t, Value& object, std::string_view key)
 {
-    const Value* value = given(object, key);
+    Value* value = given(object, key);
     if (!value || value->is_string()) return true;
     Step step(t, std::string(key));
     if (!value->is_array()) return t.fail(*value, "text or a list of texts");
     for (std::size_t i = 0; i < value->size(); ++i) {
-        const Value& element = value->items()[i];
+        Value& element = value->items()[i];
         if (element.is_string() || element.is_null()) continue;
         Step at(t, "[" + std::to_string(i) + "]");
         return t.fail(element, "text");
@@ -332,11 +332,11 @@ bool text_or_text_list(Typed& t, const Value& object, std::string_view key)
 
 // ---- Postman collection ----
 
-bool read_variable(Typed& t, const Value& v, PostmanVariable& out)
+bool read_variable(Typed& t, Value& v, PostmanVariable& out)
 {
-    if (const Value* value = given(v, "value")) {
+    if (Value* value = given(v, "value")) {
         if (value->is_string())
-            out.value = value->as_string();
+            out.value = value->take_string();
         else if (value->is_number() || value->is_bool())
             out.value = scalar_text(*value);
     }
@@ -344,38 +344,37 @@ bool read_variable(Typed& t, const Value& v, PostmanVariable& out)
            text(t, v, "name", out.name) && boolean(t, v, "system", out.system) && boolean(t, v, "disabled", out.disabled);
 }
 
-bool read_query_param(Typed& t, const Value& v, PostmanQueryParam& out)
+bool read_query_param(Typed& t, Value& v, PostmanQueryParam& out)
 {
     return optional_text(t, v, "key", out.key) && optional_text(t, v, "value", out.value) &&
            boolean(t, v, "disabled", out.disabled);
 }
 
-bool read_header(Typed& t, const Value& v, PostmanHeader& out)
+bool read_header(Typed& t, Value& v, PostmanHeader& out)
 {
     return text(t, v, "key", out.key) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled);
 }
 
-bool read_auth_field(Typed& t, const Value& v, AuthField& out)
+bool read_auth_field(Typed& t, Value& v, AuthField& out)
 {
-    const Value& value = v["value"];
-    if (value.is_string()) out.value = value.as_string();
+    if (Value* value = v.find("value"); value && value->is_string()) out.value = value->take_string();
     return text(t, v, "key", out.key) && text(t, v, "type", out.type);
 }
 
-bool read_auth(Typed& t, const Value& v, PostmanAuth& out)
+bool read_auth(Typed& t, Value& v, PostmanAuth& out)
 {
     return text(t, v, "type", out.type) && list(t, v, "basic", out.basic, read_auth_field) &&
            list(t, v, "bearer", out.bearer, read_auth_field) && list(t, v, "apikey", out.apikey, read_auth_field);
 }
 
-bool read_url_path(Typed& t, const Value& object)
+bool read_url_path(Typed& t, Value& object)
 {
-    const Value* value = given(object, "path");
+    Value* value = given(object, "path");
     if (!value || value->is_string()) return true;
     Step step(t, "path");
     if (!value->is_array()) return t.fail(*value, "text or a list");
     for (std::size_t i = 0; i < value->size(); ++i) {
-        const Value& element = value->items()[i];
+        Value& element = value->items()[i];
         if (element.is_string() || element.is_null()) continue;
         Step at(t, "[" + std::to_string(i) + "]");
         if (!element.is_object()) return t.fail(element, "text or an object");
@@ -385,7 +384,7 @@ bool read_url_path(Typed& t, const Value& object)
     return true;
 }
 
-bool read_url(Typed& t, const Value& v, PostmanUrl& out)
+bool read_url(Typed& t, Value& v, PostmanUrl& out)
 {
     std::string ignored;
     return text(t, v, "raw", out.raw) && text(t, v, "protocol", ignored) && text_or_text_list(t, v, "host") &&
@@ -393,21 +392,21 @@ bool read_url(Typed& t, const Value& v, PostmanUrl& out)
            text(t, v, "hash", ignored) && list(t, v, "variable", out.variables, read_variable);
 }
 
-bool read_urlencoded(Typed& t, const Value& v, PostmanUrlEncodedParameter& out)
+bool read_urlencoded(Typed& t, Value& v, PostmanUrlEncodedParameter& out)
 {
     return text(t, v, "key", out.key) && text(t, v, "value", out.value) && boolean(t, v, "disabled", out.disabled);
 }
 
-bool read_form_parameter(Typed& t, const Value& v, PostmanFormParameter& out)
+bool read_form_parameter(Typed& t, Value& v, PostmanFormParameter& out)
 {
     if (!text(t, v, "key", out.key) || !text(t, v, "contentType", out.content_type) ||
         !boolean(t, v, "disabled", out.disabled) || !text(t, v, "type", out.type) || !text(t, v, "value", out.value))
         return false;
-    const Value* src = given(v, "src");
+    Value* src = given(v, "src");
     if (!src) return true;
     if (src->is_string()) {
         out.src_shape = ValueShape::Text;
-        out.src = src->as_string();
+        out.src = src->take_string();
         return true;
     }
     if (src->is_array()) {
@@ -418,16 +417,16 @@ bool read_form_parameter(Typed& t, const Value& v, PostmanFormParameter& out)
     return t.fail(*src, "text or a list");
 }
 
-bool read_file(Typed& t, const Value& v, PostmanFile& out)
+bool read_file(Typed& t, Value& v, PostmanFile& out)
 {
     return optional_text(t, v, "src", out.src) && text(t, v, "content", out.content);
 }
 
-bool read_body(Typed& t, const Value& v, PostmanBody& out)
+bool read_body(Typed& t, Value& v, PostmanBody& out)
 {
-    const auto read_options = [&](Typed& t2, const Value& options, std::string& language) {
+    const auto read_options = [&](Typed& t2, Value& options, std::string& language) {
         return record(t2, options, "raw", language,
-                      [](Typed& t3, const Value& raw, std::string& lang) { return text(t3, raw, "language", lang); });
+                      [](Typed& t3, Value& raw, std::string& lang) { return text(t3, raw, "language", lang); });
     };
     return text(t, v, "mode", out.mode) && text(t, v, "raw", out.raw) &&
            list(t, v, "urlencoded", out.urlencoded, read_urlencoded) &&
@@ -435,7 +434,7 @@ bool read_body(Typed& t, const Value& v, PostmanBody& out)
            record(t, v, "options", out.raw_language, read_options) && boolean(t, v, "disabled", out.disabled);
 }
 
-bool read_request(Typed& t, const Value& v, PostmanRequest& out)
+bool read_request(Typed& t, Value& v, PostmanRequest& out)
 {
     return text_or_record(t, v, "url", out.url_shape, out.url_text, out.url, read_url) &&
            optional_record(t, v, "auth", out.auth, read_auth) && text(t, v, "method", out.method) &&
@@ -445,37 +444,41 @@ bool read_request(Typed& t, const Value& v, PostmanRequest& out)
 // The "item" list of `holder` and the lists below it. Without recursion: `open` holds the lists
 // being read, innermost last, so a deep tree needs no deep stack. A folder deeper than the
 // import takes fails the reading.
-bool read_item_tree(Typed& t, const Value& holder, std::vector<PostmanCollectionItem>& out)
+bool read_item_tree(Typed& t, Value& holder, std::vector<PostmanCollectionItem>& out)
 {
     struct Open {
-        const Value* list;
+        Value* list;
         std::vector<PostmanCollectionItem>* items;
+        Value* owner;  // the item whose list it is; null for the collection's own list
         std::size_t next = 0;
     };
     std::vector<Open> open;
     // Enters the "item" list of `object`, if it has one; its items are made (empty) at once.
-    const auto enter = [&](const Value& object, std::vector<PostmanCollectionItem>& items, bool& has_items) {
-        const Value* list = given(object, "item");
+    const auto enter = [&](Value& object, std::vector<PostmanCollectionItem>& items, bool& has_items, Value* owner) {
+        Value* list = given(object, "item");
         if (!list) return true;
         t.push("item");
         if (!list->is_array()) return t.fail(*list, "a list");
         has_items = true;
         items.resize(list->size());
-        open.push_back({list, &items});
+        open.push_back({list, &items, owner});
         return true;
     };
     bool has_items = false;
-    if (!enter(holder, out, has_items)) return false;
+    if (!enter(holder, out, has_items, nullptr)) return false;
     while (!open.empty()) {
         Open& top = open.back();
         if (top.next == top.list->size()) {
+            // What has been read is released at once: the parsed and the typed tree are never
+            // both whole.
+            *(top.owner ? top.owner : top.list) = Value();
             open.pop_back();
             t.pop();                       // "item"
             if (!open.empty()) t.pop();  // the position of the item that holds the list
             continue;
         }
         const std::size_t at = top.next++;
-        const Value& element = top.list->items()[at];
+        Value& element = top.list->items()[at];
         PostmanCollectionItem& item = (*top.items)[at];
         if (element.is_null()) continue;
         t.push("[" + std::to_string(at) + "]");
@@ -484,10 +487,13 @@ bool read_item_tree(Typed& t, const Value& holder, std::vector<PostmanCollection
             !text_or_record(t, element, "request", item.request_shape, item.request_text, item.request, read_request))
             return false;
         const std::size_t depth = open.size();
-        if (!enter(element, item.items, item.has_items)) return false;
+        if (!enter(element, item.items, item.has_items, &element)) return false;
         if (is_postman_folder(item) && depth > static_cast<std::size_t>(max_imported_folder_depth))
             return t.refuse("folders nested more than " + std::to_string(max_imported_folder_depth) + " levels deep");
-        if (open.size() == depth) t.pop();  // no list below: done with the item
+        if (open.size() == depth) {  // no list below: done with the item
+            element = Value();
+            t.pop();
+        }
     }
     return true;
 }
@@ -496,23 +502,23 @@ bool read_item_tree(Typed& t, const Value& holder, std::vector<PostmanCollection
 
 // A key the format does not declare but the import makes use of: taken when it holds a value
 // of the expected kind, skipped otherwise, like any other undeclared key.
-void if_given_as(const Value& object, std::string_view key, bool& out)
+void if_given_as(Value& object, std::string_view key, bool& out)
 {
-    if (const Value* value = given(object, key); value && value->is_bool()) out = value->as_bool();
+    if (Value* value = given(object, key); value && value->is_bool()) out = value->as_bool();
 }
 
-void if_given_as(const Value& object, std::string_view key, std::string& out)
+void if_given_as(Value& object, std::string_view key, std::string& out)
 {
-    if (const Value* value = given(object, key); value && value->is_string()) out = value->as_string();
+    if (Value* value = given(object, key); value && value->is_string()) out = value->take_string();
 }
 
-bool read_insomnia_parameter(Typed& t, const Value& v, InsomniaV4Parameter& out)
+bool read_insomnia_parameter(Typed& t, Value& v, InsomniaV4Parameter& out)
 {
     if_given_as(v, "disabled", out.disabled);
     return text(t, v, "name", out.name) && text(t, v, "value", out.value);
 }
 
-bool read_insomnia_body_param(Typed& t, const Value& v, InsomniaV4BodyParam& out)
+bool read_insomnia_body_param(Typed& t, Value& v, InsomniaV4BodyParam& out)
 {
     if_given_as(v, "disabled", out.disabled);
     if_given_as(v, "type", out.type);
@@ -520,13 +526,13 @@ bool read_insomnia_body_param(Typed& t, const Value& v, InsomniaV4BodyParam& out
     return text(t, v, "name", out.name) && text(t, v, "value", out.value);
 }
 
-bool read_insomnia_body(Typed& t, const Value& v, InsomniaV4Body& out)
+bool read_insomnia_body(Typed& t, Value& v, InsomniaV4Body& out)
 {
     return text(t, v, "mimeType", out.mime_type) && text(t, v, "text", out.text) &&
            list(t, v, "params", out.params, read_insomnia_body_param);
 }
 
-bool read_insomnia_authentication(Typed& t, const Value& v, InsomniaV4Authentication& out)
+bool read_insomnia_authentication(Typed& t, Value& v, InsomniaV4Authentication& out)
 {
     return text(t, v, "type", out.type) && boolean(t, v, "disabled", out.disabled) &&
            boolean(t, v, "useISO88591", out.useISO8559_1) && text(t, v, "username", out.username) &&
@@ -534,7 +540,7 @@ bool read_insomnia_authentication(Typed& t, const Value& v, InsomniaV4Authentica
            text(t, v, "key", out.key) && text(t, v, "value", out.value) && text(t, v, "addTo", out.add_to);
 }
 
-bool read_insomnia_resource(Typed& t, const Value& v, InsomniaV4Resource& out)
+bool read_insomnia_resource(Typed& t, Value& v, InsomniaV4Resource& out)
 {
     return text(t, v, "_id", out.id) && text(t, v, "parentId", out.parent_id) && text(t, v, "name", out.name) &&
            text(t, v, "_type", out.type) && text(t, v, "url", out.url) && text(t, v, "method", out.method) &&
@@ -548,11 +554,11 @@ bool read_insomnia_resource(Typed& t, const Value& v, InsomniaV4Resource& out)
 
 // ---- Postman environment ----
 
-bool read_environment_variable(Typed& t, const Value& v, PostmanEnvironmentVariable& out)
+bool read_environment_variable(Typed& t, Value& v, PostmanEnvironmentVariable& out)
 {
-    if (const Value* value = given(v, "value")) {
+    if (Value* value = given(v, "value")) {
         if (value->is_string()) {
-            out.value = value->as_string();
+            out.value = value->take_string();
         } else if (value->is_number() || value->is_bool()) {
             out.value = scalar_text(*value);
         } else {
@@ -564,7 +570,7 @@ bool read_environment_variable(Typed& t, const Value& v, PostmanEnvironmentVaria
 }
 
 template <class T, class Read>
-bool read_root(const Value& document, T& out, std::string& error, Read read)
+bool read_root(Value& document, T& out, std::string& error, Read read)
 {
     Typed t(error);
     if (!document.is_object()) return t.fail(document, "an object");
@@ -576,29 +582,30 @@ bool read_root(const Value& document, T& out, std::string& error, Read read)
 
 }  // namespace
 
-bool read_postman_collection(const json::Value& document, PostmanCollection& out, std::string& error)
+bool read_postman_collection(json::Value& document, PostmanCollection& out, std::string& error)
 {
-    return read_root(document, out, error, [](Typed& t, const Value& v, PostmanCollection& c) {
+    return read_root(document, out, error, [](Typed& t, Value& v, PostmanCollection& c) {
         return record(t, v, "info", c.info,
-                      [](Typed& t2, const Value& info, PostmanCollectionInfo& i) {
+                      [](Typed& t2, Value& info, PostmanCollectionInfo& i) {
                           return text(t2, info, "name", i.name) && text(t2, info, "schema", i.schema);
                       }) &&
                read_item_tree(t, v, c.items) && list(t, v, "variable", c.variables, read_variable);
     });
 }
 
-bool read_insomnia_v4_collection(const json::Value& document, InsomniaV4Collection& out, std::string& error)
+bool read_insomnia_v4_collection(json::Value& document, InsomniaV4Collection& out, std::string& error)
 {
-    return read_root(document, out, error, [](Typed& t, const Value& v, InsomniaV4Collection& c) {
+    return read_root(document, out, error, [](Typed& t, Value& v, InsomniaV4Collection& c) {
         if (!list(t, v, "resources", c.resources, read_insomnia_resource)) return false;
+        plan_insomnia_v4_import(c);
         if (insomnia_v4_folder_depth(c) <= max_imported_folder_depth) return true;
         return t.refuse("groups nested more than " + std::to_string(max_imported_folder_depth) + " levels deep");
     });
 }
 
-bool read_postman_environment(const json::Value& document, PostmanEnvironment& out, std::string& error)
+bool read_postman_environment(json::Value& document, PostmanEnvironment& out, std::string& error)
 {
-    return read_root(document, out, error, [](Typed& t, const Value& v, PostmanEnvironment& e) {
+    return read_root(document, out, error, [](Typed& t, Value& v, PostmanEnvironment& e) {
         return text(t, v, "name", e.name) && list(t, v, "values", e.values, read_environment_variable);
     });
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -187,8 +188,10 @@ struct PostmanCollection {
 
 // Typed reading; on failure `error` names where and what, for example
 // "item[2].request.header[0].value: expected text, found a number", or says that folders nest
-// deeper than max_imported_folder_depth.
-bool read_postman_collection(const json::Value& document, PostmanCollection& out, std::string& error);
+// deeper than max_imported_folder_depth. The reading takes the texts out of `document` and
+// releases the parts it has read (the document is spent afterwards, whatever the outcome), so
+// the parsed and the typed document are never both held whole.
+bool read_postman_collection(json::Value& document, PostmanCollection& out, std::string& error);
 
 // The new top-level collection: a node for every folder, a request (with its baseline hash)
 // for every request item. Nodes come from `arena`.
@@ -247,13 +250,22 @@ struct InsomniaV4Resource {
     std::string scope;
 };
 
+// What the import of an export makes of its resources, worked out before anything is made.
+struct InsomniaV4Plan;
+
 struct InsomniaV4Collection {
     std::vector<InsomniaV4Resource> resources;
+    // The plan the reading worked out, so the import does not work it out again. It holds only
+    // for `resources` as they were read: whoever changes them drops it.
+    std::shared_ptr<const InsomniaV4Plan> plan;
 };
 
-// Typed reading, as for Postman; an export whose groups would nest deeper than
-// max_imported_folder_depth below the workspace is refused as well.
-bool read_insomnia_v4_collection(const json::Value& document, InsomniaV4Collection& out, std::string& error);
+// Typed reading, as for Postman (the texts are taken out of `document`); an export whose groups
+// would nest deeper than max_imported_folder_depth below the workspace is refused as well.
+bool read_insomnia_v4_collection(json::Value& document, InsomniaV4Collection& out, std::string& error);
+
+// Works out the plan of `document` and keeps it there.
+void plan_insomnia_v4_import(InsomniaV4Collection& document);
 
 // How deep below the workspace the import of the export links its deepest group (0 for none).
 int insomnia_v4_folder_depth(const InsomniaV4Collection& document);
@@ -276,7 +288,8 @@ struct PostmanEnvironment {
     std::vector<PostmanEnvironmentVariable> values;
 };
 
-bool read_postman_environment(const json::Value& document, PostmanEnvironment& out, std::string& error);
+// Typed reading, as for Postman (the texts are taken out of `document`).
+bool read_postman_environment(json::Value& document, PostmanEnvironment& out, std::string& error);
 
 Environment import_postman_environment(const PostmanEnvironment& document);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 #if !defined(__cpp_lib_to_chars)
 #include <cerrno>
 #include <clocale>
@@ -674,6 +675,10 @@ const Value* Value::find(std::string_view key) const
         if (member.key == key) return &member.value;
     return nullptr;
 }
+
+Value* Value::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+
+std::string Value::take_string() { return is_string() ? std::move(std::get<std::string>(data_)) : std::string(); }
 
 const Value& Value::operator[](std::string_view key) const
 {

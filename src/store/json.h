@@ -148,6 +148,10 @@ public:
 
     // The member of an object by key, or nullptr (also when this is not an object).
     const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+    // Moves the text out of a string value, which stays a string (now empty); empty for other
+    // kinds. For readers that are done with the value, so the text is not held twice.
+    std::string take_string();
     // The member by key or element by index; a null value when there is none.
     const Value& operator[](std::string_view key) const;
     const Value& operator[](std::size_t index) const;

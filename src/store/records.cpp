@@ -68,7 +68,13 @@ std::unique_ptr<Request> RequestList::take(std::size_t position)
     std::unique_ptr<Request> taken = std::move(slots_.at(position));
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(position));
     taken->holder = nullptr;
+    forget_written_requests();
     return taken;
+}
+
+void RequestList::forget_written_requests()
+{
+    if (owner_) owner_->written_requests.reset();
 }
 
 Request& RequestList::insert(std::size_t position, std::unique_ptr<Request> request)

@@ -165,6 +165,14 @@ struct Hash128 {
 
 struct Collection;
 
+// The stored requests of one collection as a save writes them: each request's JSON, in the
+// order of the list. Never changed once made, so a thread that writes a save may read it while
+// the records go on changing.
+struct WrittenRequests {
+    std::vector<std::shared_ptr<const std::string>> forms;
+    std::size_t bytes = 0;  // the forms and a comma between each two
+};
+
 // The five table models of an open request tab; defined with the models, which also
 // supply the deleter when they create them.
 struct RequestModels;
@@ -195,20 +203,14 @@ struct Request {
 
     // The stored request's JSON as the last save wrote it, and the collection it named (a
     // collection's id never changes); the next save reuses it. Whoever changes the stored part
-    // of a stored request clears it (`forget_written_form`); empty means "write afresh".
-    mutable std::string written_form;
+    // of a stored request clears it (`forget_written_form`); none means "write afresh".
+    mutable std::shared_ptr<const std::string> written_form;
     mutable const Collection* written_form_collection = nullptr;
 
     // The collection whose list holds this stored request (kept by that RequestList; none for
     // the request of a tab). Unlike `collection`, which a file may leave unset, it is always known.
     Collection* holder = nullptr;
 };
-
-inline void forget_written_form(const Request& request)
-{
-    request.written_form.clear();
-    request.written_form.shrink_to_fit();
-}
 
 // Copies the stored part of a request; the live part of the copy starts empty.
 Request copy_request_content(const Request& source);
@@ -281,7 +283,11 @@ public:
         return adopt(*slots_.emplace_back(std::make_unique<Request>(std::move(request))));
     }
     void reserve(std::size_t n) { slots_.reserve(n); }
-    void clear() { slots_.clear(); }
+    void clear()
+    {
+        slots_.clear();
+        forget_written_requests();
+    }
 
     // The position of the element at `request` (the record itself, not its id), or -1.
     std::ptrdiff_t position_of(const Request* request) const;
@@ -294,8 +300,11 @@ private:
     Request& adopt(Request& request)
     {
         request.holder = owner_;
+        forget_written_requests();
         return request;
     }
+    // The owner's list as the last save wrote it no longer holds.
+    void forget_written_requests();
 
     Collection* owner_;
     Slots slots_;
@@ -315,7 +324,20 @@ struct Collection {
     Collection* last = nullptr;
     Collection* next = nullptr;
     Collection* prev = nullptr;
+
+    // The requests as the last save wrote them, reused by the next save; dropped by every change
+    // of the list and of a request in it (through RequestList and `forget_written_form`). None
+    // means "gather afresh". The collection's own fields are written at every save.
+    mutable std::shared_ptr<const WrittenRequests> written_requests;
 };
+
+// Drops the written form of a stored request (and so the written list of the collection that
+// holds it): the next save writes the request afresh. Called by whoever changes a stored part.
+inline void forget_written_form(const Request& request)
+{
+    request.written_form.reset();
+    if (request.holder) request.holder->written_requests.reset();
+}
 
 // Appends `child` as the last child of `parent` (both links set).
 void append_child(Collection* parent, Collection* child);

@@ -93,23 +93,48 @@ namespace {
 // A request unchanged since the last save is written as it was then; any other is written now.
 bool ensure_written_form(const Request& request, std::string& error)
 {
-    if (!request.written_form.empty() && request.written_form_collection == request.collection) return true;
+    if (request.written_form && request.written_form_collection == request.collection) return true;
     std::string form;
     json::Writer single(form);
     if (!request_marshaller(single, request, error)) return false;
-    request.written_form = std::move(form);
+    // Kept at its exact size: tens of thousands of forms made at once would otherwise hold a
+    // third more memory than their text.
+    form.shrink_to_fit();
+    request.written_form = std::make_shared<const std::string>(std::move(form));
     request.written_form_collection = request.collection;
     return true;
 }
 
-// A collection up to its list of children, which is left open.
-bool collection_head_marshaller(json::Writer& out, const Collection& collection, std::string& error)
+// The collection's requests as the last save wrote them, gathered afresh after a change.
+const WrittenRequests* ensure_written_requests(const Collection& collection, std::string& error)
+{
+    if (collection.written_requests) return collection.written_requests.get();
+    auto written = std::make_shared<WrittenRequests>();
+    written->forms.reserve(collection.requests.size());
+    for (const auto& request : collection.requests) {
+        if (!ensure_written_form(request, error)) return nullptr;
+        written->bytes += request.written_form->size() + (written->forms.empty() ? 0 : 1);
+        written->forms.push_back(request.written_form);
+    }
+    collection.written_requests = std::move(written);
+    return collection.written_requests.get();
+}
+
+// A collection up to its list of children, which is left open. With `parts`, the requests are
+// not copied: their written list goes in at its place when the parts are put together.
+bool collection_head_marshaller(json::Writer& out, const Collection& collection, std::string& error,
+                                WorkspacesTextParts* parts)
 {
     out.begin_object().key("id").integer(collection.id).key("name").string(collection.name.view());
     out.key("requests").begin_array();
-    for (const auto& request : collection.requests) {
-        if (!ensure_written_form(request, error)) return false;
-        out.written(request.written_form);
+    if (parts) {
+        if (!ensure_written_requests(collection, error)) return false;
+        parts->inserts.push_back({out.out().size(), collection.written_requests});
+    } else {
+        for (const auto& request : collection.requests) {
+            if (!ensure_written_form(request, error)) return false;
+            out.written(*request.written_form);
+        }
     }
     out.end_array().key("auth");
     authorization_marshaller(out, collection.auth);
@@ -117,12 +142,10 @@ bool collection_head_marshaller(json::Writer& out, const Collection& collection,
     return true;
 }
 
-}  // namespace
-
 // The subtree is written without recursion, so any depth the reader accepts can be written.
-bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error)
+bool write_collection(json::Writer& out, const Collection& collection, std::string& error, WorkspacesTextParts* parts)
 {
-    if (!collection_head_marshaller(out, collection, error)) return false;
+    if (!collection_head_marshaller(out, collection, error, parts)) return false;
     std::vector<const Collection*> next_child{collection.first};  // one per open collection
     while (!next_child.empty()) {
         const Collection* child = next_child.back();
@@ -132,25 +155,53 @@ bool collection_marshaller(json::Writer& out, const Collection& collection, std:
             continue;
         }
         next_child.back() = child->next;
-        if (!collection_head_marshaller(out, *child, error)) return false;
+        if (!collection_head_marshaller(out, *child, error, parts)) return false;
         next_child.push_back(child->first);
     }
     return true;
 }
 
-std::size_t make_written_forms(const Collection& collection)
+bool write_workspace(json::Writer& out, const Workspace& workspace, std::string& error, WorkspacesTextParts* parts)
 {
-    std::size_t bytes = 0;
+    out.begin_object().key("id").integer(workspace.id).key("name").string(workspace.name.view());
+    out.key("collections").begin_array();
+    for (const Collection* root : workspace.collections)
+        if (!write_collection(out, *root, error, parts)) return false;
+    out.end_array().key("environments").begin_array();
+    for (const auto& environment : workspace.environments) environment_marshaller(out, environment);
+    out.end_array().key("selected_environment_id").integer(workspace.selected_environment_id).end_object();
+    return true;
+}
+
+bool write_workspaces_file_root(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                                std::string& error, WorkspacesTextParts* parts)
+{
+    out.begin_object().key("schema_version").integer(2).key("active_workspace_id").integer(active_workspace_id);
+    out.key("workspaces").begin_array();
+    for (const auto& workspace : workspaces)
+        if (!write_workspace(out, workspace, error, parts)) return false;
+    out.end_array().end_object();
+    return true;
+}
+
+}  // namespace
+
+bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error)
+{
+    return write_collection(out, collection, error, nullptr);
+}
+
+void make_written_forms(const Collection& collection)
+{
     std::string error;
     std::vector<const Collection*> pending{&collection};
     while (!pending.empty()) {
         const Collection* node = pending.back();
         pending.pop_back();
-        for (const auto& request : node->requests)
-            if (ensure_written_form(request, error)) bytes += request.written_form.size();
+        if (!ensure_written_requests(*node, error))
+            for (const auto& request : node->requests) ensure_written_form(request, error);
         for (const Collection* child = node->first; child; child = child->next) pending.push_back(child);
     }
-    return bytes;
 }
 
 void environment_variable_field_marshaller(json::Writer& out, const EnvironmentVariableField& field)
@@ -169,24 +220,47 @@ void environment_marshaller(json::Writer& out, const Environment& environment)
 
 bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::string& error)
 {
-    out.begin_object().key("id").integer(workspace.id).key("name").string(workspace.name.view());
-    out.key("collections").begin_array();
-    for (const Collection* root : workspace.collections)
-        if (!collection_marshaller(out, *root, error)) return false;
-    out.end_array().key("environments").begin_array();
-    for (const auto& environment : workspace.environments) environment_marshaller(out, environment);
-    out.end_array().key("selected_environment_id").integer(workspace.selected_environment_id).end_object();
-    return true;
+    return write_workspace(out, workspace, error, nullptr);
 }
 
 bool workspaces_file_marshaller(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
                                 std::string& error)
 {
-    out.begin_object().key("schema_version").integer(2).key("active_workspace_id").integer(active_workspace_id);
-    out.key("workspaces").begin_array();
-    for (const auto& workspace : workspaces)
-        if (!workspace_marshaller(out, workspace, error)) return false;
-    out.end_array().end_object();
+    return write_workspaces_file_root(out, active_workspace_id, workspaces, error, nullptr);
+}
+
+std::size_t WorkspacesTextParts::size() const
+{
+    std::size_t total = written.size();
+    for (const Insert& insert : inserts) total += insert.requests->bytes;
+    return total;
+}
+
+void WorkspacesTextParts::put_together(std::string& out) const
+{
+    out.clear();
+    out.reserve(size());
+    std::size_t from = 0;
+    for (const Insert& insert : inserts) {
+        out.append(written, from, insert.at - from);
+        from = insert.at;
+        bool first = true;
+        for (const auto& form : insert.requests->forms) {
+            if (!first) out.push_back(',');
+            first = false;
+            out.append(*form);
+        }
+    }
+    out.append(written, from);
+}
+
+bool write_workspaces_parts(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                            WorkspacesTextParts& out, std::string& error)
+{
+    WorkspacesTextParts parts;
+    json::Writer writer(parts.written);
+    if (!write_workspaces_file_root(writer, active_workspace_id, workspaces, error, &parts)) return false;
+    out = std::move(parts);
     return true;
 }
 

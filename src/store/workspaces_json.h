@@ -6,6 +6,7 @@
 #include "store/records.h"
 #include "store/request_hash.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,10 @@ void path_param_marshaller(json::Writer& out, const PathParam& param);
 void authorization_marshaller(json::Writer& out, const Authorization& auth);
 bool request_marshaller(json::Writer& out, const Request& request, std::string& error);
 bool collection_marshaller(json::Writer& out, const Collection& collection, std::string& error);
-// Makes the written form of every request of `collection` and below it that lacks one, as the
-// next save would, and returns the bytes the forms hold: the thread that built new records can
-// take this work off the save. A request whose form cannot be made is left for the save.
-std::size_t make_written_forms(const Collection& collection);
+// Makes the written form of every request of `collection` and below it that lacks one, and
+// each collection's written list, as the next save would: the thread that built new records
+// can take this work off the save. A request whose form cannot be made is left for the save.
+void make_written_forms(const Collection& collection);
 void environment_variable_field_marshaller(json::Writer& out, const EnvironmentVariableField& field);
 void environment_marshaller(json::Writer& out, const Environment& environment);
 bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::string& error);
@@ -40,6 +41,28 @@ bool workspace_marshaller(json::Writer& out, const Workspace& workspace, std::st
 // The root object of a version-2 file.
 bool workspaces_file_marshaller(json::Writer& out, std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
                                 std::string& error);
+// The version-2 text of collections.json in parts, made without copying what earlier saves
+// wrote: the text written now (the workspaces, the collections' own fields, the environments)
+// and, at places in it, each collection's requests as kept from earlier saves (a collection
+// whose list changed gathers its requests' forms again; a changed request is written again).
+// Nothing in it changes once made, so another thread may put the whole text together; the
+// text is the same, byte for byte, as write_workspaces_text gives.
+struct WorkspacesTextParts {
+    struct Insert {
+        std::size_t at = 0;  // the offset in `written`
+        std::shared_ptr<const WrittenRequests> requests;
+    };
+    std::string written;
+    std::vector<Insert> inserts;  // by offset
+
+    // The size of the whole text.
+    std::size_t size() const;
+    // The whole text, made in `out` (its memory reused).
+    void put_together(std::string& out) const;
+};
+bool write_workspaces_parts(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,
+                            WorkspacesTextParts& out, std::string& error);
+
 // The whole version-2 text of collections.json: compact, keys in declaration order.
 // `size_hint` (for example the size of the previous file) saves regrowing the text.
 bool write_workspaces_text(std::int64_t active_workspace_id, const std::vector<Workspace>& workspaces,

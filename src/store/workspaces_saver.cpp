@@ -4,8 +4,15 @@ namespace tarnwick {
 
 void WorkspacesSaver::write_later(std::string path, std::string text)
 {
+    WorkspacesTextParts parts;
+    parts.written = std::move(text);
+    write_later(std::move(path), std::move(parts));
+}
+
+void WorkspacesSaver::write_later(std::string path, WorkspacesTextParts parts)
+{
     std::unique_lock lock(mutex_);
-    waiting_.emplace(std::move(path), std::move(text));  // an older waiting text is dropped
+    waiting_.emplace(std::move(path), std::move(parts));  // an older waiting text is dropped
     if (!thread_.joinable()) {
         stopping_ = false;
         thread_ = std::thread([this] { run(); });
@@ -31,14 +38,6 @@ void WorkspacesSaver::finish()
     thread_ = std::thread();
 }
 
-std::string WorkspacesSaver::take_spare()
-{
-    std::lock_guard lock(mutex_);
-    std::string spare = std::move(spare_);
-    spare_ = std::string();
-    return spare;
-}
-
 std::uint64_t WorkspacesSaver::written() const
 {
     std::lock_guard lock(mutex_);
@@ -57,14 +56,15 @@ void WorkspacesSaver::run()
     for (;;) {
         changed_.wait(lock, [this] { return waiting_ || stopping_; });
         if (!waiting_) return;  // stopping, nothing left to write
-        auto [path, text] = std::move(*waiting_);
+        auto [path, parts] = std::move(*waiting_);
         waiting_.reset();
         busy_ = true;
         lock.unlock();
-        const bool ok = write_workspaces_file(path, text, guard_);
-        text.clear();
+        parts.put_together(text_);
+        parts = {};  // what the records no longer hold is released here, not on the UI thread
+        const bool ok = write_workspaces_file(path, text_, guard_);
+        text_.clear();
         lock.lock();
-        spare_ = std::move(text);
         busy_ = false;
         ++(ok ? written_ : failed_);
         changed_.notify_all();

@@ -1,10 +1,12 @@
 // Writes collections.json on a thread of its own, so the UI thread does not wait for the
-// disk. Each save is still a whole, durable replacement (backup, temporary file, fsync,
-// rename; see write_workspaces_file); the saver writes the newest text it was given, in the
-// order given, and a text handed over while another is being written replaces any older one
-// still waiting. Failures are logged as Errors by the writing itself.
+// disk, nor for putting a large text together. Each save is still a whole, durable replacement
+// (backup, temporary file, fsync, rename; see write_workspaces_file); the saver writes the
+// newest text it was given, in the order given, and a text handed over while another is being
+// written replaces any older one still waiting. Failures are logged as Errors by the writing
+// itself.
 #pragma once
 
+#include "store/workspaces_json.h"
 #include "store/workspaces_store.h"
 
 #include <condition_variable>
@@ -25,16 +27,14 @@ public:
     WorkspacesSaver(const WorkspacesSaver&) = delete;
     WorkspacesSaver& operator=(const WorkspacesSaver&) = delete;
 
-    // Hands over the whole text of the file at `path`; starts the thread on first use.
+    // Hands over the whole text of the file at `path`, in parts that the thread puts together;
+    // starts the thread on first use.
+    void write_later(std::string path, WorkspacesTextParts parts);
     void write_later(std::string path, std::string text);
     // Returns once every text handed over has been written (or has failed).
     void wait();
     // Writes what is waiting, then stops and joins the thread. The saver may be used again.
     void finish();
-
-    // The memory of the last text written (empty, its capacity kept), for the next text;
-    // an empty string when there is none.
-    std::string take_spare();
 
     // Texts written and failures since the start (for the tests and the benchmark).
     std::uint64_t written() const;
@@ -46,8 +46,8 @@ private:
     WorkspacesFileGuard& guard_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<std::pair<std::string, std::string>> waiting_;  // path, text
-    std::string spare_;
+    std::optional<std::pair<std::string, WorkspacesTextParts>> waiting_;  // path, text
+    std::string text_;  // used by the thread only: the text being written, its memory kept
     bool busy_ = false;
     bool stopping_ = false;
     std::uint64_t written_ = 0;

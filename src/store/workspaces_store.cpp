@@ -153,21 +153,38 @@ WorkspacesLoadResult load_workspaces(const std::string& path, CollectionArena& a
     return result;
 }
 
+namespace {
+
+// The list is never empty once the application has set up its state; an empty list is
+// written with id 0, an index outside the list names the first workspace.
+std::int64_t active_workspace_id(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index)
+{
+    if (workspaces.empty()) return 0;
+    const bool in_range = active_workspace_index >= 0 && active_workspace_index < static_cast<std::int64_t>(workspaces.size());
+    return workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
+}
+
+}  // namespace
+
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
                           std::string& text, std::size_t size_hint)
 {
-    // The list is never empty once the application has set up its state; an empty list is
-    // written with id 0, an index outside the list names the first workspace.
-    std::int64_t active_id = 0;
-    if (!workspaces.empty()) {
-        const bool in_range = active_workspace_index >= 0 && active_workspace_index < static_cast<std::int64_t>(workspaces.size());
-        active_id = workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
-    }
     std::string error;
     text.clear();
     if (size_hint > text.capacity()) text.reserve(size_hint + size_hint / 16 + 4096);
     json::Writer writer(text);
-    if (!workspaces_file_marshaller(writer, active_id, workspaces, error)) {
+    if (!workspaces_file_marshaller(writer, active_workspace_id(workspaces, active_workspace_index), workspaces, error)) {
+        LOG_ERROR("Failed to save collections:", error);
+        return false;
+    }
+    return true;
+}
+
+bool make_workspaces_parts(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
+                           WorkspacesTextParts& parts)
+{
+    std::string error;
+    if (!write_workspaces_parts(active_workspace_id(workspaces, active_workspace_index), workspaces, parts, error)) {
         LOG_ERROR("Failed to save collections:", error);
         return false;
     }

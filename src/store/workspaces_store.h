@@ -3,6 +3,7 @@
 
 #include "store/records.h"
 #include "store/request_hash.h"
+#include "store/workspaces_json.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,10 @@ bool save_workspaces(const std::string& path, const std::vector<Workspace>& work
 // is reused; on failure its content is undefined and the failure is logged):
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
                           std::string& text, std::size_t size_hint = 0);
+// The same text in parts (see WorkspacesTextParts): what is unchanged since the last save is
+// shared with it, not copied, so making the parts costs what changed.
+bool make_workspaces_parts(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
+                           WorkspacesTextParts& parts);
 // Puts `text` in place of the file at `path`: the folder is made when missing, a file that
 // failed to load is set aside, the previous file is copied to "<path>.bak", then the text is
 // written atomically. Every failure is logged; false when the file does not hold the text.

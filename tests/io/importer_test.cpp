@@ -5,6 +5,7 @@
 #include "store/workspaces_json.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +338,43 @@ TEST(ImportFile, CollectionKinds)
         std::string error;
         ASSERT_TRUE(parse_import_text(text, document, error)) << error;
         EXPECT_EQ(detect_collection_schema(document), kind);
+    }
+}
+
+// The typed reading takes the texts out of the parsed document (and lets go of what it has
+// read), so the two are never both held whole: what is left of the document is small, and the
+// typed document has every text.
+TEST(ImportFile, TypedReadingTakesTheTextsOutOfTheDocument)
+{
+    const std::string body(100000, 'b');
+    const std::string postman = R"({"info":{"name":"C","schema":")" + std::string(postman_v21_schema) +
+                                R"("},"item":[{"name":"F","item":[{"name":"R","request":{"url":"http://h/","body":{"mode":"raw","raw":")" +
+                                body + R"("}}}]}]})";
+    const std::string insomnia = R"({"__export_format":4,"__export_source":"insomnia.desktop.app","resources":[)"
+                                 R"({"_id":"w","_type":"workspace","name":"W"},{"_id":"r","_type":"request","parentId":"w",)"
+                                 R"("name":"R","url":"http://h/","body":{"mimeType":"text/plain","text":")" + body + R"("}}]})";
+    const auto read_postman = [](json::Value& document, std::string& error) {
+        PostmanCollection typed;
+        return read_postman_collection(document, typed, error) &&
+               typed.items.at(0).items.at(0).request.body.value().raw.size() == 100000;
+    };
+    const auto read_insomnia = [](json::Value& document, std::string& error) {
+        InsomniaV4Collection typed;
+        return read_insomnia_v4_collection(document, typed, error) && typed.resources.at(1).body.text.size() == 100000;
+    };
+    const std::pair<const std::string&, std::function<bool(json::Value&, std::string&)>> cases[] = {
+        {postman, read_postman},
+        {insomnia, read_insomnia},
+    };
+    for (const auto& [text, read] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        json::Value document;
+        std::string error;
+        ASSERT_TRUE(parse_import_text(text, document, error)) << error;
+        EXPECT_TRUE(read(document, error)) << error;
+        std::string left;
+        json::Writer(left).value(document);
+        EXPECT_LT(left.size(), 1000u);
     }
 }
 

@@ -199,6 +199,98 @@ TEST(WorkspacesJson, WriterEdgeCases)
     EXPECT_NE(error.find("method"), std::string::npos);
 }
 
+// A save is made in parts: the text written now holds no request, and each collection's
+// requests come as the list kept from the last save, gathered again only when the list or a
+// request in it changed. Put together, the parts are the whole text, byte for byte.
+TEST(WorkspacesJson, SaveInPartsSharesWhatIsUnchanged)
+{
+    CollectionArena arena;
+    Collection* root = arena.make();
+    root->id = 1;
+    Collection* child = arena.make();
+    child->id = 2;
+    append_child(root, child);
+    append_child(root, arena.make());  // an empty collection
+    const auto add_request = [&](Collection* holder, std::int64_t id) -> Request& {
+        Request& request = holder->requests.emplace_back();
+        request.id = id;
+        request.body.type = BodyType::Text;
+        request.body.text = std::string(20000, 'a' + static_cast<char>(id));
+        request.collection = holder;
+        return request;
+    };
+    add_request(root, 10);
+    add_request(root, 11);
+    add_request(child, 12);
+    std::vector<Workspace> workspaces(2);
+    workspaces[0].id = 5;
+    workspaces[0].collections.push_back(root);
+    workspaces[0].environments.push_back(Environment{6, Text128("env"), {}});
+
+    std::string error;
+    const auto parts_now = [&] {
+        WorkspacesTextParts parts;
+        EXPECT_TRUE(write_workspaces_parts(5, workspaces, parts, error)) << error;
+        return parts;
+    };
+    const auto lists = [](const WorkspacesTextParts& parts) {
+        std::vector<const WrittenRequests*> out;
+        for (const auto& insert : parts.inserts) out.push_back(insert.requests.get());
+        return out;
+    };
+    // The parts against the whole text written request by request.
+    const auto expect_whole_text = [&](const WorkspacesTextParts& parts) {
+        std::string whole, together = "memory of an earlier text";
+        ASSERT_TRUE(write_workspaces_text(5, workspaces, whole, error)) << error;
+        parts.put_together(together);
+        EXPECT_EQ(together, whole);
+        EXPECT_EQ(parts.size(), whole.size());
+        EXPECT_LT(parts.written.size(), 2048u);  // no request text among what is written now
+    };
+
+    WorkspacesTextParts parts = parts_now();
+    expect_whole_text(parts);
+    ASSERT_EQ(parts.inserts.size(), 3u);  // root, child, the empty one (tree order)
+    EXPECT_EQ(lists(parts_now()), lists(parts));
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<bool> gathered_again;  // root, child, the empty one
+    };
+    const Case cases[] = {
+        {"a request's content", [&] { child->requests[0].body.text = "changed"; forget_written_form(child->requests[0]); },
+         {false, true, false}},
+        {"a collection's own fields", [&] { child->name.set("renamed"); root->auth.type = AuthType::Basic; },
+         {false, false, false}},
+        {"a request added", [&] { add_request(child->next, 13); }, {false, false, true}},
+        {"a request moved", [&] {
+             std::unique_ptr<Request> moved = root->requests.take(0);
+             moved->collection = child;
+             child->requests.insert(0, std::move(moved));
+         }, {true, true, false}},
+        {"a list cleared", [&] { root->requests.clear(); }, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::vector<const WrittenRequests*> before = lists(parts);
+        c.apply();
+        WorkspacesTextParts next = parts_now();
+        expect_whole_text(next);
+        const std::vector<const WrittenRequests*> after = lists(next);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i] != before[i], c.gathered_again[i]) << i;
+        parts = std::move(next);
+    }
+
+    // A request whose form cannot be made fails the parts as it fails the text.
+    child->requests[0].method = static_cast<HttpMethod>(9);
+    forget_written_form(child->requests[0]);
+    WorkspacesTextParts failed;
+    EXPECT_FALSE(write_workspaces_parts(5, workspaces, failed, error));
+    EXPECT_NE(error.find("method"), std::string::npos);
+}
+
 TEST(WorkspacesJson, ReadingRules)
 {
     using Check = std::function<void(const Request&)>;
