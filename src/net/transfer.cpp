@@ -570,6 +570,7 @@ TransferBuild build_transfer(const Request& request, const VariableIndex& enviro
     TransferBuild build;
     auto transfer = std::make_unique<Transfer>();
     transfer->body_cap = response_size_cap();
+    transfer->body.expect_at_most(transfer->body_cap);
     transfer->easy = curl_easy_init();
     TW_REQUIRE_MSG(transfer->easy != nullptr, "curl_easy_init failed");
     CURL* easy = transfer->easy;

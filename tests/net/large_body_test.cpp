@@ -62,6 +62,30 @@ TEST(ByteBuffer, GrowsKeepingWhatArrived)
     EXPECT_EQ(moved.size(), 0u);
 }
 
+TEST(ByteBuffer, NeverMovesOnceLargeWhenItKnowsItsMost)
+{
+    // Told the most it will hold, a large buffer grows in place; past the most it still grows.
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    ByteBuffer buffer;
+    buffer.expect_at_most(64 * mib);
+    const std::string source = pattern(mib, 1);
+    std::string expected;
+    const char* large_at = nullptr;
+    for (unsigned k = 0; expected.size() < 64 * mib + 3 * mib; ++k) {
+        const std::string_view piece = std::string_view(source).substr(k % 1000, mib - 1000);
+        ASSERT_TRUE(buffer.append(piece));
+        expected += piece;
+        if (expected.size() <= 16 * mib) {
+            large_at = buffer.data();
+        } else if (expected.size() <= 64 * mib) {
+            ASSERT_EQ(buffer.data(), large_at) << expected.size();
+        }
+    }
+    EXPECT_TRUE(buffer.view() == expected);
+    buffer.clear();
+    EXPECT_TRUE(buffer.empty());
+}
+
 class LargeBody : public ::testing::Test {
 protected:
     void TearDown() override { ::unsetenv("TARNWICK_RESPONSE_LIMIT"); }
