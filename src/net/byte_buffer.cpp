@@ -66,7 +66,9 @@ ByteBuffer::~ByteBuffer() { clear(); }
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0))
+      capacity_(std::exchange(other.capacity_, 0)),
+      reserved_(std::exchange(other.reserved_, 0)),
+      most_(other.most_)
 {
 }
 
@@ -77,6 +79,8 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        reserved_ = std::exchange(other.reserved_, 0);
+        most_ = other.most_;
     }
     return *this;
 }
@@ -85,14 +89,47 @@ void ByteBuffer::clear() noexcept
 {
     if (data_ != nullptr) {
 #if defined(__linux__)
-        ::munmap(data_, capacity_);
+        ::munmap(data_, std::max(capacity_, reserved_));
 #else
         std::free(data_);
 #endif
     }
     data_ = nullptr;
-    size_ = capacity_ = 0;
+    size_ = capacity_ = reserved_ = 0;
 }
+
+#if defined(__linux__)
+// Takes a range of addresses, aligned to huge pages, for up to the most expected (no memory:
+// inaccessible until it is grown into), makes its first `capacity` bytes writable and copies
+// the bytes held there (a few MiB, once: moving them would leave the range in two parts, which
+// cannot be moved as one when the buffer outgrows it). False, with the buffer as it was, when
+// the addresses or the memory cannot be had.
+bool ByteBuffer::take_range(std::size_t capacity) noexcept
+{
+    const std::size_t range = round_up(std::max(most_, capacity), huge_page);
+    char* const taken = static_cast<char*>(
+        ::mmap(nullptr, range + huge_page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (taken == MAP_FAILED) return false;
+    char* const base = reinterpret_cast<char*>(round_up(reinterpret_cast<std::uintptr_t>(taken), huge_page));
+    if (base > taken) ::munmap(taken, static_cast<std::size_t>(base - taken));
+    ::munmap(base + range, static_cast<std::size_t>(taken + huge_page - base));
+#if defined(MADV_HUGEPAGE)
+    ::madvise(base, range, MADV_HUGEPAGE);
+#endif
+    if (::mprotect(base, capacity, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(base, range);
+        return false;
+    }
+    if (data_ != nullptr) {
+        std::memcpy(base, data_, size_);
+        ::munmap(data_, capacity_);
+    }
+    data_ = base;
+    capacity_ = capacity;
+    reserved_ = range;
+    return true;
+}
+#endif
 
 bool ByteBuffer::grow(std::size_t needed) noexcept
 {
@@ -100,6 +137,19 @@ bool ByteBuffer::grow(std::size_t needed) noexcept
     // Past a few huge pages, whole huge pages: the kernel can back them without splitting.
     capacity = round_up(capacity, capacity >= 4 * huge_page ? huge_page : page_size());
 #if defined(__linux__)
+    if (reserved_ != 0) {
+        // In place, within the addresses taken; past them (more than expected) by moving.
+        if (needed <= reserved_) {
+            capacity = std::min(capacity, reserved_);
+            if (::mprotect(data_ + capacity_, capacity - capacity_, PROT_READ | PROT_WRITE) != 0) return false;
+            capacity_ = capacity;
+            return true;
+        }
+        if (reserved_ > capacity_) ::munmap(data_ + capacity_, reserved_ - capacity_);
+        reserved_ = 0;
+    } else if (capacity >= 4 * huge_page && most_ >= capacity && take_range(capacity)) {
+        return true;
+    }
     void* grown = data_ == nullptr
                       ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                       : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);

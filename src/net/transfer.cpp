@@ -563,6 +563,7 @@ TransferBuild build_transfer(const Request& request, const VariableIndex& enviro
     TransferBuild build;
     auto transfer = std::make_unique<Transfer>();
     transfer->body_cap = response_size_cap();
+    transfer->body.expect_at_most(transfer->body_cap);
     transfer->easy = curl_easy_init();
     TW_REQUIRE_MSG(transfer->easy != nullptr, "curl_easy_init failed");
     CURL* easy = transfer->easy;
@@ -698,9 +699,21 @@ std::string unsupported_protocol_text(const Transfer& transfer)
     return "Unsupported protocol: " + std::string(url.substr(0, scheme_end));
 }
 
+CURLcode start_next_pass(Transfer& transfer)
+{
+    transfer.pass_taken = 0;
+    if (!transfer.paused) return CURLE_OK;
+    transfer.paused = false;
+    return curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+}
+
 std::size_t response_body_write_cb(char* data, std::size_t, std::size_t nitems, void* transfer) noexcept
 {
     Transfer& t = *static_cast<Transfer*>(transfer);
+    if (t.pass_taken >= t.pass_share) {
+        t.paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // libcurl keeps these bytes and reads no more until resumed
+    }
     // The body grows as bytes arrive, whatever length the server announced.
     std::size_t take = nitems;
     const std::size_t room = t.body_cap - std::min(t.body.size(), t.body_cap);
@@ -712,6 +725,7 @@ std::size_t response_body_write_cb(char* data, std::size_t, std::size_t nitems, 
         t.stopped = TransferStop::OutOfMemory;
         return 0;
     }
+    t.pass_taken += take;
     return take;  // less than nitems ends the transfer
 }
 

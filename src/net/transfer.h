@@ -97,6 +97,12 @@ struct Transfer {
     std::vector<ResponseHeader> headers;
     // The most the body may grow to (response_size_cap at the build).
     std::size_t body_cap = SIZE_MAX;
+    // The most body bytes taken in one pass of the worker, which sets it (body_bytes_per_pass);
+    // the bytes taken in the current pass, and whether the write callback paused the transfer
+    // until the next one. Run by other means, a transfer is never paused.
+    std::size_t pass_share = SIZE_MAX;
+    std::size_t pass_taken = 0;
+    bool paused = false;
     // Why the callbacks stopped the transfer, if they did (libcurl then ends it with a write error).
     TransferStop stopped = TransferStop::None;
     // Whether the header block of the current response has ended.
@@ -140,6 +146,19 @@ ResponseEnd end_response(Transfer& transfer, CURLcode& result);
 
 // The text for a transfer refused for its scheme (only http and https are sent), naming it.
 std::string unsupported_protocol_text(const Transfer& transfer);
+
+// The most body bytes one transfer takes in one pass of the worker (give or take one piece of
+// libcurl's, at most CURL_MAX_WRITE_SIZE). Left to itself libcurl reads a socket that stays
+// readable up to a hundred buffers in one go, 50 MiB with ours, and every other transfer waits
+// meanwhile; past this count the write callback pauses the transfer instead, and the worker
+// resumes it at its next pass (Transfer::pass_share).
+constexpr std::size_t body_bytes_per_pass = std::size_t{2} << 20;
+
+// Called by the worker for each running transfer between two passes: the count starts again,
+// and a paused transfer goes on, taking first what libcurl held back when it paused. A result
+// other than CURLE_OK ends the transfer with that result (the body reached its cap, or memory
+// ran out, in what was held back); libcurl does not end it by itself then.
+CURLcode start_next_pass(Transfer& transfer);
 
 // libcurl callbacks of a transfer (exposed for tests). They never throw: a body past its cap or
 // memory that cannot be had stops the transfer (see Transfer::stopped).

@@ -1,5 +1,6 @@
 #include "worker.h"
 
+#include <iterator>
 #include <map>
 
 #include "base/check.h"
@@ -143,6 +144,12 @@ void TransferWorker::run()
         curl_multi_remove_handle(multi_, it->second.transfer->easy);
         running.erase(it);  // frees the handle, its lists and body file
     };
+    const auto complete = [&](std::map<std::uint64_t, Running>::iterator it, CURLcode result) {
+        Completion completion = finish(it->first, it->second.request_id, *it->second.transfer, result);
+        // Freed (header list, form, body file) before the completion is handed over.
+        drop(it);
+        on_completion_(std::move(completion));
+    };
 
     for (;;) {
         {
@@ -153,6 +160,7 @@ void TransferWorker::run()
         for (Command& command : commands) {
             if (auto* start = std::get_if<StartCommand>(&command)) {
                 CURL* easy = start->transfer->easy;
+                start->transfer->pass_share = body_bytes_per_pass;
                 curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(start->serial)));
                 const CURLMcode added = curl_multi_add_handle(multi_, easy);
                 if (added != CURLM_OK) {
@@ -198,10 +206,15 @@ void TransferWorker::run()
                 LOG_ERROR("curl_multi_add_handle failed with:", curl_multi_code_name(added));
                 result = CURLE_FAILED_INIT;
             }
-            Completion completion = finish(serial, it->second.request_id, transfer, result);
-            // Freed (header list, form, body file) before the completion is handed over.
-            drop(it);
-            on_completion_(std::move(completion));
+            complete(it, result);
+        }
+
+        // Transfers that took their share of this pass go on in the next one; resumed here, so
+        // the poll below does not wait for them.
+        for (auto it = running.begin(); it != running.end();) {
+            const auto next = std::next(it);
+            if (const CURLcode result = start_next_pass(*it->second.transfer); result != CURLE_OK) complete(it, result);
+            it = next;
         }
 
         const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, idle_poll_ms, nullptr);

@@ -1,11 +1,13 @@
-// Receiving large or hostile bodies: the body buffer, the size cap, and a server that announces
-// more than memory can hold.
+// Receiving large or hostile bodies: the body buffer, its share of each pass of the worker, the
+// size cap, and a server that announces more than memory can hold.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -60,6 +62,30 @@ TEST(ByteBuffer, GrowsKeepingWhatArrived)
     EXPECT_EQ(moved.size(), 0u);
 }
 
+TEST(ByteBuffer, NeverMovesOnceLargeWhenItKnowsItsMost)
+{
+    // Told the most it will hold, a large buffer grows in place; past the most it still grows.
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    ByteBuffer buffer;
+    buffer.expect_at_most(64 * mib);
+    const std::string source = pattern(mib, 1);
+    std::string expected;
+    const char* large_at = nullptr;
+    for (unsigned k = 0; expected.size() < 64 * mib + 3 * mib; ++k) {
+        const std::string_view piece = std::string_view(source).substr(k % 1000, mib - 1000);
+        ASSERT_TRUE(buffer.append(piece));
+        expected += piece;
+        if (expected.size() <= 16 * mib) {
+            large_at = buffer.data();
+        } else if (expected.size() <= 64 * mib) {
+            ASSERT_EQ(buffer.data(), large_at) << expected.size();
+        }
+    }
+    EXPECT_TRUE(buffer.view() == expected);
+    buffer.clear();
+    EXPECT_TRUE(buffer.empty());
+}
+
 class LargeBody : public ::testing::Test {
 protected:
     void TearDown() override { ::unsetenv("TARNWICK_RESPONSE_LIMIT"); }
@@ -84,6 +110,86 @@ TEST_F(LargeBody, StopsAtTheCapKeepingWhatArrived)
     completion = harness.send(make_request(HttpMethod::Get, server.url("/big")));
     EXPECT_EQ(completion.status, RequestStatus::Success);
     EXPECT_TRUE(completion.body.view() == body);
+}
+
+// How a reply's body is delimited.
+enum class Framing { Length, Chunked, Close };
+
+// A reply of `body`, delimited as `framing` says (chunks of a little under 1 MiB).
+CannedReply reply_of(const std::string& body, Framing framing)
+{
+    if (framing == Framing::Length) return CannedReply(200, {{"Content-Type", "application/octet-stream"}}, body);
+    std::string raw = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    if (framing == Framing::Close) return CannedReply().raw_then_close(raw + "Connection: close\r\n\r\n" + body);
+    raw += "Transfer-Encoding: chunked\r\n\r\n";
+    constexpr std::size_t chunk = 1000003;
+    for (std::size_t i = 0; i < body.size(); i += chunk) {
+        const std::size_t n = std::min(chunk, body.size() - i);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        raw.append(size).append(body, i, n).append("\r\n");
+    }
+    return CannedReply().raw_then_close(raw + "0\r\n\r\n");
+}
+
+TEST_F(LargeBody, EachPassTakesAShareAndTheBodyArrivesWhole)
+{
+    // A body arriving as fast as the socket gives it, run pass after pass as the worker runs
+    // its transfers: no pass takes much more than its share, whatever delimits the body.
+    const std::string body = pattern(6 * body_bytes_per_pass + 12345, 5);
+    for (const Framing framing : {Framing::Length, Framing::Chunked, Framing::Close}) {
+        SCOPED_TRACE(static_cast<int>(framing));
+        server.route("/big", reply_of(body, framing));
+        TransferBuild build = build_transfer(make_request(HttpMethod::Get, server.url("/big")), nullptr, {});
+        ASSERT_NE(build.transfer, nullptr);
+        Transfer& transfer = *build.transfer;
+        transfer.pass_share = body_bytes_per_pass;
+        CURLM* multi = curl_multi_init();
+        ASSERT_EQ(curl_multi_add_handle(multi, transfer.easy), CURLM_OK);
+        std::size_t most = 0, before = 0;
+        CURLcode result = CURLE_AGAIN;
+        while (result == CURLE_AGAIN) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            most = std::max(most, transfer.body.size() - before);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+                if (message->msg == CURLMSG_DONE) result = message->data.result;
+            if (result != CURLE_AGAIN) break;
+            // A pass starts with what libcurl held back, if it paused the transfer.
+            before = transfer.body.size();
+            if (const CURLcode resumed = start_next_pass(transfer); resumed != CURLE_OK) result = resumed;
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        curl_multi_remove_handle(multi, transfer.easy);
+        curl_multi_cleanup(multi);
+        EXPECT_EQ(result, CURLE_OK);
+        EXPECT_LE(most, body_bytes_per_pass + CURL_MAX_WRITE_SIZE);
+        EXPECT_EQ(transfer.body.size(), body.size());
+        EXPECT_TRUE(transfer.body.view() == body);
+    }
+}
+
+TEST_F(LargeBody, CapReachedAroundAPauseStopsTheTransfer)
+{
+    // The cap, and the end of the body a little later, may fall in the bytes libcurl held back
+    // when the transfer paused: the transfer stops at the cap all the same, keeping exactly what
+    // fits, and is no success.
+    for (const Framing framing : {Framing::Length, Framing::Chunked}) {
+        for (const std::size_t cap : {body_bytes_per_pass + 1, body_bytes_per_pass + 100000, body_bytes_per_pass + 400000,
+                                      2 * body_bytes_per_pass + 250000}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(framing)) + " cap " + std::to_string(cap));
+            const std::string body = pattern(cap + 50000, 9);
+            server.route("/big", reply_of(body, framing));
+            ::setenv("TARNWICK_RESPONSE_LIMIT", std::to_string(cap).c_str(), 1);
+            Completion completion = harness.send(make_request(HttpMethod::Get, server.url("/big")));
+            EXPECT_EQ(completion.status, RequestStatus::Error);
+            const std::string_view text = completion.body.view();
+            ASSERT_GE(text.size(), cap);
+            EXPECT_TRUE(text.substr(0, cap) == std::string_view(body).substr(0, cap));
+            EXPECT_EQ(text.substr(cap), transfer_stop_text(TransferStop::TooLarge, cap));
+        }
+    }
 }
 
 TEST(TransferStopText, NamesTheSizeReached)
