@@ -23,13 +23,34 @@ namespace {
 constexpr std::int64_t cancel_check_lines = 1 << 16;
 
 // Calls `found(offset)` for each line feed of the text in order: a text of bytes through
-// memchr, one of UTF-16 eight units at a time where the processor allows. Stops when `found`
+// memchr (counting units where it is UTF-8), one of UTF-16 eight units at a time where the
+// processor allows. Stops when `found`
 // returns false, or when `cancelled` (asked between blocks of a million units, so that one
 // huge line is no exception) answers true; returns false when it stopped.
 template <class Found>
 bool scan_line_feeds(const DisplayText& text, Found&& found, const std::function<bool()>& cancelled)
 {
     constexpr std::int64_t block = 1 << 20;
+    if (text.form() == DisplayText::Form::Utf8) {
+        // Bytes through memchr, counting the units between one line feed and the next.
+        const std::string_view bytes = text.utf8();
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        std::int64_t position = 0;  // in units, of byte `i`
+        for (std::int64_t i = 0, begin = 0; begin < size; begin += block) {
+            if (begin > 0 && cancelled && cancelled()) return false;
+            const std::int64_t end = std::min(size, begin + block);
+            while (const void* hit = std::memchr(bytes.data() + i, '\n', static_cast<std::size_t>(end - i))) {
+                const std::int64_t feed = static_cast<const char*>(hit) - bytes.data();
+                position += utf16_units(bytes.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(feed - i)));
+                if (!found(position)) return false;
+                ++position;
+                i = feed + 1;
+            }
+            position += utf16_units(bytes.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(end - i)));
+            i = end;
+        }
+        return !(cancelled && cancelled());
+    }
     return text.visit([&](const auto* units, std::int64_t size) {
         for (std::int64_t begin = 0; begin < size; begin += block) {
             if (begin > 0 && cancelled && cancelled()) return false;
