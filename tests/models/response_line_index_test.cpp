@@ -166,6 +166,7 @@ TEST(LineTable, MatchesThePlainSplit)
         mixed_text(1000, 2),
         mixed_text(300, 5).replace(u'b', QString::fromUtf8("\xC3\xA9")).replace(u'c', QString::fromUtf8("\xF0\x9F\x98\x80"))
             .replace(u'd', QString::fromUtf8("\xE6\x9D\xB1")),
+        QString::fromUtf8("a\xC3\xA9\xF0\x9F\x98\x80\n\xE6\x9D\xB1\n\n").repeated(50),  // short lines of every width
     };
     for (const QString& text : cases) {
         SCOPED_TRACE(text.left(40).toStdString());
