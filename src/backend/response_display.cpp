@@ -55,14 +55,17 @@ QString utf16_up_to_nul(std::string_view text, bool release)
     // Never more characters than bytes; the part never written is never touched either.
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     advise_huge_pages(out.constData(), text.size() * sizeof(QChar));
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A stateless decoder drops a byte order mark at the start of each step: only the text's
+    // own first one goes, as in a conversion of the whole.
+    QStringDecoder first(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder rest(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QChar* const begin = out.data();
     QChar* w = begin;
     constexpr std::size_t step = std::size_t{4} << 20;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t j = std::min(text.size(), i + step);
         if (j < text.size()) j = std::max(i + 1, safe_cut(text, j));
-        w = decoder.appendToBuffer(w, QByteArrayView(text.data() + i, static_cast<qsizetype>(j - i)));
+        w = (i == 0 ? first : rest).appendToBuffer(w, QByteArrayView(text.data() + i, static_cast<qsizetype>(j - i)));
         if (release) release_pages(text.data(), j);
         i = j;
     }

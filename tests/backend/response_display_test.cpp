@@ -170,6 +170,9 @@ TEST(ResponseDisplay, ConversionInStepsMatchesTheWholeConversion)
     EXPECT_TRUE(utf16_up_to_nul(text) == whole);
     EXPECT_TRUE(utf16_up_to_nul(text, true) == whole) << "giving memory back as it goes changes nothing";
     EXPECT_EQ(utf16_up_to_nul(std::string("ab\0cd", 5)), QString("ab"));
+    // A byte order mark inside the text is a character, also where a step begins.
+    const std::string marked = "\xEF\xBB\xBF" + std::string((std::size_t{4} << 20) - 3, 'a') + "\xEF\xBB\xBFz";
+    EXPECT_TRUE(utf16_up_to_nul(marked) == QString::fromUtf8(marked.data(), static_cast<qsizetype>(marked.size())));
 }
 
 TEST(ResponseDisplay, OneStringWhereTheFormsAreEqual)
