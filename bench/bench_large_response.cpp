@@ -4,7 +4,7 @@
 // thread over the runs (three by default), its ratio to curl's, the peak memory growth over the process before
 // the send, and the longest gap of a 4 ms timer on the UI thread while the response arrives and
 // completes. For the escaped JSON, also the first switch to the escaped view and back: the
-// longest UI-thread block and the peak memory while both views are held.
+// longest UI-thread block and the peak memory while a view is prepared, in each direction.
 //
 //   bench_large_response [RUNS [GIB]]   (runs per body, default 3; the largest binary body in
 //                                        GiB, default 1, within the response cap)
@@ -275,7 +275,7 @@ int main(int argc, char** argv)
         };
         const auto gib_bytes = static_cast<std::size_t>(gib * 1073741824.0);
         const std::vector<Body> bodies = {
-            {"50 MB escaped JSON", "/json/50000000", 50e6, "curl + 300 ms"},
+            {"50 MB escaped JSON", "/json/50000000", 50e6, "curl + 200 ms"},
             {"50 MB binary", "/bin/50000000", 50e6, "curl + 100 ms"},
             {"1 GiB binary", "/bin/" + std::to_string(gib_bytes), static_cast<double>(gib_bytes), "4 x curl"},
         };
@@ -318,22 +318,31 @@ int main(int argc, char** argv)
         const qsizetype shown = tabs_model()->display_text(row, static_cast<int>(RequestListRoles::ResponseData)).size() +
                                 tabs_model()->display_text(row, static_cast<int>(RequestListRoles::ResponsePrettyData)).size();
         const double read_ms = call.nsecsElapsed() / 1e6;
+        // Each direction's peak: the escaped view's counts from the send, the way back from the
+        // escaped view alone (once the decoded view it replaced is freed).
+        const double to_escaped_mb = (status_kb("VmHWM:") - held.before_kb) / 1024.0;
+        run_until([] { return false; }, 1);
+        reset_peak();
         meter.start();
         call.restart();
         b.set_request_show_escaped_unicode(0, false);
         const double back_ms = call.nsecsElapsed() / 1e6;
         if (!run_until([] { return !tab_request().response.show_escaped_unicode; })) return 1;
         gap = std::max(gap, meter.stop());
-        const double peak_mb = (status_kb("VmHWM:") - held.before_kb) / 1024.0;
+        const double back_mb = (status_kb("VmHWM:") - held.before_kb) / 1024.0;
+        const double peak_mb = std::max(to_escaped_mb, back_mb);
         run_until([] { return false; }, 1);  // what the last switch let go of is freed in the background
         const double holding_mb = (status_kb("VmRSS:") - held.before_kb) / 1024.0;
         std::printf("50 MB escaped JSON, escaped view: switch call %.2f ms, ready %.0f ms later (in the background), "
                     "roles read %.3f ms (%lld characters), switch back %.3f ms; longest UI gap %.1f ms "
                     "(goal 16 ms)\n",
                     call_ms, ready_ms, read_ms, static_cast<long long>(shown), back_ms, gap);
+        const auto times_body = [](double mb) { return mb * 1048576.0 / 50e6; };
         std::printf("memory over the process before the send, back on the decoded view: holding %.0f MB = %.2f x the body "
-                    "(goal 6 x), peak while a view was prepared %.0f MB = %.2f x\n",
-                    holding_mb, holding_mb * 1048576.0 / 50e6, peak_mb, peak_mb * 1048576.0 / 50e6);
+                    "(goal 6 x), peak while a view was prepared %.0f MB = %.2f x (to the escaped view %.2f x, back "
+                    "%.2f x; goal 4 x)\n",
+                    holding_mb, times_body(holding_mb), peak_mb, times_body(peak_mb), times_body(to_escaped_mb),
+                    times_body(back_mb));
 
         // A body that reaches the cap: the transfer ends in Error, the process lives on, and the
         // tab sends again. The peak counts from before the send.

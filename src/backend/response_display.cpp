@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -53,14 +55,17 @@ QString utf16_up_to_nul(std::string_view text, bool release)
     // Never more characters than bytes; the part never written is never touched either.
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     advise_huge_pages(out.constData(), text.size() * sizeof(QChar));
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A stateless decoder drops a byte order mark at the start of each step: only the text's
+    // own first one goes, as in a conversion of the whole.
+    QStringDecoder first(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder rest(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QChar* const begin = out.data();
     QChar* w = begin;
     constexpr std::size_t step = std::size_t{4} << 20;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t j = std::min(text.size(), i + step);
         if (j < text.size()) j = std::max(i + 1, safe_cut(text, j));
-        w = decoder.appendToBuffer(w, QByteArrayView(text.data() + i, static_cast<qsizetype>(j - i)));
+        w = (i == 0 ? first : rest).appendToBuffer(w, QByteArrayView(text.data() + i, static_cast<qsizetype>(j - i)));
         if (release) release_pages(text.data(), j);
         i = j;
     }
@@ -95,13 +100,6 @@ public:
 private:
     QString& text_;
 };
-
-char16_t* convert_utf8(char16_t* out, std::string_view bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    return reinterpret_cast<char16_t*>(
-        decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
-}
 
 std::u16string_view view(const QString& text)
 {
@@ -159,30 +157,51 @@ void finish_pair(QString& text, QString& pretty)
 
 namespace {
 
-// Decodes the escapes of `body` into display.data; false (and data untouched) when it has none
-// to decode.
-bool decode_into(ResponseDisplay& display, std::string_view body)
-{
-    // A large body is decoded by a few threads at once.
-    const unsigned parts = body.size() < (std::size_t{4} << 20) ? 1 : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-    QString text(static_cast<qsizetype>(body.size()), Qt::Uninitialized);
-    advise_huge_pages(text.constData(), body.size() * sizeof(QChar));
-    const std::size_t size =
-        decode_escaped_unicode_utf16(body, display.json, reinterpret_cast<char16_t*>(text.data()), &convert_utf8, parts);
-    if (size == SIZE_MAX) return false;
-    text.resize(static_cast<qsizetype>(size));
-    display.data = std::move(text);
-    return true;
-}
-
 bool has_nul(std::string_view text) { return !text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr; }
 
-// The decoded view of a body known to have escapes to decode.
-void prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
+// A decoded text or its pretty form (whole characters, up to any zero byte) as UTF-8, when it is
+// UTF-8 (with no byte order mark first, which a conversion drops) and takes less so than as UTF-16.
+std::optional<DisplayText> as_utf8(std::shared_ptr<const void> owner, std::string_view bytes)
 {
-    decode_into(display, body);
-    prettify_into(display.data, display.json, display.pretty_data);
-    if (has_nul(body) || !display.json) finish_pair(display.data, display.pretty_data);
+    if (!holds_as_utf8(bytes)) return std::nullopt;
+    DisplayText text = DisplayText::utf8(std::move(owner), bytes);
+    if (text.held_bytes() > 2 * static_cast<std::size_t>(text.size())) return std::nullopt;
+    return text;
+}
+
+// The text in the form that takes less memory: as_utf8, else UTF-16 (converted as every text
+// the UI receives), giving the bytes back as they are converted.
+DisplayText compact_text(std::optional<DisplayText> utf8, std::string_view bytes)
+{
+    return utf8 ? *std::move(utf8) : DisplayText(utf16_up_to_nul(bytes, true));
+}
+
+// The decoded view of `body`, decoded and pretty-printed over UTF-8 (as the body arrived), each
+// text held as compactly as it can be; false (and the display untouched) when the body has no
+// escapes to decode.
+bool prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
+{
+    // A large body is decoded by a few threads at once.
+    const bool large = body.size() >= (std::size_t{4} << 20);
+    const unsigned parts = large ? std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u) : 1;
+    const std::shared_ptr<char[]> decoded(new char[std::max<std::size_t>(body.size(), 1)]);
+    advise_huge_pages(decoded.get(), body.size());
+    const std::size_t size = decode_escaped_unicode_in_parts(body, display.json, decoded.get(), parts);
+    if (size == SIZE_MAX) return false;
+    const std::string_view text(decoded.get(), size);
+    // Whether the text is held as UTF-8 is found while its pretty form is made (both only read
+    // it), on a thread of its own where one can be had.
+    const auto policy = large ? std::launch::async | std::launch::deferred : std::launch::deferred;
+    auto data = std::async(policy, [&] { return as_utf8(decoded, up_to_nul(text)); });
+    // The cap on the pretty form counts its bytes.
+    auto pretty = std::make_shared<std::string>();
+    const bool prettified = prettify_json(text, display.json, *pretty, pretty_most(size));
+    const bool same = prettified && *pretty == text;  // one text for both
+    if (prettified && !same) display.pretty_data = compact_text(as_utf8(pretty, up_to_nul(*pretty)), up_to_nul(*pretty));
+    pretty.reset();
+    display.data = compact_text(data.get(), up_to_nul(text));
+    if (same) display.pretty_data = display.data;
+    return true;
 }
 
 }  // namespace
@@ -239,17 +258,19 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
     // Shown, the body takes two bytes a character, and its pretty form at least as much again:
     // a body whose texts could not fit is shown as it is.
     const bool process = body.size() <= display_budget() / 4;
-    const bool zero = has_nul(body.view());
     const bool decoded =
-        process && body.size() > 1 && response_body_is_textual(media, body.view()) && decode_into(*display, body.view());
+        process && body.size() > 1 && response_body_is_textual(media, body.view()) && prepare_decoded_texts(*display, body.view());
     if (!decoded) {
-        display->data = process && json ? utf16_of(body.view(), true) : utf16_up_to_nul(body.view(), true);
+        const bool zero = has_nul(body.view());
+        QString text = process && json ? utf16_of(body.view(), true) : utf16_up_to_nul(body.view(), true), pretty;
         body.clear();
+        if (process) prettify_into(text, json, pretty);
+        // Only a zero byte puts a zero character in the text.
+        if (zero) finish_pair(text, pretty);
+        display->data = std::move(text);
+        display->pretty_data = std::move(pretty);
+        return display;
     }
-    if (process) prettify_into(display->data, json, display->pretty_data);
-    // Only a zero byte, or an escape of one, puts a zero character in the text.
-    if (zero || (decoded && !json)) finish_pair(display->data, display->pretty_data);
-    if (!decoded) return display;
 
     response.has_escaped_unicode = true;
     if (body.size() <= eager_undecoded_limit) {

@@ -19,10 +19,12 @@ struct Completion;
 // What the tabs model shows in place of the response's texts once the display exists. Each
 // whole-body text exists once: a pretty form equal to its source is the same string. The
 // escaped view of a body that is all ASCII is held as bytes: its text is the body itself, and
-// its pretty form takes a byte a character.
+// its pretty form takes a byte a character. The decoded view's texts are held as UTF-8 where
+// that takes less than UTF-16, so that a view being prepared and the one shown meanwhile
+// (with the body as received) stay within four times the body for escaped text.
 struct ResponseDisplay {
-    QString data;
-    QString pretty_data;
+    DisplayText data;
+    DisplayText pretty_data;
     DisplayText raw_data;
     DisplayText raw_pretty_data;
     bool json = false;  // the media type is one of the JSON types

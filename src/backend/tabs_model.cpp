@@ -66,9 +66,8 @@ DisplayText response_text(const Response& response, bool pretty)
 {
     const bool escaped_view = response.has_escaped_unicode && response.show_escaped_unicode;
     if (const ResponseDisplay* display = response.display.get()) {
-        if (!pretty) return escaped_view ? display->raw_data : DisplayText(display->data);
-        return escaped_view && !display->raw_pretty_data.isEmpty() ? display->raw_pretty_data
-                                                                   : DisplayText(display->pretty_data);
+        if (!pretty) return escaped_view ? display->raw_data : display->data;
+        return escaped_view && !display->raw_pretty_data.isEmpty() ? display->raw_pretty_data : display->pretty_data;
     }
     if (!pretty) return to_qstring_to_nul(escaped_view ? response.raw_data : response.data);
     return to_qstring_to_nul(escaped_view && !response.raw_pretty_data.empty() ? response.raw_pretty_data

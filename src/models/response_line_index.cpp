@@ -23,13 +23,62 @@ namespace {
 constexpr std::int64_t cancel_check_lines = 1 << 16;
 
 // Calls `found(offset)` for each line feed of the text in order: a text of bytes through
-// memchr, one of UTF-16 eight units at a time where the processor allows. Stops when `found`
-// returns false, or when `cancelled` (asked between blocks of a million units, so that one
-// huge line is no exception) answers true; returns false when it stopped.
+// memchr, one of UTF-8 or UTF-16 sixteen bytes at a time where the processor allows. Stops
+// when `found` returns false, or when `cancelled` (asked between blocks of a million units, so
+// that one huge line is no exception) answers true; returns false when it stopped.
 template <class Found>
 bool scan_line_feeds(const DisplayText& text, Found&& found, const std::function<bool()>& cancelled)
 {
     constexpr std::int64_t block = 1 << 20;
+    if (text.form() == DisplayText::Form::Utf8) {
+        // Each byte adds its units: none for a continuation byte, two for the lead byte of a
+        // four-byte sequence, one for any other. Sixteen bytes at a time where the processor
+        // allows, their units added up in the register.
+        const std::string_view bytes = text.utf8();
+        const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        std::int64_t position = 0;  // in units, of byte `i`
+        const auto step = [&](unsigned char b) {
+            if (b == '\n' && !found(position)) return false;
+            if ((b & 0xC0) != 0x80) position += b >= 0xF0 ? 2 : 1;
+            return true;
+        };
+        for (std::int64_t i = 0, begin = 0; begin < size; begin += block) {
+            if (begin > 0 && cancelled && cancelled()) return false;
+            const std::int64_t end = std::min(size, begin + block);
+#if defined(__SSE2__)
+            const __m128i feed = _mm_set1_epi8('\n');
+            const __m128i one = _mm_set1_epi8(1);
+            for (; i + 16 <= end; i += 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
+                if (_mm_movemask_epi8(chunk) == 0) {
+                    for (; feeds != 0; feeds &= feeds - 1)
+                        if (!found(position + std::countr_zero(feeds))) return false;
+                    position += 16;
+                    continue;
+                }
+                // As signed bytes, continuation bytes lie below -64 and four-byte leads from -16 to -1.
+                const __m128i continuation = _mm_cmplt_epi8(chunk, _mm_set1_epi8(-64));
+                const __m128i four_byte_lead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(-17)),
+                                                             _mm_cmplt_epi8(chunk, _mm_setzero_si128()));
+                const __m128i units = _mm_sub_epi8(_mm_add_epi8(one, continuation), four_byte_lead);
+                __m128i sum = _mm_add_epi8(units, _mm_slli_si128(units, 1));  // units up to each byte
+                sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
+                sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
+                sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+                alignas(16) unsigned char before[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(before), _mm_sub_epi8(sum, units));
+                for (; feeds != 0; feeds &= feeds - 1)
+                    if (!found(position + before[std::countr_zero(feeds)])) return false;
+                position += static_cast<unsigned>(_mm_extract_epi16(sum, 7)) >> 8;
+            }
+#endif
+            for (; i < end; ++i)
+                if (!step(s[i])) return false;
+        }
+        return !(cancelled && cancelled());
+    }
     return text.visit([&](const auto* units, std::int64_t size) {
         for (std::int64_t begin = 0; begin < size; begin += block) {
             if (begin > 0 && cancelled && cancelled()) return false;

@@ -197,24 +197,21 @@ private:
     Utf16Sink& out_;
 };
 
-// The same for a UTF-16 buffer with room enough, filled from `cursor` on.
+// The same for a byte buffer with room enough, filled from `cursor` on.
 class BufferTarget {
 public:
-    using Char = char16_t;
-    BufferTarget(char16_t* cursor, Utf8Converter convert) : begin_(cursor), cursor_(cursor), convert_(convert) {}
+    using Char = char;
+    explicit BufferTarget(char* cursor) : begin_(cursor), cursor_(cursor) {}
     std::size_t size() const { return static_cast<std::size_t>(cursor_ - begin_); }
-    char16_t* end() const { return cursor_; }
-    void append(const char16_t* p, std::size_t n)
+    void append(const char* p, std::size_t n)
     {
-        std::memcpy(cursor_, p, n * sizeof(char16_t));
+        std::memcpy(cursor_, p, n);
         cursor_ += n;
     }
-    void append_utf8(std::string_view bytes) { cursor_ = convert_(cursor_, bytes); }
 
 private:
-    char16_t* begin_;
-    char16_t* cursor_;
-    Utf8Converter convert_;
+    char* begin_;
+    char* cursor_;
 };
 
 // Appends to a text through a small buffer that stays in the cache, so the text's own memory is
@@ -622,8 +619,7 @@ void for_each_piece(std::size_t pieces, Work&& work)
 
 }  // namespace
 
-std::size_t decode_escaped_unicode_utf16(std::string_view body, bool json, char16_t* out, Utf8Converter convert,
-                                         unsigned parts)
+std::size_t decode_escaped_unicode_in_parts(std::string_view body, bool json, char* out, unsigned parts)
 {
     const std::vector<std::size_t> cuts = decode_cuts(body, std::max(1u, parts));
     const std::size_t pieces = cuts.size() - 1;
@@ -645,7 +641,7 @@ std::size_t decode_escaped_unicode_utf16(std::string_view body, bool json, char1
     std::vector<std::size_t> written(pieces, 0);
     std::vector<char> decoded(pieces, 0);
     for_each_piece(pieces, [&](std::size_t k) {
-        Appender write{BufferTarget(out + cuts[k], convert)};
+        Appender write{BufferTarget(out + cuts[k])};
         decoded[k] = decode_pass(piece(k), json, write) ? 1 : 0;
         if (!decoded[k]) {  // nothing to decode here: the piece as it is
             write.put_bytes(piece(k).data(), piece(k).size());
@@ -656,11 +652,11 @@ std::size_t decode_escaped_unicode_utf16(std::string_view body, bool json, char1
     if (std::find(decoded.begin(), decoded.end(), 1) == decoded.end()) return SIZE_MAX;
     std::size_t size = written[0];
     for (std::size_t k = 1; k < pieces; ++k) {
-        std::memmove(out + size, out + cuts[k], written[k] * sizeof(char16_t));
+        std::memmove(out + size, out + cuts[k], written[k]);
         size += written[k];
     }
     // The room past the text was partly written by the pieces: given back.
-    release_pages(reinterpret_cast<const char*>(out + size), (body.size() - size) * sizeof(char16_t));
+    release_pages(out + size, body.size() - size);
     return size;
 }
 

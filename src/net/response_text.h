@@ -51,16 +51,10 @@ public:
     virtual void append_utf8(std::string_view bytes) = 0;
 };
 
-// Converts UTF-8 bytes into UTF-16 at `out` as the UI converts them (bytes that are not UTF-8
-// become U+FFFD the same way, with no state kept between calls); returns the end.
-using Utf8Converter = char16_t* (*)(char16_t* out, std::string_view bytes);
-
-// decode_escaped_unicode_text, writing the decoded text as UTF-16 into `out`, which has room
-// for body.size() units; the same text as converting the UTF-8 result. Returns the units
-// written, or SIZE_MAX when nothing was decoded (`out` then holds nothing of use). With
-// `parts` above 1, that many threads share the work.
-std::size_t decode_escaped_unicode_utf16(std::string_view body, bool json, char16_t* out, Utf8Converter convert,
-                                         unsigned parts = 1);
+// decode_escaped_unicode_text, writing the decoded text into `out`, which has room for
+// body.size() bytes, with `parts` threads sharing the work. Returns the bytes written, or
+// SIZE_MAX when nothing was decoded (`out` then holds nothing of use).
+std::size_t decode_escaped_unicode_in_parts(std::string_view body, bool json, char* out, unsigned parts);
 
 // prettify_json over a UTF-16 text, into `out`; the same result as over the UTF-8 form.
 bool prettify_json_utf16(std::u16string_view text, bool json, Utf16Sink& out, std::size_t most = SIZE_MAX);

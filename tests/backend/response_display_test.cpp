@@ -42,7 +42,7 @@ Shown prepared(const std::string& body, const std::string& content_type)
     std::shared_ptr<const ResponseDisplay> display = prepare_response_display(completion);
     const auto escaped = display->source ? prepare_other_view(*display) : nullptr;
     const ResponseDisplay& raw = escaped ? *escaped : *display;
-    Shown shown{display->data, display->pretty_data, raw.raw_data.toString(), raw.raw_pretty_data.toString(),
+    Shown shown{display->data.toString(), display->pretty_data.toString(), raw.raw_data.toString(), raw.raw_pretty_data.toString(),
                 completion.response.has_escaped_unicode, raw.raw_data.is_ascii()};
     if (!raw.raw_pretty_data.isEmpty()) EXPECT_EQ(raw.raw_pretty_data.is_ascii(), shown.raw_as_bytes);
     if (escaped) {  // one view at a time: the other as the background preparation makes it
@@ -96,6 +96,20 @@ std::string ascii_body(std::size_t bytes)
     return body;
 }
 
+// The memory of the texts a display holds besides `source`, each counted once.
+std::size_t held_besides(const ResponseDisplay& display, const ByteBuffer& source)
+{
+    std::vector<const DisplayText*> counted;
+    std::size_t bytes = 0;
+    for (const DisplayText* text : {&display.data, &display.pretty_data, &display.raw_data, &display.raw_pretty_data}) {
+        const bool in_source = text->utf8().data() == source.view().data();
+        if (in_source || std::any_of(counted.begin(), counted.end(), [&](const DisplayText* c) { return c->shares(*text); })) continue;
+        counted.push_back(text);
+        bytes += text->held_bytes();
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TEST(ResponseDisplay, SameTextsAsConvertingTheProcessedBody)
@@ -127,6 +141,9 @@ TEST(ResponseDisplay, SameTextsAsConvertingTheProcessedBody)
         {"ascii, in pieces, not json", ascii_body(std::size_t{9} << 20), "text/plain"},
         {"ascii, with a zero byte", ascii_body(30000).replace(15000, 1, 1, '\0'), "application/json"},
         {"ascii json already pretty", "[\n  \"\\u00e9\",\n  \"\\u00e9\"\n]", "application/json"},
+        {"byte order mark first", "\xEF\xBB\xBF" R"(["\u00e9\u00e9"])", "application/json"},
+        {"byte order mark after an escape", R"(["\u00e9)" "\xEF\xBB\xBF" R"(x\u00e9"])", "application/json"},
+        {"wider as UTF-8", R"(["\u6771\u4eac\u90fd\u6e0b\u8c37\u533a"])", "application/json"},
     };
     for (const Case& c : cases) expect_same(c.body, c.content_type, c.name);
 
@@ -153,6 +170,9 @@ TEST(ResponseDisplay, ConversionInStepsMatchesTheWholeConversion)
     EXPECT_TRUE(utf16_up_to_nul(text) == whole);
     EXPECT_TRUE(utf16_up_to_nul(text, true) == whole) << "giving memory back as it goes changes nothing";
     EXPECT_EQ(utf16_up_to_nul(std::string("ab\0cd", 5)), QString("ab"));
+    // A byte order mark inside the text is a character, also where a step begins.
+    const std::string marked = "\xEF\xBB\xBF" + std::string((std::size_t{4} << 20) - 3, 'a') + "\xEF\xBB\xBFz";
+    EXPECT_TRUE(utf16_up_to_nul(marked) == QString::fromUtf8(marked.data(), static_cast<qsizetype>(marked.size())));
 }
 
 TEST(ResponseDisplay, OneStringWhereTheFormsAreEqual)
@@ -162,7 +182,7 @@ TEST(ResponseDisplay, OneStringWhereTheFormsAreEqual)
     ASSERT_TRUE(completion.body.append("{\n  \"a\": 1\n}"));
     completion.response.headers = {{"content-type", "application/json"}};
     const auto display = prepare_response_display(completion);
-    EXPECT_EQ(display->pretty_data.constData(), display->data.constData());
+    EXPECT_TRUE(display->pretty_data.shares(display->data));
     EXPECT_TRUE(completion.body.empty()) << "the body is consumed";
 }
 
@@ -208,4 +228,44 @@ TEST(ResponseDisplay, FailedTransferShowsTheEnd)
         ASSERT_TRUE(completion.body.append(c.received));
         EXPECT_EQ(prepare_response_display(completion)->data, c.shown) << c.name;
     }
+}
+
+// A large body of escaped text holds one view at a time and the body as received; while the
+// other view is prepared, the body, the view shown and the one being made together stay within
+// four times the body.
+TEST(ResponseDisplay, BothViewsOfEscapedTextStayWithinFourTimesTheBody)
+{
+    const std::size_t eager = eager_undecoded_limit;
+    eager_undecoded_limit = 0;
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"names and notes in several scripts",
+         {R"(\u5c71\u7530\u592a\u90ce)", R"(\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432)",
+          R"(\u00bfD\u00f3nde est\u00e1 la estaci\u00f3n? \u00a1Gracias!)"}},
+        {"Cyrillic", {R"(\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440! \u041a\u0430\u043a \u0434\u0435\u043b\u0430?)"}},
+        {"Latin with accents", {R"(\u00c9lodie Le\u00efla, \u00bfD\u00f3nde est\u00e1 la estaci\u00f3n?)"}},
+        {"CJK", {R"(\u3053\u3093\u306b\u3061\u306f\u4e16\u754c\u3001\u6771\u4eac\u90fd)"}},
+    };
+    for (const Case& c : cases) {
+        std::string body = "[";
+        for (std::size_t i = 0; body.size() < 200000; ++i)
+            body += R"({"id":)" + std::to_string(i) + R"(,"name":")" + c.texts[i % c.texts.size()] + R"(","note":")" +
+                    c.texts[(i + 1) % c.texts.size()] + R"("},)";
+        body.back() = ']';
+        Completion completion;
+        completion.status = RequestStatus::Success;
+        ASSERT_TRUE(completion.body.append(body));
+        completion.response.headers = {{"content-type", "application/json"}};
+        const auto decoded = prepare_response_display(completion);
+        ASSERT_TRUE(decoded->source && decoded->decoded_view) << c.name;
+        const auto escaped = prepare_other_view(*decoded);
+        const ByteBuffer& source = *decoded->source;
+        const std::size_t held = source.size() + held_besides(*decoded, source) + held_besides(*escaped, source);
+        EXPECT_LE(held, 4 * body.size()) << c.name << ": " << static_cast<double>(held) / static_cast<double>(body.size())
+                                         << " x the body";
+    }
+    eager_undecoded_limit = eager;
 }

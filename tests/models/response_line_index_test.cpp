@@ -56,18 +56,30 @@ std::optional<DisplayText> ascii_form(const QString& text)
     return DisplayText::ascii(bytes, *bytes);
 }
 
-// Both forms of the text where it has two.
+// Every form the text can be held in: UTF-16, UTF-8 and, when it is all ASCII, its bytes.
 std::vector<DisplayText> forms(const QString& text)
 {
     std::vector<DisplayText> all{text};
     if (auto bytes = ascii_form(text)) all.push_back(*bytes);
+    auto utf8 = std::make_shared<const std::string>(text.toStdString());
+    if (holds_as_utf8(*utf8)) all.push_back(DisplayText::utf8(utf8, *utf8));
     return all;
+}
+
+const char* form_name(const DisplayText& text)
+{
+    switch (text.form()) {
+    case DisplayText::Form::Ascii: return "held as bytes";
+    case DisplayText::Form::Utf8: return "held as UTF-8";
+    case DisplayText::Form::Utf16: break;
+    }
+    return "held as UTF-16";
 }
 
 void expect_table_matches(const QString& text)
 {
     for (const DisplayText& form : forms(text)) {
-        SCOPED_TRACE(form.is_ascii() ? "held as bytes" : "held as UTF-16");
+        SCOPED_TRACE(form_name(form));
         const auto table = build_line_table(form);
         ASSERT_TRUE(table);
         const auto lines = split(text);
@@ -101,7 +113,7 @@ std::vector<WrapRow> wrap(const QString& text, std::int64_t columns)
 void expect_wrap_matches(const QString& text, std::int64_t columns)
 {
     for (const DisplayText& form : forms(text)) {
-        SCOPED_TRACE(form.is_ascii() ? "held as bytes" : "held as UTF-16");
+        SCOPED_TRACE(form_name(form));
         const auto layout = build_wrap_layout(build_line_table(form), columns);
         ASSERT_TRUE(layout);
         const auto rows = wrap(text, columns);
@@ -152,6 +164,9 @@ TEST(LineTable, MatchesThePlainSplit)
         QString::fromUtf8("x\xF0\x9F\x98\x80y\n\xF0\x9F\x98\x80"),  // surrogate pairs count two units
         mixed_text(200, 1),
         mixed_text(1000, 2),
+        mixed_text(300, 5).replace(u'b', QString::fromUtf8("\xC3\xA9")).replace(u'c', QString::fromUtf8("\xF0\x9F\x98\x80"))
+            .replace(u'd', QString::fromUtf8("\xE6\x9D\xB1")),
+        QString::fromUtf8("a\xC3\xA9\xF0\x9F\x98\x80\n\xE6\x9D\xB1\n\n").repeated(50),  // short lines of every width
     };
     for (const QString& text : cases) {
         SCOPED_TRACE(text.left(40).toStdString());
@@ -192,6 +207,7 @@ TEST(WrapLayout, MatchesThePlainWrap)
     expect_wrap_matches(QString(), 4);
     expect_wrap_matches(QStringLiteral("abc\n"), 1);
     expect_wrap_matches(mixed_text(300, 3), 1);
+    expect_wrap_matches(mixed_text(300, 6).replace(u'c', QString::fromUtf8("\xF0\x9F\x98\x80")), 7);
     for (const int columns : {1, 3, 80, 1024, 5000}) {
         SCOPED_TRACE(columns);
         expect_wrap_matches(mixed_text(400, 4), columns);
