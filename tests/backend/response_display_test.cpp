@@ -44,7 +44,9 @@ Shown prepared(const std::string& body, const std::string& content_type)
     const ResponseDisplay& raw = escaped ? *escaped : *display;
     Shown shown{display->data.toString(), display->pretty_data.toString(), raw.raw_data.toString(), raw.raw_pretty_data.toString(),
                 completion.response.has_escaped_unicode, raw.raw_data.is_ascii()};
-    if (!raw.raw_pretty_data.isEmpty()) EXPECT_EQ(raw.raw_pretty_data.is_ascii(), shown.raw_as_bytes);
+    if (!raw.raw_pretty_data.isEmpty()) {
+        EXPECT_EQ(raw.raw_pretty_data.is_ascii(), shown.raw_as_bytes);
+    }
     if (escaped) {  // one view at a time: the other as the background preparation makes it
         EXPECT_TRUE(display->decoded_view && !display->escaped_view);
         EXPECT_TRUE(escaped->escaped_view && !escaped->decoded_view);
@@ -63,7 +65,9 @@ void expect_same(const std::string& body, const std::string& content_type, const
     EXPECT_TRUE(got.raw == want.raw) << name << ": raw";
     EXPECT_TRUE(got.raw_pretty == want.raw_pretty) << name << ": raw pretty";
     const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (got.has_escaped_unicode) EXPECT_EQ(got.raw_as_bytes, ascii) << name << ": the escaped view is held as bytes";
+    if (got.has_escaped_unicode) {
+        EXPECT_EQ(got.raw_as_bytes, ascii) << name << ": the escaped view is held as bytes";
+    }
 }
 
 // A body of records mixing escapes of every kind, raw UTF-8, bytes that are not UTF-8 and
