@@ -29,4 +29,4 @@ FUZZ_JOBS=$jobs "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}" "${FUZZ_IMPORT_SEC
 
 echo "== test suite"
 cd "$here/build"
-ctest --output-on-failure -j"$jobs" --timeout 600
+ctest --output-on-failure -j"${CTEST_JOBS:-$jobs}" --timeout 600
