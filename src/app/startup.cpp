@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -103,6 +104,23 @@ std::unique_ptr<QSocketNotifier> quit_on_termination_signals()
         QCoreApplication::quit();
     });
     return notifier;
+}
+
+// Set once the window's loop has returned and shut-down runs as it should.
+bool shutting_down = false;
+
+// A library may end the program from inside the window's loop: Qt calls exit() when the
+// connection to the display breaks (the display server quit, the session ended). Destroying
+// the program's objects from there, with the window and its threads still running, crashes.
+// What matters then is what the user changed: the saves under way are written, and the program
+// ends without destroying anything.
+void end_without_the_window()
+{
+    if (shutting_down) return;
+    LOG_ERROR("Ending while the window runs: the saves under way are written, then the program stops");
+    wait_for_saves();
+    logging::close_file();
+    std::_Exit(1);
 }
 
 bool start_core(int& exit_status)
@@ -220,7 +238,13 @@ int run_program(int argc, char** argv)
         start_backend();
         publish_backend(*engine);
         engine->load(QUrl(QStringLiteral("qrc:///main.qml"), QUrl::StrictMode));
+        // Runs before anything made so far (the saver among it) is destroyed by an exit() from
+        // inside the loop.
+        wait_for_saves();
+        static const bool guarded = std::atexit(&end_without_the_window) == 0;
+        (void)guarded;
         QGuiApplication::exec();
+        shutting_down = true;
 
         engine.reset();  // QML objects go before the backend they bind to
         shut_down_backend();  // stops the worker first

@@ -176,5 +176,33 @@ os.execv(sys.argv[1], sys.argv[1:])' "$program" >/dev/null 2>&1) &
   [ "$status" -eq 0 ] || fail "SIG$signal: status $status, expected 0"
 done
 
+# 10. The display server going away while the window runs (the session ended) ends the program
+#     with status 1 and no crash: the saves under way are written, nothing is torn down.
+if command -v Xvfb >/dev/null; then
+  mkdir -p "$work/home10/.config/tarnwick" "$work/run10"
+  printf '{"theme":1}' >"$work/home10/.config/tarnwick/config.json"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display10" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 300); do [ -s "$work/display10" ] && break; sleep 0.1; done
+  (cd "$work/run10" && HOME="$work/home10" XDG_CONFIG_HOME= QT_QPA_PLATFORM=xcb DISPLAY=":$(cat "$work/display10")" \
+    exec "$program" >/dev/null 2>&1) &
+  pid=$!
+  wait_for_program
+  for _ in $(seq 600); do
+    grep -qF "$loaded" "$work/run10/tarnwick.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 2  # the window is up and its loop runs
+  kill "$server"
+  wait "$server" 2>/dev/null
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { fail "display gone: the program did not end"; kill -KILL "$pid"; }
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 1 ] || fail "display gone: status $status, expected 1"
+  ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
+  grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
+fi
+
 if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi
 exit 1
