@@ -92,10 +92,6 @@ public:
     {
         text_.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(n));
     }
-    void append_utf8(std::string_view bytes) override
-    {
-        text_.append(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    }
 
 private:
     QString& text_;

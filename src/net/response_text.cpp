@@ -191,7 +191,6 @@ public:
     explicit SinkTarget(Utf16Sink& out) : out_(out) {}
     std::size_t size() const { return out_.size(); }
     void append(const char16_t* p, std::size_t n) { out_.append(p, n); }
-    void append_utf8(std::string_view bytes) { out_.append_utf8(bytes); }
 
 private:
     Utf16Sink& out_;
@@ -242,26 +241,11 @@ public:
         std::copy(p, p + n, buffer_ + used_);
         used_ += n;
     }
-    // Bytes of the UTF-8 body: as they are into UTF-8, converted into UTF-16 (ASCII at once).
+    // Bytes of the UTF-8 body, as they are: only a UTF-8 text takes them.
     void put_bytes(const char* p, std::size_t n)
     {
-        if constexpr (std::is_same_v<Char, char>) {
-            put(p, n);
-        } else {
-            const char* end = p + n;
-            while (p < end) {
-                if (used_ == size) flush();
-                const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - p), size - used_);
-                std::size_t i = 0;
-                while (i < k && static_cast<unsigned char>(p[i]) < 0x80) buffer_[used_++] = static_cast<char16_t>(p[i++]);
-                p += i;
-                if (i < k) {  // the rest of the run has non-ASCII bytes: the UI's own conversion
-                    flush();
-                    out_.append_utf8(std::string_view(p, static_cast<std::size_t>(end - p)));
-                    return;
-                }
-            }
-        }
+        static_assert(std::is_same_v<Char, char>);
+        put(p, n);
     }
     void spaces(std::size_t n)
     {

@@ -46,9 +46,6 @@ public:
     virtual void reserve(std::size_t units) = 0;
     virtual std::size_t size() const = 0;
     virtual void append(const char16_t* units, std::size_t n) = 0;
-    // Appends UTF-8 bytes converted as the UI converts them (bytes that are not UTF-8 become
-    // U+FFFD the same way).
-    virtual void append_utf8(std::string_view bytes) = 0;
 };
 
 // decode_escaped_unicode_text, writing the decoded text into `out`, which has room for
