@@ -40,19 +40,6 @@ QString convert(std::string_view bytes)
 
 }  // namespace
 
-std::int64_t utf16_units(std::string_view bytes)
-{
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    std::int64_t units = 0;
-    for (; n >= 8; p += 8, n -= 8) units += units_in(load(p));
-    for (; n > 0; ++p, --n) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (is_lead(b)) units += units_of(b);
-    }
-    return units;
-}
-
 bool holds_as_utf8(std::string_view bytes)
 {
     return !bytes.starts_with("\xEF\xBB\xBF") && QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();

@@ -17,9 +17,6 @@
 
 namespace tarnwick {
 
-// The UTF-16 units that valid UTF-8 `bytes` take: one a character, two for one beyond U+FFFF.
-std::int64_t utf16_units(std::string_view bytes);
-
 // Whether `bytes` can be held as a UTF-8 display text: valid UTF-8 that does not start with a
 // byte order mark (which a conversion would drop).
 bool holds_as_utf8(std::string_view bytes);

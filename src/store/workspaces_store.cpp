@@ -167,11 +167,10 @@ std::int64_t active_workspace_id(const std::vector<Workspace>& workspaces, std::
 }  // namespace
 
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
-                          std::string& text, std::size_t size_hint)
+                          std::string& text)
 {
     std::string error;
     text.clear();
-    if (size_hint > text.capacity()) text.reserve(size_hint + size_hint / 16 + 4096);
     json::Writer writer(text);
     if (!workspaces_file_marshaller(writer, active_workspace_id(workspaces, active_workspace_index), workspaces, error)) {
         LOG_ERROR("Failed to save collections:", error);

@@ -52,7 +52,7 @@ bool save_workspaces(const std::string& path, const std::vector<Workspace>& work
 // The two halves of a save. The whole version-2 text of the list, made in `text` (its memory
 // is reused; on failure its content is undefined and the failure is logged):
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
-                          std::string& text, std::size_t size_hint = 0);
+                          std::string& text);
 // The same text in parts (see WorkspacesTextParts): what is unchanged since the last save is
 // shared with it, not copied, so making the parts costs what changed.
 bool make_workspaces_parts(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,

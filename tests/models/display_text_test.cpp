@@ -48,7 +48,6 @@ TEST(DisplayText, Utf8ReadsAsItsConversion)
         const QString whole = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         const DisplayText text = held_as_utf8(bytes);
         ASSERT_EQ(text.size(), whole.size());
-        EXPECT_EQ(utf16_units(bytes), whole.size());
         EXPECT_TRUE(text.toString() == whole);
         EXPECT_TRUE(text == DisplayText(whole));
         EXPECT_EQ(text.held_bytes(), bytes.size());
