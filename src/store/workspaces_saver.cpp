@@ -2,13 +2,6 @@
 
 namespace tarnwick {
 
-void WorkspacesSaver::write_later(std::string path, std::string text)
-{
-    WorkspacesTextParts parts;
-    parts.written = std::move(text);
-    write_later(std::move(path), std::move(parts));
-}
-
 void WorkspacesSaver::write_later(std::string path, WorkspacesTextParts parts)
 {
     std::unique_lock lock(mutex_);

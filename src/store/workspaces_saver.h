@@ -30,7 +30,6 @@ public:
     // Hands over the whole text of the file at `path`, in parts that the thread puts together;
     // starts the thread on first use.
     void write_later(std::string path, WorkspacesTextParts parts);
-    void write_later(std::string path, std::string text);
     // Returns once every text handed over has been written (or has failed).
     void wait();
     // Writes what is waiting, then stops and joins the thread. The saver may be used again.

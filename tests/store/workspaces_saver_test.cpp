@@ -8,6 +8,18 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 
+namespace {
+
+// A save text given whole, as a save with no kept request texts makes it.
+WorkspacesTextParts whole(std::string text)
+{
+    WorkspacesTextParts parts;
+    parts.written = std::move(text);
+    return parts;
+}
+
+}  // namespace
+
 TEST(WorkspacesSaver, WritesTheNewestTextInOrder)
 {
     TempDir dir;
@@ -15,7 +27,7 @@ TEST(WorkspacesSaver, WritesTheNewestTextInOrder)
     WorkspacesFileGuard guard;
     WorkspacesSaver saver(guard);
     write_file(path, "text before" + std::string(100000, 'z'));
-    for (int i = 0; i < 50; ++i) saver.write_later(path, "text " + std::to_string(i) + std::string(100000, 'z'));
+    for (int i = 0; i < 50; ++i) saver.write_later(path, whole("text " + std::to_string(i) + std::string(100000, 'z')));
     saver.wait();
     EXPECT_EQ(read_file(path), "text 49" + std::string(100000, 'z'));
     // The backup is a whole earlier text, never a mix.
@@ -27,10 +39,10 @@ TEST(WorkspacesSaver, WritesTheNewestTextInOrder)
     EXPECT_EQ(saver.failed(), 0u);
 
     // What waits when the saver finishes is written; the saver can start again afterwards.
-    saver.write_later(path, "last before the end");
+    saver.write_later(path, whole("last before the end"));
     saver.finish();
     EXPECT_EQ(read_file(path), "last before the end");
-    saver.write_later(path, "after a restart");
+    saver.write_later(path, whole("after a restart"));
     saver.wait();
     EXPECT_EQ(read_file(path), "after a restart");
 }
@@ -42,7 +54,7 @@ TEST(WorkspacesSaver, FailuresAreLoggedAsErrors)
     WorkspacesFileGuard guard;
     WorkspacesSaver saver(guard);
     LogCapture log;
-    saver.write_later(dir.file("plain/collections.json"), "text");
+    saver.write_later(dir.file("plain/collections.json"), whole("text"));
     saver.wait();
     EXPECT_EQ(saver.failed(), 1u);
     ASSERT_EQ(log.lines().size(), 1u);
