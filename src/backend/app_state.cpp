@@ -47,8 +47,8 @@ void load_config_and_initialize_state()
                         state.active_workspace_index, state.workspaces_guard);
     // Every stored request's text is made once now, so that no save in the session has to
     // write more than what changed.
-    WorkspacesTextParts parts;
-    make_workspaces_parts(state.workspaces, state.active_workspace_index, parts);
+    for (const Workspace& workspace : state.workspaces)
+        for (const Collection* root : workspace.collections) make_written_forms(*root);
 }
 
 void save_config()
