@@ -185,17 +185,21 @@ bool prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
     const std::size_t size = decode_escaped_unicode_in_parts(body, display.json, decoded.get(), parts);
     if (size == SIZE_MAX) return false;
     const std::string_view text(decoded.get(), size);
+    const std::string_view shown = up_to_nul(text);
     // Whether the text is held as UTF-8 is found while its pretty form is made (both only read
     // it), on a thread of its own where one can be had.
     const auto policy = large ? std::launch::async | std::launch::deferred : std::launch::deferred;
-    auto data = std::async(policy, [&] { return as_utf8(decoded, up_to_nul(text)); });
+    auto data = std::async(policy, [&] { return as_utf8(decoded, shown); });
     // The cap on the pretty form counts its bytes.
     auto pretty = std::make_shared<std::string>();
     const bool prettified = prettify_json(text, display.json, *pretty, pretty_most(size));
     const bool same = prettified && *pretty == text;  // one text for both
-    if (prettified && !same) display.pretty_data = compact_text(as_utf8(pretty, up_to_nul(*pretty)), up_to_nul(*pretty));
+    if (prettified && !same) {
+        const std::string_view pretty_shown = up_to_nul(*pretty);
+        display.pretty_data = compact_text(as_utf8(pretty, pretty_shown), pretty_shown);
+    }
     pretty.reset();
-    display.data = compact_text(data.get(), up_to_nul(text));
+    display.data = compact_text(data.get(), shown);
     if (same) display.pretty_data = display.data;
     return true;
 }
