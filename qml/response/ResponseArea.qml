@@ -75,17 +75,6 @@ Item {
         return value.toFixed(value >= 10 ? 1 : 2) + " " + units[unit]
     }
 
-    // The failure text comes last: keep the end of a long partial body, without
-    // splitting a surrogate pair.
-    function errorTail(text) {
-        const limit = 10000
-        if (text.length <= limit) return text
-        let tail = text.slice(text.length - limit)
-        const first = tail.charCodeAt(0)
-        if (first >= 0xDC00 && first <= 0xDFFF) tail = tail.slice(1)
-        return "…" + tail
-    }
-
     component CentredText: Text {
         Layout.alignment: Qt.AlignHCenter
         textFormat: Text.PlainText
@@ -406,8 +395,9 @@ Item {
                         Text {
                             objectName: "errorText"
                             width: errorScroll.availableWidth
-                            // The failure text and the end of what arrived: short.
-                            text: responseArea.errorTail(responseArea.tab ? (responseArea.tab.response_data ?? "") : "")
+                            // The failure text after the end of what arrived, which the backend
+                            // keeps short; read only while the tab has failed.
+                            text: responseArea.status === RequestStatus.Error ? (responseArea.tab.response_data ?? "") : ""
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter

@@ -452,19 +452,6 @@ TestCase {
         verify(find("rawView").textLength <= 10001 + 100, "length " + find("rawView").textLength)
     }
 
-    function test_error_tail_keeps_surrogate_pairs() {
-        const a = area()
-        compare(a.errorTail("short"), "short")
-        const pair = "\ud83d\ude00"
-        const longText = "y".repeat(20000) + pair.repeat(5000) + "!"
-        // The cut falls inside a pair: its low half is dropped.
-        const tail = a.errorTail(longText)
-        compare(tail[0], "…")
-        compare(tail.charCodeAt(1), 0xD83D)
-        compare(tail.length, 10000)
-        compare(tail.slice(-1), "!")
-    }
-
     // A replaced response is let go at once: its texts never wait for the script engine to
     // collect them, after a new send or when its tab is closed.
     function test_replaced_response_is_let_go() {
