@@ -9,8 +9,6 @@ Item {
     width: 600
     height: 400
 
-    FontLoader { id: monoFont; source: "qrc:/fonts/red-hat-mono-latin-400-normal.woff2" }
-
 TestCase {
     id: test
     name: "ResponseView"
@@ -131,7 +129,7 @@ TestCase {
         const rowText = view._rowRepeater.itemAt(0).children[1]
         compare(rowText.font.family, Theme.font.monospaceFamily)
         fuzzyCompare(rowText.contentWidth, 20 * view._charWidth, 0.5)
-        if (monoFont.status !== FontLoader.Ready)
+        if (!testFonts.held())
             skip("the monospace font is not in this build")
         fuzzyCompare(view._rowRepeater.itemAt(1).children[1].contentWidth, 19 * view._charWidth, 0.5)
         fuzzyCompare(view._rowRepeater.itemAt(2).children[1].contentWidth, 6 * view._charWidth, 0.5)
