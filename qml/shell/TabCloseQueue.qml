@@ -17,7 +17,7 @@ QtObject {
     // Rows still to be saved or discarded, highest first.
     property var rows: []
 
-    signal collectionWanted(int row, string name)
+    signal collectionWanted(int row)
     signal discarded(int row)
 
     // The open tabs' rows, read by the main area too.
@@ -49,7 +49,7 @@ QtObject {
                 dropFirst()
                 continue
             }
-            collectionWanted(row, tabRole(row, TabRole.Name))
+            collectionWanted(row)
             return
         }
     }
