@@ -597,7 +597,6 @@ bool read_insomnia_v4_collection(json::Value& document, InsomniaV4Collection& ou
 {
     return read_root(document, out, error, [](Typed& t, Value& v, InsomniaV4Collection& c) {
         if (!list(t, v, "resources", c.resources, read_insomnia_resource)) return false;
-        plan_insomnia_v4_import(c);
         if (insomnia_v4_folder_depth(c) <= max_imported_folder_depth) return true;
         return t.refuse("groups nested more than " + std::to_string(max_imported_folder_depth) + " levels deep");
     });

@@ -250,22 +250,13 @@ struct InsomniaV4Resource {
     std::string scope;
 };
 
-// What the import of an export makes of its resources, worked out before anything is made.
-struct InsomniaV4Plan;
-
 struct InsomniaV4Collection {
     std::vector<InsomniaV4Resource> resources;
-    // The plan the reading worked out, so the import does not work it out again. It holds only
-    // for `resources` as they were read: whoever changes them drops it.
-    std::shared_ptr<const InsomniaV4Plan> plan;
 };
 
 // Typed reading, as for Postman (the texts are taken out of `document`); an export whose groups
 // would nest deeper than max_imported_folder_depth below the workspace is refused as well.
 bool read_insomnia_v4_collection(json::Value& document, InsomniaV4Collection& out, std::string& error);
-
-// Works out the plan of `document` and keeps it there.
-void plan_insomnia_v4_import(InsomniaV4Collection& document);
 
 // How deep below the workspace the import of the export links its deepest group (0 for none).
 int insomnia_v4_folder_depth(const InsomniaV4Collection& document);

@@ -422,12 +422,8 @@ GroupChains follow_group_chains(const std::vector<int>& parent_of)
     return chains;
 }
 
-}  // namespace
-
 // What the import of an export makes, worked out before anything is made or logged.
 struct InsomniaV4Plan {
-    const InsomniaV4Resource* made_for = nullptr;  // the resources it was worked out for
-    std::size_t resource_count = 0;
     const InsomniaV4Resource* workspace = nullptr;  // the last one
     std::vector<const InsomniaV4Resource*> requests;
     std::vector<const InsomniaV4Resource*> groups;
@@ -439,17 +435,12 @@ struct InsomniaV4Plan {
     GroupChains chains;
 };
 
-namespace {
-
 constexpr int group_without_id = -1;
 constexpr int group_with_duplicate_id = -2;
 
-std::shared_ptr<const InsomniaV4Plan> make_insomnia_plan(const InsomniaV4Collection& document)
+InsomniaV4Plan make_insomnia_plan(const InsomniaV4Collection& document)
 {
-    auto made = std::make_shared<InsomniaV4Plan>();
-    InsomniaV4Plan& plan = *made;
-    plan.made_for = document.resources.data();
-    plan.resource_count = document.resources.size();
+    InsomniaV4Plan plan;
     for (const auto& resource : document.resources) {
         if (resource.type == "request")
             plan.requests.push_back(&resource);
@@ -460,7 +451,7 @@ std::shared_ptr<const InsomniaV4Plan> make_insomnia_plan(const InsomniaV4Collect
         else if (resource.type != "environment" && resource.type != "cookie_jar" && resource.type != "api_spec")
             plan.unrecognized.push_back(&resource);
     }
-    if (!plan.workspace) return made;
+    if (!plan.workspace) return plan;
     for (const InsomniaV4Resource* group : plan.groups) {
         if (group->id.empty()) {
             plan.group_entry.push_back(group_without_id);
@@ -481,16 +472,7 @@ std::shared_ptr<const InsomniaV4Plan> make_insomnia_plan(const InsomniaV4Collect
             plan.parent_of[i] = parent_is_workspace;
     }
     plan.chains = follow_group_chains(plan.parent_of);
-    return made;
-}
-
-// The plan the reading kept, when it still belongs to these resources; else a new one.
-std::shared_ptr<const InsomniaV4Plan> insomnia_plan(const InsomniaV4Collection& document)
-{
-    const InsomniaV4Plan* kept = document.plan.get();
-    if (kept && kept->made_for == document.resources.data() && kept->resource_count == document.resources.size())
-        return document.plan;
-    return make_insomnia_plan(document);
+    return plan;
 }
 
 }  // namespace
@@ -518,11 +500,9 @@ Collection* import_postman_collection(const PostmanCollection& document, Collect
     return root;
 }
 
-void plan_insomnia_v4_import(InsomniaV4Collection& document) { document.plan = make_insomnia_plan(document); }
-
 int insomnia_v4_folder_depth(const InsomniaV4Collection& document)
 {
-    const InsomniaV4Plan& plan = *insomnia_plan(document);
+    const InsomniaV4Plan plan = make_insomnia_plan(document);
     int deepest = 0;
     for (const int depth : plan.chains.depth) deepest = std::max(deepest, depth);
     return deepest;
@@ -530,8 +510,7 @@ int insomnia_v4_folder_depth(const InsomniaV4Collection& document)
 
 Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash)
 {
-    const std::shared_ptr<const InsomniaV4Plan> kept = insomnia_plan(document);
-    const InsomniaV4Plan& plan = *kept;
+    const InsomniaV4Plan plan = make_insomnia_plan(document);
     // Pass 1: the resources by kind, in file order.
     for (const InsomniaV4Resource* resource : plan.unrecognized)
         IMPORT_WARN(insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource->type});
