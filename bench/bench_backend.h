@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -34,6 +35,14 @@ inline long status_kb(const char* field)
     while (std::getline(in, line))
         if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
     return 0;
+}
+
+// Gives freed memory back to the system and makes the peak resident size start again from the
+// current one.
+inline void reset_peak()
+{
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The longest gap between ticks of a 4 ms timer on the UI thread while it runs.

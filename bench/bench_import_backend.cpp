@@ -63,8 +63,7 @@ int main(int argc, char** argv)
             if (!ok) std::printf("import failed: %s\n", qPrintable(message));
         });
 
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak counts from here
+        reset_peak();  // the peak counts from here
         const long before_kb = status_kb("VmRSS:");
         GapMeter meter;
         meter.start();

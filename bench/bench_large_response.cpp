@@ -161,12 +161,6 @@ void serve(int fd, const std::string& json_block, const std::string& binary_bloc
 
 // ----- measuring -----
 
-void reset_peak()
-{
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 double curl_median_ms(const std::string& url, int runs)
 {
     std::vector<double> times;
