@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.impl
+import Tarnwick.Models
 import "EnvironmentVariableUtils.js" as EnvironmentVariableUtils
 
 // A text cell of an editor table: transparent, a brand border while focused, dimmed on a
@@ -45,6 +46,16 @@ Rectangle {
         const input = editor.item
         input.forceActiveFocus()
         input.cursorPosition = x === undefined ? input.text.length : input.positionAt(x + input.leftPadding, y)
+    }
+    // A middle click pastes the text selected last (X11), as it does in a field being edited.
+    function pasteSelectionAt(x, y) {
+        const pasted = PrimarySelection.text()
+        startEditing(x, y)
+        if (pasted === "" || !editor.item)
+            return
+        const input = editor.item
+        input.insert(input.cursorPosition, pasted)
+        edited(input.text)
     }
     function stopEditingUnlessFocused() {
         if (editor.item && !editor.item.activeFocus)
@@ -147,7 +158,13 @@ Rectangle {
 
     TapHandler {
         enabled: !editor.active && !cell.readOnly
-        onTapped: (point) => cell.startEditing(point.position.x - 12, point.position.y)
+        acceptedButtons: Qt.LeftButton | Qt.MiddleButton
+        onTapped: (point, button) => {
+            if (button === Qt.MiddleButton)
+                cell.pasteSelectionAt(point.position.x - 12, point.position.y)
+            else
+                cell.startEditing(point.position.x - 12, point.position.y)
+        }
     }
     HoverHandler {
         cursorShape: cell.readOnly ? Qt.ArrowCursor : Qt.IBeamCursor

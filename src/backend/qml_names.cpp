@@ -7,6 +7,8 @@
 #include "models/workspace_models.h"
 #include "net/transfer.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 namespace tarnwick {
@@ -46,6 +48,12 @@ QString AuthorizationRules::replacingQueryParam(int authType, const QString& api
     return authorization_replaces_query_param(auth, key.trimmed().toStdString()) ? apiKeyName : QString();
 }
 
+QString PrimarySelection::text() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
 void register_qml_names()
 {
     static bool registered = false;  // every engine of a test run publishes the backend again
@@ -69,6 +77,8 @@ void register_qml_names()
     register_names(qml_response_tabs::staticMetaObject, "ResponseTab");
     qmlRegisterSingletonType<AuthorizationRules>(uri, 1, 0, "AuthorizationRules",
                                                  [](QQmlEngine*, QJSEngine*) { return new AuthorizationRules; });
+    qmlRegisterSingletonType<PrimarySelection>(uri, 1, 0, "PrimarySelection",
+                                               [](QQmlEngine*, QJSEngine*) { return new PrimarySelection; });
 }
 
 }  // namespace tarnwick

@@ -94,6 +94,16 @@ public:
                                             const QString& key) const;
 };
 
+// `PrimarySelection` in QML (a singleton): the text selected last anywhere on a system that
+// keeps such a selection apart from the clipboard (X11), which a middle click pastes; empty
+// elsewhere.
+class PrimarySelection : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString text() const;
+};
+
 // Registers the names above, the tab kinds, the side bar's pages and the roles of every model
 // under Tarnwick.Models 1.0 (once per process).
 void register_qml_names();

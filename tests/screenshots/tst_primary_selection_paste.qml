@@ -3,7 +3,8 @@ import QtTest
 import "qrc:///"
 
 // Under X11 (this folder runs under Xvfb): text selected with the mouse in the URL field and
-// pasted with a middle click into the body text or the bulk text is an edit of the request.
+// pasted with a middle click into the body text, the bulk text or a table cell not being
+// edited is an edit of the request.
 TestCase {
     name: "PrimarySelectionPaste"
     when: windowShown
@@ -36,6 +37,10 @@ TestCase {
                 const rows = role(4)
                 return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), 0) + ":" + rows.data(rows.index(0, 0), 1) : ""
             } },
+            { tag: "query value cell", page: 2, stored: () => {
+                const rows = role(4)
+                return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), 1) : ""
+            } },
         ]
     }
     function test_middle_click_paste(data) {
@@ -57,9 +62,18 @@ TestCase {
             backend.set_request_body_type(0, 1)
             waitForRendering(window.contentItem)
             editor = child("bodyText", child("body"))
-        } else {
+        } else if (data.page === 0) {
             mouseClick(child("bulkEditCheck", child("queryParameters")))
             editor = child("bulkText", child("queryParameters"))
+        } else {
+            mouseClick(child("addNewButton", child("queryParameters")))
+            waitForRendering(window.contentItem)
+            const valueCell = child("table", child("queryParameters")).itemAtIndex(0).children[2]
+            compare(valueCell.editing, false)
+            mouseClick(valueCell, 20, valueCell.height / 2, Qt.MiddleButton)
+            tryCompare(valueCell, "text", "k:v")
+            compare(data.stored(), "k:v")
+            return
         }
         waitForRendering(window.contentItem)
         mouseClick(editor.textArea, 4, 4, Qt.MiddleButton)
