@@ -7,9 +7,9 @@ import Tarnwick.Response
 // out. The line table and the wrap layout come from a ResponseLineIndex, built off the UI
 // thread; this view only asks it about the rows it shows.
 //
-// The text is either `responseText`, or, with `textModel` set, the role `textRole` of row
-// `textRow` of that model, which the index reads in C++: a whole response never becomes a
-// script string, which would outlive the response until the engine next collects.
+// The text is the role `textRole` of row `textRow` of `textModel`, which the index reads in
+// C++: a whole response never becomes a script string, which would outlive the response until
+// the engine next collects.
 //
 // The rows, the line numbers and the selection are drawn in a layer that does not scroll: each
 // position is computed here (row top less contentY) so that only small numbers reach the
@@ -17,12 +17,11 @@ import Tarnwick.Response
 Rectangle {
     id: view
 
-    property string responseText: ""
     property var textModel: null
     property int textRow: -1
     property string textRole: ""
     // The length of the text shown (once its line table is ready) or about to be.
-    readonly property real textLength: textModel ? lineIndex.sourceLength : responseText.length
+    readonly property real textLength: lineIndex.sourceLength
     property bool wrapLines: false
     property int horizontalPadding: 2
     property int verticalPadding: 16
@@ -117,10 +116,7 @@ Rectangle {
     function rebuildLinesAsync() {
         _lineCacheRevision += 1
         _lineCacheBusy = true
-        if (textModel)
-            lineIndex.rebuildLinesFromSource(_lineCacheRevision)
-        else
-            lineIndex.rebuildLines(_lineCacheRevision, responseText)
+        lineIndex.rebuildLinesFromSource(_lineCacheRevision)
     }
 
     function _applyLines(revision) {
@@ -302,10 +298,6 @@ Rectangle {
         wheel.accepted = true
     }
 
-    onResponseTextChanged: {
-        if (!textModel)
-            rebuildLinesAsync()
-    }
     // A font that arrives later changes the metrics: snap the viewport to them again.
     on_CharWidthChanged: viewportTimer.restart()
     on_LineHeightChanged: viewportTimer.restart()

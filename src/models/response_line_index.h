@@ -112,11 +112,11 @@ public:
     void setTextRole(const QString& role);
     qint64 sourceLength() const { return source_.size(); }
 
-    // Builds the table of `text` in the background; `linesReady(revision)` follows unless a
-    // newer text was posted meanwhile.
-    Q_INVOKABLE void rebuildLines(int revision, const QString& text) { post_lines(revision, text); }
-    // The same for the text read from the model.
+    // Builds the table of the text read from the model in the background; `linesReady(revision)`
+    // follows unless a newer text was posted meanwhile.
     Q_INVOKABLE void rebuildLinesFromSource(int revision) { post_lines(revision, source_); }
+    // The same for a text of the caller's (the window always shows a model's).
+    void rebuildLines(int revision, const QString& text) { post_lines(revision, text); }
     // Lays the rows out at `columns` characters (0 for none). Returns true when the current
     // layout already is that one (or `columns` is 0), and then nothing follows; otherwise
     // `wrapReady(revision)` follows unless a newer layout was asked for meanwhile.

@@ -17,6 +17,18 @@ TestCase {
     property var viewComponent: Qt.createComponent("qrc:///ResponseVirtualizedView.qml")
     property var view: null
 
+    // The viewer reads its text from a model row, as it reads a response from the tabs model.
+    Component {
+        id: textsComponent
+        ListModel {}
+    }
+    function viewProperties(text, properties) {
+        const texts = createTemporaryObject(textsComponent, root)
+        texts.append({ text: text })
+        return Object.assign({ textModel: texts, textRow: 0, textRole: "text", width: 600, height: 400 }, properties || {})
+    }
+    function setText(text) { view.textModel.setProperty(0, "text", text) }
+
     function init() {
         compare(viewComponent.status, Component.Ready, viewComponent.errorString())
         testClipboard.clear()
@@ -30,8 +42,7 @@ TestCase {
     }
 
     function show(text, properties) {
-        const props = Object.assign({ responseText: text, width: 600, height: 400 }, properties || {})
-        view = createTemporaryObject(viewComponent, root, props)
+        view = createTemporaryObject(viewComponent, root, viewProperties(text, properties))
         verify(view)
         settle()
         return view
@@ -84,7 +95,7 @@ TestCase {
     }
 
     function test_one_empty_row_before_the_first_result() {
-        view = createTemporaryObject(viewComponent, root, { responseText: "x\ny\nz", width: 600, height: 400 })
+        view = createTemporaryObject(viewComponent, root, viewProperties("x\ny\nz"))
         compare(view._lineCacheBusy, true)
         compare(view._badgeText.text, "Building line cache…")
         compare(rows(), [""])
@@ -98,8 +109,8 @@ TestCase {
         const applied = []
         view._lineIndex.linesReady.connect(revision => applied.push(revision))
         let big = "0123456789\n".repeat(200000)
-        view.responseText = big
-        view.responseText = "second\ntext"
+        setText(big)
+        setText("second\ntext")
         const latest = view._lineCacheRevision
         settle()
         wait(100)
