@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -206,23 +208,32 @@ bool prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
 
 }  // namespace
 
-void prepare_undecoded_texts(ResponseDisplay& display, std::shared_ptr<const ByteBuffer> raw, bool release)
+namespace {
+
+// A body's text as received and its pretty form: the pretty form of the whole, then both cut at
+// a zero. A body of ASCII only is kept and shown as it is, its pretty form taking a byte a
+// character; with `release`, the memory of any other is given back as it is converted.
+std::pair<DisplayText, DisplayText> texts_as_received(std::shared_ptr<const ByteBuffer> raw, bool json, bool release)
 {
     const std::string_view bytes = raw->view();
     if (!is_ascii(bytes)) {
         QString text = utf16_of(bytes, release), pretty;
-        prettify_into(text, display.json, pretty);
+        prettify_into(text, json, pretty);
         finish_pair(text, pretty);
-        display.raw_data = std::move(text);
-        display.raw_pretty_data = std::move(pretty);
-        return;
+        return {std::move(text), std::move(pretty)};
     }
-    // The same steps over the bytes: the pretty form of the whole, then both cut at a zero.
     auto pretty = std::make_shared<std::string>();
-    if (!prettify_json(bytes, display.json, *pretty, pretty_most(bytes.size()))) pretty.reset();
-    display.raw_data = DisplayText::ascii(raw, up_to_nul(bytes));
-    if (!pretty || *pretty == bytes) display.raw_pretty_data = pretty ? display.raw_data : DisplayText();
-    else display.raw_pretty_data = DisplayText::ascii(pretty, up_to_nul(*pretty));
+    if (!prettify_json(bytes, json, *pretty, pretty_most(bytes.size()))) pretty.reset();
+    DisplayText text = DisplayText::ascii(raw, up_to_nul(bytes));
+    if (!pretty || *pretty == bytes) return {text, pretty ? text : DisplayText()};
+    return {text, DisplayText::ascii(pretty, up_to_nul(*pretty))};
+}
+
+}  // namespace
+
+void prepare_undecoded_texts(ResponseDisplay& display, std::shared_ptr<const ByteBuffer> raw, bool release)
+{
+    std::tie(display.raw_data, display.raw_pretty_data) = texts_as_received(std::move(raw), display.json, release);
 }
 
 std::shared_ptr<ResponseDisplay> prepare_other_view(const ResponseDisplay& from)
@@ -262,7 +273,12 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
         process && body.size() > 1 && response_body_is_textual(media, body.view()) && prepare_decoded_texts(*display, body.view());
     if (!decoded) {
         const bool zero = has_nul(body.view());
-        QString text = process && json ? utf16_of(body.view(), true) : utf16_up_to_nul(body.view(), true), pretty;
+        if (process && (json || !zero)) {  // the texts as the escaped view of a body has them
+            std::tie(display->data, display->pretty_data) =
+                texts_as_received(std::make_shared<const ByteBuffer>(std::move(body)), json, true);
+            return display;
+        }
+        QString text = utf16_up_to_nul(body.view(), true), pretty;
         body.clear();
         if (process) prettify_into(text, json, pretty);
         // Only a zero byte puts a zero character in the text.

@@ -148,6 +148,10 @@ TEST(ResponseDisplay, SameTextsAsConvertingTheProcessedBody)
         {"byte order mark first", "\xEF\xBB\xBF" R"(["\u00e9\u00e9"])", "application/json"},
         {"byte order mark after an escape", R"(["\u00e9)" "\xEF\xBB\xBF" R"(x\u00e9"])", "application/json"},
         {"wider as UTF-8", R"(["\u6771\u4eac\u90fd\u6e0b\u8c37\u533a"])", "application/json"},
+        {"plain json", R"({"a":[1,2,{"b":"c d"}],"e":null})", "application/json"},
+        {"plain json with a zero byte", std::string("[\"a\0b\", {\"c\": 1}]", 17), "application/json"},
+        {"plain text with a zero byte", std::string("{\"a\": 1}\0 [2,3]", 15), "text/plain"},
+        {"plain json not ASCII", R"({"name":"é" , "city":"東京"})", "application/json"},
     };
     for (const Case& c : cases) expect_same(c.body, c.content_type, c.name);
 
