@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Tarnwick.Models
 import "qrc:///"
 
 // Under X11 (this folder runs under Xvfb): text selected with the mouse in the URL field and
@@ -28,18 +29,18 @@ TestCase {
         verify(found, "no item named " + name)
         return found
     }
-    function role(number) { return backend.tabs.data(backend.tabs.index(0, 0), number) }
+    function role(name) { return backend.tabs.data(backend.tabs.index(0, 0), name) }
 
     function test_middle_click_paste_data() {
         return [
-            { tag: "body text", page: 1, stored: () => role(18) },
+            { tag: "body text", page: 1, stored: () => role(TabRole.BodyText) },
             { tag: "bulk query text", page: 0, stored: () => {
-                const rows = role(4)
-                return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), 0) + ":" + rows.data(rows.index(0, 0), 1) : ""
+                const rows = role(TabRole.QueryParams)
+                return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), ParamRole.Key) + ":" + rows.data(rows.index(0, 0), ParamRole.Value) : ""
             } },
             { tag: "query value cell", page: 2, stored: () => {
-                const rows = role(4)
-                return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), 1) : ""
+                const rows = role(TabRole.QueryParams)
+                return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), ParamRole.Value) : ""
             } },
         ]
     }
@@ -58,8 +59,8 @@ TestCase {
 
         let editor = null
         if (data.page === 1) {
-            backend.set_request_active_options_tab(0, 1)
-            backend.set_request_body_type(0, 1)
+            backend.set_request_active_options_tab(0, 1)  // the Body page
+            backend.set_request_body_type(0, BodyType.Text)
             waitForRendering(window.contentItem)
             editor = child("bodyText", child("body"))
         } else if (data.page === 0) {
