@@ -195,22 +195,29 @@ TEST_F(Exchange, MultipartFormWithFiles)
     EXPECT_EQ(parts[1].second, binary);
 }
 
-TEST_F(Exchange, FormFileThatCannotBeReadFailsTheTransfer)
+// A form whose file cannot be read is never started (the build's tests hold the cases); once
+// the file is there, the same form is sent whole.
+TEST_F(Exchange, FormFileThatCannotBeReadIsNeverSent)
 {
-    test::LogCapture log;
+    const std::string path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-later.bin");
+    std::filesystem::remove(path);
     Request request = make_request(HttpMethod::Post, server.url("/echo"));
     request.body.type = BodyType::Form;
     FormField files;
     files.key.set("upload");
     files.is_file = true;
-    files.file_paths = {"/nonexistent/tarnwick.bin"};
+    files.file_paths = {path};
     request.body.structured = {files};
+    const TransferBuild build = build_transfer(request, nullptr, {});
+    EXPECT_EQ(build.transfer, nullptr);
+    EXPECT_EQ(build.error, "File \"" + path + "\" specified in the body doesn't exist");
+
+    EXPECT_EQ(temp_file("later.bin", "now here"), path);
     const Completion completion = harness.send(request);
-    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to send file: E_READ_ERROR"));
-    EXPECT_EQ(completion.status, RequestStatus::Error);
-    EXPECT_EQ(completion.body.view(), unknown_transfer_error_text);
-    EXPECT_TRUE(
-        log.contains(logging::Level::Debug, "Request finished with unhandled non OK result. Result: E_READ_ERROR"));
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(last_received().body.find("\r\n\r\nnow here\r\n--"), std::string::npos) << last_received().body;
+    std::filesystem::remove(path);
 }
 
 TEST_F(Exchange, UrlencodedBodyJoinsByPosition)
