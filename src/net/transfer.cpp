@@ -723,7 +723,12 @@ std::string unsupported_protocol_text(const Transfer& transfer)
     const std::string_view url = effective_url(transfer);
     const std::size_t scheme_end = url.find("://");
     if (scheme_end == 0 || scheme_end == std::string_view::npos) return "Unsupported protocol";
-    return "Unsupported protocol: " + std::string(url.substr(0, scheme_end));
+    const std::string scheme(url.substr(0, scheme_end));
+    // An http or https URL is refused only for what came back: a reply without a status line
+    // (another kind of service on that port, or HTTP/0.9), or of an HTTP version not spoken here.
+    const std::string lower = ascii_lower(scheme);
+    if (lower == "http" || lower == "https") return "The server's reply is not HTTP";
+    return "Unsupported protocol: " + scheme;
 }
 
 CURLcode start_next_pass(Transfer& transfer)

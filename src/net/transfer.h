@@ -150,7 +150,9 @@ enum class ResponseEnd {
 // redirects `result` becomes CURLE_TOO_MANY_REDIRECTS.
 ResponseEnd end_response(Transfer& transfer, CURLcode& result);
 
-// The text for a transfer refused for its scheme (only http and https are sent), naming it.
+// The text for a transfer that libcurl ended as of an unsupported protocol: for a URL of another
+// scheme than http or https (only those are sent), one naming the scheme; for an http or https
+// URL, whose reply was not HTTP, one saying so.
 std::string unsupported_protocol_text(const Transfer& transfer);
 
 // The most body bytes one transfer takes in one pass of the worker (give or take one piece of
