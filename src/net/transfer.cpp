@@ -257,15 +257,21 @@ int request_body_seek_cb(void* userp, curl_off_t offset, int origin)
     return fseeko(transfer->body_file, offset, origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
-// The response text for a body file that cannot be opened (`error_number` from open(); 0 for
-// a file that opens but is not a regular file).
-std::string open_failure_text(int error_number, const std::string& path)
+// Whether `file` (open_regular_file of `path`, for reading) can be sent as a body; when not,
+// `error` gets the text for the response data (empty when there is none to show: the failure
+// is logged).
+bool body_file_usable(const RegularFile& file, const std::string& path, std::string& error)
 {
-    if (error_number == ENOENT) return "File \"" + path + "\" specified in the body doesn't exist";
-    if (error_number == EACCES || error_number == EPERM) return "Tarnwick lacks the permissions to access \"" + path + "\"";
-    const std::string name = error_number ? error_name(error_number) : "not a regular file";
-    LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), name.c_str());
-    return "Unknown error";
+    if (file.examine_error != 0) {
+        LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), error_name(file.examine_error).c_str());
+        error.clear();
+        return false;
+    }
+    if (!file) {  // a folder, a named pipe or a device opens, but is no body
+        error = body_file_failure_text(file.open_error ? file.open_error : file.folder ? EISDIR : 0, path);
+        return false;
+    }
+    return true;
 }
 
 // Opens the File body and sets the options that send it: a body of the file's size, read through
@@ -275,15 +281,7 @@ bool open_body_file(Transfer& transfer, const std::string& path, std::string& er
 {
     // The open does not wait: a named pipe must not hold the UI thread until a writer comes.
     const RegularFile file = open_regular_file(path, O_RDONLY);
-    if (file.examine_error != 0) {
-        LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), error_name(file.examine_error).c_str());
-        error.clear();
-        return false;
-    }
-    if (!file) {  // a folder, a named pipe or a device opens, but is no body
-        error = open_failure_text(file.open_error ? file.open_error : file.folder ? EISDIR : 0, path);
-        return false;
-    }
+    if (!body_file_usable(file, path, error)) return false;
     transfer.body_file = ::fdopen(file.fd, "rb");
     TW_REQUIRE_MSG(transfer.body_file != nullptr, "fdopen of the body file failed");
     TW_SETOPT(transfer.easy, CURLOPT_POST, 1L);
@@ -292,6 +290,23 @@ bool open_body_file(Transfer& transfer, const std::string& path, std::string& er
     TW_SETOPT(transfer.easy, CURLOPT_READFUNCTION, &request_body_read_cb);
     TW_SETOPT(transfer.easy, CURLOPT_SEEKDATA, &transfer);
     TW_SETOPT(transfer.easy, CURLOPT_SEEKFUNCTION, &request_body_seek_cb);
+    return true;
+}
+
+// libcurl reads the files of a Form body only while it sends it: one that cannot be read would
+// cut the request off after its first parts. So each is checked before anything is sent, as the
+// File body is; false with the text for the response data at the first that fails.
+bool form_files_usable(const RequestBody& body, std::string& error)
+{
+    for (const FormField& field : body.structured) {
+        if (field.disabled || !field.is_file) continue;
+        for (const std::string& path : field.file_paths) {
+            if (path.empty()) continue;
+            const RegularFile file = open_regular_file(path, O_RDONLY);
+            if (file) ::close(file.fd);
+            if (!body_file_usable(file, path, error)) return false;
+        }
+    }
     return true;
 }
 
@@ -399,6 +414,15 @@ std::string redirect_target(const Transfer& transfer)
 }
 
 }  // namespace
+
+std::string body_file_failure_text(int error_number, const std::string& path)
+{
+    if (error_number == ENOENT) return "File \"" + path + "\" specified in the body doesn't exist";
+    if (error_number == EACCES || error_number == EPERM) return "Tarnwick lacks the permissions to access \"" + path + "\"";
+    const std::string name = error_number ? error_name(error_number) : "not a regular file";
+    LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), name.c_str());
+    return "Unknown error";
+}
 
 std::string percent_encode(std::string_view text) { return encode(text, is_unreserved, false); }
 
@@ -624,7 +648,10 @@ TransferBuild build_transfer(const Request& request, const VariableIndex& enviro
     case BodyType::JSON:
     case BodyType::HTML:
     case BodyType::XML: set_memory_body(easy, substitute_variables(body.text, environment)); break;
-    case BodyType::Form: add_form_parts(*transfer, body, environment); break;
+    case BodyType::Form:
+        if (!form_files_usable(body, build.error)) return build;
+        add_form_parts(*transfer, body, environment);
+        break;
     case BodyType::X_WWW_Form_Urlencoded: set_memory_body(easy, urlencoded_body(body, environment)); break;
     case BodyType::File:
         if (!body.binary_path.empty() && !open_body_file(*transfer, body.binary_path, build.error)) return build;
@@ -696,7 +723,12 @@ std::string unsupported_protocol_text(const Transfer& transfer)
     const std::string_view url = effective_url(transfer);
     const std::size_t scheme_end = url.find("://");
     if (scheme_end == 0 || scheme_end == std::string_view::npos) return "Unsupported protocol";
-    return "Unsupported protocol: " + std::string(url.substr(0, scheme_end));
+    const std::string scheme(url.substr(0, scheme_end));
+    // An http or https URL is refused only for what came back: a reply without a status line
+    // (another kind of service on that port, or HTTP/0.9), or of an HTTP version not spoken here.
+    const std::string lower = ascii_lower(scheme);
+    if (lower == "http" || lower == "https") return "The server's reply is not HTTP";
+    return "Unsupported protocol: " + scheme;
 }
 
 CURLcode start_next_pass(Transfer& transfer)

@@ -114,9 +114,15 @@ struct TransferOptions {
     bool follow_redirects = false;
 };
 
+// The response text for a body file (of a File body or a Form body) that cannot be sent, by the
+// errno of its open: one that does not exist, one the program may not read, and "Unknown error"
+// for any other (0: it opened but is no regular file), which is logged with the path.
+std::string body_file_failure_text(int error_number, const std::string& path);
+
 struct TransferBuild {
-    // The transfer, or null when it could not be built (a File body that cannot be opened or
-    // read). The request then goes to status Error with `error` appended to its response data.
+    // The transfer, or null when it could not be built (a file of a File or Form body that cannot
+    // be opened or read: nothing is sent then). The request then goes to status Error with
+    // `error` appended to its response data.
     std::unique_ptr<Transfer> transfer;
     // The text for the response data when the build failed; empty when there is none to show
     // (the failure was logged).
@@ -144,7 +150,9 @@ enum class ResponseEnd {
 // redirects `result` becomes CURLE_TOO_MANY_REDIRECTS.
 ResponseEnd end_response(Transfer& transfer, CURLcode& result);
 
-// The text for a transfer refused for its scheme (only http and https are sent), naming it.
+// The text for a transfer that libcurl ended as of an unsupported protocol: for a URL of another
+// scheme than http or https (only those are sent), one naming the scheme; for an http or https
+// URL, whose reply was not HTTP, one saying so.
 std::string unsupported_protocol_text(const Transfer& transfer);
 
 // The most body bytes one transfer takes in one pass of the worker (give or take one piece of

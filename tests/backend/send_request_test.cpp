@@ -19,11 +19,23 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <linux/sockios.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace tarnwick;
 using R = RequestListRoles;
@@ -39,6 +51,134 @@ const QList<int> response_roles = {
     role_number(R::ResponseSize), role_number(R::ResponseData),       role_number(R::ResponsePrettyData),
     role_number(R::ResponseHeaders), role_number(R::ResponseHasEscapedUnicode), role_number(R::ShowEscapedUnicode)};
 
+// A server on 127.0.0.1 that takes every connection and keeps every byte that arrives. With a
+// reply, it sends that on a connection once a request's head has arrived there, and holds the
+// connection open until the client closes it.
+class RawServer {
+public:
+    explicit RawServer(std::string reply = {}) : reply_(std::move(reply))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~RawServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int connections() const { return connections_; }
+    std::string received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    // Waits until the reply has been sent and the client's system has taken all of it in.
+    bool wait_replied(std::chrono::seconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(mutex_);
+        return replied_changed_.wait_for(lock, timeout, [this] { return replied_; });
+    }
+
+private:
+    void run()
+    {
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+        std::vector<std::string> heads{""};  // what each connection sent, until its reply is sent
+        std::vector<bool> answered{false};
+        int unacknowledged = -1;  // the connection whose reply the client has yet to take in
+        while (!stop_) {
+            if (::poll(fds.data(), fds.size(), 10) < 0) continue;
+            if (unacknowledged >= 0) {
+                int left = 0;
+                if (::ioctl(unacknowledged, SIOCOUTQ, &left) == 0 && left == 0) {
+                    unacknowledged = -1;
+                    std::lock_guard lock(mutex_);
+                    replied_ = true;
+                    replied_changed_.notify_all();
+                }
+            }
+            if (fds[0].revents & POLLIN) {
+                const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    ++connections_;
+                    fds.push_back({fd, POLLIN, 0});
+                    heads.emplace_back();
+                    answered.push_back(false);
+                }
+            }
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char chunk[4096];
+                const ssize_t n = ::recv(fds[i].fd, chunk, sizeof chunk, 0);
+                if (n <= 0) {
+                    ::close(fds[i].fd);
+                    fds[i].fd = -1;
+                    continue;
+                }
+                std::lock_guard lock(mutex_);
+                received_.append(chunk, static_cast<std::size_t>(n));
+                if (!answered[i]) heads[i].append(chunk, static_cast<std::size_t>(n));
+                if (!reply_.empty() && !answered[i] && heads[i].find("\r\n\r\n") != std::string::npos) {
+                    answered[i] = true;
+                    if (::send(fds[i].fd, reply_.data(), reply_.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply_.size()))
+                        unacknowledged = fds[i].fd;
+                }
+            }
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].fd >= 0) ::close(fds[i].fd);
+    }
+
+    std::string reply_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::condition_variable replied_changed_;
+    std::string received_;
+    bool replied_ = false;
+    std::thread thread_;
+};
+
+// The serial numbers of the completions the worker has handed over, seen where their texts are
+// prepared (on the worker itself for the small bodies here, right before it queues them for the
+// UI thread). Serial numbers start again with each worker.
+std::mutex handed_over_mutex;
+std::vector<std::uint64_t> handed_over_serials;
+void note_handed_over(const Completion& completion)
+{
+    std::lock_guard lock(handed_over_mutex);
+    handed_over_serials.push_back(completion.serial);
+}
+bool handed_over(std::uint64_t serial)
+{
+    std::lock_guard lock(handed_over_mutex);
+    return std::find(handed_over_serials.begin(), handed_over_serials.end(), serial) != handed_over_serials.end();
+}
+// Set while no transfer runs.
+void watch_handed_over()
+{
+    {
+        std::lock_guard lock(handed_over_mutex);
+        handed_over_serials.clear();
+    }
+    before_display_preparation = note_handed_over;
+}
+
 class SendRequest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,6 +189,7 @@ protected:
     void TearDown() override
     {
         test::stop_sending_backend(b);
+        before_display_preparation = nullptr;
         std::filesystem::remove_all(home);
     }
 
@@ -58,6 +199,29 @@ protected:
     bool wait_done(int row)
     {
         return test::run_events_until([&] { return status(row) != static_cast<int>(RequestStatus::Running); });
+    }
+    // Waits until the worker has handed over the completion of transfer `serial` (however it
+    // ended), and until that completion has reached the UI thread: a send on tab `marker_row`,
+    // made after it, is handed over after it and completes after it. Needs watch_handed_over.
+    void settle(std::uint64_t serial, int marker_row)
+    {
+        ASSERT_NE(serial, 0u);
+        ASSERT_TRUE(test::run_events_until([&] { return handed_over(serial); }));
+        b.set_request_url(marker_row, QString::fromStdString(server.url("/marker")));
+        b.send_request(marker_row);
+        ASSERT_TRUE(wait_done(marker_row));
+        ASSERT_TRUE(role(marker_row, R::ResponseData).toString().startsWith("GET /marker"));
+    }
+    std::uint64_t serial_of(int row) { return state.tabs[static_cast<std::size_t>(row)].request->transfer_serial; }
+    // The number of dataChanged signals in `changed` that touch `row`.
+    static int changes_of(const QSignalSpy& changed, int row)
+    {
+        int count = 0;
+        for (const QList<QVariant>& signal : changed) {
+            const auto top = signal.at(0).value<QModelIndex>(), bottom = signal.at(1).value<QModelIndex>();
+            if (top.row() <= row && row <= bottom.row()) ++count;
+        }
+        return count;
     }
     void run_events_for(int ms)
     {
@@ -118,12 +282,15 @@ TEST_F(SendRequest, ErrorTextOfARefusedConnection)
 
 TEST_F(SendRequest, CancelThenSendAgain)
 {
+    watch_handed_over();
     server.route("/slow", test::CannedReply(200, {}, "late").delayed(1500));
+    b.open_request_tab();
     b.open_request_tab();
     b.set_request_url(0, QString::fromStdString(server.url("/slow")));
     b.cancel_request(0);  // not running: nothing happens
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
     b.send_request(0);
+    const std::uint64_t cancelled = serial_of(0);
     ASSERT_TRUE(server.wait_for_requests(1));
     QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
     b.cancel_request(0);
@@ -135,22 +302,29 @@ TEST_F(SendRequest, CancelThenSendAgain)
     ASSERT_TRUE(wait_done(0));
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Success));
     EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast HTTP/1.1\r\n"));
-    run_events_for(100);
-    EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast"));
+    // Whatever the cancelled transfer hands over, and whenever, it changes nothing.
+    changed.clear();
+    settle(cancelled, 1);
+    EXPECT_EQ(changes_of(changed, 0), 0);
+    EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Success));
+    EXPECT_TRUE(role(0, R::ResponseData).toString().startsWith("GET /fast HTTP/1.1\r\n"));
 }
 
 TEST_F(SendRequest, ClosingATabMidTransferAnnouncesNothing)
 {
+    watch_handed_over();
     server.route("/slow", test::CannedReply(200, {}, "late").delayed(300));
+    b.open_request_tab();
     b.open_request_tab();
     b.open_request_tab();
     b.set_request_url(0, QString::fromStdString(server.url("/slow")));
     b.send_request(0);
+    const std::uint64_t closed = serial_of(0);
     ASSERT_TRUE(server.wait_for_requests(1));
     b.close_request_tab(0);
     QSignalSpy changed(tabs_model(), &QAbstractItemModel::dataChanged);
-    run_events_for(500);
-    EXPECT_EQ(changed.count(), 0);
+    settle(closed, 1);
+    EXPECT_EQ(changes_of(changed, 0), 0);
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
 }
 
@@ -176,15 +350,21 @@ TEST_F(SendRequest, NoBackendObjectMeansNoCompletionAndNoError)
 // Cancelling keeps what had arrived on show; the next send starts afresh.
 TEST_F(SendRequest, CancelShowsTheBytesReceived)
 {
-    server.route("/trickle", test::CannedReply(200, {{"Content-Type", "text/plain"}}, "hello world").paused_after(5, 3000));
+    // The head and the first 5 of 11 bytes, and then nothing.
+    RawServer trickle("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n\r\nhello");
     b.open_request_tab();
-    b.set_request_url(0, QString::fromStdString(server.url("/trickle")));
+    b.open_request_tab();
+    b.set_request_url(0, QString::fromStdString(trickle.url("/trickle")));
     b.send_request(0);
-    ASSERT_TRUE(server.wait_for_requests(1));
-    run_events_for(300);  // "hello" reaches the client
+    // "hello" is in the client's hands. A transfer started after that completes in a pass of the
+    // worker over every running transfer, which takes in what has arrived.
+    ASSERT_TRUE(trickle.wait_replied());
+    b.set_request_url(1, QString::fromStdString(server.url("/marker")));
+    b.send_request(1);
+    ASSERT_TRUE(wait_done(1));
     b.cancel_request(0);
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Initial));
-    run_events_for(100);
+    ASSERT_TRUE(test::run_events_until([&] { return !role(0, R::ResponseData).toString().isEmpty(); }));
     EXPECT_EQ(role(0, R::ResponseData).toString(), QString("hello"));
     EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), QString());
     EXPECT_EQ(role(0, R::ResponseCode).toInt(), 0);
@@ -257,7 +437,13 @@ TEST_F(SendRequest, EscapedViewOfALargeBodyIsPreparedInTheBackground)
     changed.clear();
     b.set_request_show_escaped_unicode(0, true);
     b.set_request_show_escaped_unicode(0, false);
-    run_events_for(200);
+    // The preparation the first switch started holds the texts it starts from until it has
+    // queued its result for the UI thread; a call queued after that runs after the result.
+    const std::shared_ptr<const ResponseDisplay>& shown = state.tabs[0].request->response.display;
+    ASSERT_TRUE(test::run_events_until([&] { return shown.use_count() == 1; }));
+    bool after_result = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { after_result = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(test::run_events_until([&] { return after_result; }));
     EXPECT_FALSE(role(0, R::ShowEscapedUnicode).toBool());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(role(0, R::ResponseData).toString(), QString::fromUtf8(R"({"a":"é","b":["é"]})"));
@@ -304,6 +490,52 @@ TEST_F(SendRequest, PreparingALargeBodyHoldsUpNoOtherTransfer)
     ASSERT_TRUE(wait_done(0));
     EXPECT_EQ(role(0, R::ResponseData).toString().size(), qsizetype{2} << 20);
     before_display_preparation = nullptr;
+}
+
+// A form with a file that cannot be sent (another machine's path, a folder, a named pipe), after
+// a field and a file that can, ends in Error naming it before anything is sent: no connection,
+// no byte reaches the server.
+TEST_F(SendRequest, FormWithAFileThatCannotBeSentSendsNothing)
+{
+    RawServer raw;
+    const std::filesystem::path good = home / "good.txt";
+    std::ofstream(good) << "good";
+    const std::string pipe_path = (home / "pipe.bin").string();
+    test::NamedPipe pipe(pipe_path);
+    ASSERT_TRUE(pipe.made());
+    const std::string elsewhere = (home / "elsewhere.bin").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {elsewhere, "File \"" + elsewhere + "\" specified in the body doesn't exist"},
+        {home.string(), "Unknown error"},
+        {pipe_path, "Unknown error"},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path);
+        b.close_all_request_tabs();
+        b.open_request_tab();
+        b.set_request_url(0, QString::fromStdString(raw.url("/upload")));
+        b.set_request_body_type(0, static_cast<int>(BodyType::Form));
+        for (int field = 0; field < 3; ++field) {
+            b.add_form_field(0);
+            b.update_form_field_key(0, field, QString("field%1").arg(field));
+        }
+        b.update_form_field_value(0, 0, "value");
+        b.update_form_field_is_file(0, 1, true);
+        b.append_form_field_file(0, 1, QString::fromStdString(good.string()));
+        b.update_form_field_is_file(0, 2, true);
+        b.append_form_field_file(0, 2, QString::fromStdString(good.string()));
+        b.append_form_field_file(0, 2, QString::fromStdString(path));
+        ASSERT_EQ(state.tabs[0].request->body.structured.size(), 3u);
+        EXPECT_TRUE(pipe.returns_without_writer([&] { b.send_request(0); }));
+        const bool done = wait_done(0);
+        // A reader held on the named pipe is let go (an open that finds none fails harmlessly).
+        if (const int fd = ::open(pipe_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
+        EXPECT_EQ(role(0, R::ResponseData).toString().toStdString(), text);
+    }
+    EXPECT_EQ(raw.connections(), 0);
+    EXPECT_EQ(raw.received(), "");
 }
 
 // A body file that is missing, or that is no regular file (a named pipe would hold the UI

@@ -195,22 +195,29 @@ TEST_F(Exchange, MultipartFormWithFiles)
     EXPECT_EQ(parts[1].second, binary);
 }
 
-TEST_F(Exchange, FormFileThatCannotBeReadFailsTheTransfer)
+// A form whose file cannot be read is never started (the build's tests hold the cases); once
+// the file is there, the same form is sent whole.
+TEST_F(Exchange, FormFileThatCannotBeReadIsNeverSent)
 {
-    test::LogCapture log;
+    const std::string path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-later.bin");
+    std::filesystem::remove(path);
     Request request = make_request(HttpMethod::Post, server.url("/echo"));
     request.body.type = BodyType::Form;
     FormField files;
     files.key.set("upload");
     files.is_file = true;
-    files.file_paths = {"/nonexistent/tarnwick.bin"};
+    files.file_paths = {path};
     request.body.structured = {files};
+    const TransferBuild build = build_transfer(request, nullptr, {});
+    EXPECT_EQ(build.transfer, nullptr);
+    EXPECT_EQ(build.error, "File \"" + path + "\" specified in the body doesn't exist");
+
+    EXPECT_EQ(temp_file("later.bin", "now here"), path);
     const Completion completion = harness.send(request);
-    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to send file: E_READ_ERROR"));
-    EXPECT_EQ(completion.status, RequestStatus::Error);
-    EXPECT_EQ(completion.body.view(), unknown_transfer_error_text);
-    EXPECT_TRUE(
-        log.contains(logging::Level::Debug, "Request finished with unhandled non OK result. Result: E_READ_ERROR"));
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(last_received().body.find("\r\n\r\nnow here\r\n--"), std::string::npos) << last_received().body;
+    std::filesystem::remove(path);
 }
 
 TEST_F(Exchange, UrlencodedBodyJoinsByPosition)
@@ -316,30 +323,42 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
     EXPECT_EQ(server.requests().size(), before + 31u);
 }
 
+// Only http and https are sent: another scheme, in the URL or in a redirect, is refused by name.
+// An http URL whose server answers without a status line (another kind of service, or an
+// HTTP/0.9 reply) is no matter of the scheme, and says so.
 TEST_F(Exchange, OnlyHttpAndHttpsAreSent)
 {
     const std::string port = std::to_string(server.port());
     server.route("/to-ftp", CannedReply(302, {{"Location", "ftp://127.0.0.1:" + port + "/file"}}));
     server.route("/to-file", CannedReply(302, {{"Location", "file:///etc/passwd"}}));
-    const std::pair<std::string, const char*> cases[] = {
-        {"file:///etc/passwd", "file"},
+    server.route("/hello", CannedReply().raw_then_close("hello\n"));
+    server.route("/old-style", CannedReply().raw_then_close("<html><body>An HTTP/0.9 page</body></html>\r\n"));
+    server.route("/to-hello", CannedReply(302, {{"Location", "/hello"}}));
+    const std::string not_http = "The server's reply is not HTTP";
+    const std::pair<std::string, std::string> cases[] = {
+        {"file:///etc/passwd", "Unsupported protocol: file"},
         // This one would write a whole HTTP request to the server's port.
-        {"gopher://127.0.0.1:" + port + "/_GET%20/echo%20HTTP/1.1%0d%0aHost:%20h%0d%0a%0d%0a", "gopher"},
-        {"dict://127.0.0.1:" + port + "/d:word", "dict"},
-        {"ftp://127.0.0.1:" + port + "/file", "ftp"},
-        {"nosuch://127.0.0.1/", "nosuch"},
-        {server.url("/to-ftp"), "ftp"},
-        {server.url("/to-file"), "file"},
+        {"gopher://127.0.0.1:" + port + "/_GET%20/echo%20HTTP/1.1%0d%0aHost:%20h%0d%0a%0d%0a", "Unsupported protocol: gopher"},
+        {"dict://127.0.0.1:" + port + "/d:word", "Unsupported protocol: dict"},
+        {"ftp://127.0.0.1:" + port + "/file", "Unsupported protocol: ftp"},
+        {"nosuch://127.0.0.1/", "Unsupported protocol: nosuch"},
+        {server.url("/to-ftp"), "Unsupported protocol: ftp"},
+        {server.url("/to-file"), "Unsupported protocol: file"},
+        {server.url("/hello"), not_http},
+        {server.url("/old-style"), not_http},
+        {server.url("/to-hello"), not_http},
+        {"HTTP://127.0.0.1:" + port + "/hello", not_http},
     };
-    for (const auto& [url, scheme] : cases) {
+    for (const auto& [url, text] : cases) {
         // The timeout only ends what would otherwise wait for a reply that never comes.
         const Completion completion = harness.send(make_request(HttpMethod::Get, url), {5000, true});
         EXPECT_EQ(completion.status, RequestStatus::Error) << url;
-        EXPECT_EQ(completion.body.view(), std::string("Unsupported protocol: ") + scheme) << url;
+        EXPECT_EQ(completion.result, CURLE_UNSUPPORTED_PROTOCOL) << url;
+        EXPECT_EQ(completion.body.view(), text) << url;
     }
     std::vector<std::string> targets;
     for (const test::ReceivedRequest& received : server.requests()) targets.push_back(received.target);
-    EXPECT_EQ(targets, (std::vector<std::string>{"/to-ftp", "/to-file"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{"/to-ftp", "/to-file", "/hello", "/old-style", "/to-hello", "/hello", "/hello"}));
 }
 
 TEST_F(Exchange, CredentialsStayWithTheirOrigin)

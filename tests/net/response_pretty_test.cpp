@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -25,10 +30,26 @@ std::optional<std::string> pretty(std::string_view text)
     return out;
 }
 
-// Python's own pretty-printer, as a reference for documents that suit it: one run for all of
-// them, each result followed by a line holding a zero byte. Empty when python3 is missing.
-std::vector<std::string> python_pretty(const std::vector<std::string>& documents)
+// Whether an executable of that name is on the PATH.
+bool on_path(const std::string& name)
 {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "";
+    while (!folders.empty()) {
+        const std::size_t colon = std::min(folders.find(':'), folders.size());
+        const std::string folder(folders.substr(0, colon));
+        if (::access(((folder.empty() ? std::string(".") : folder) + "/" + name).c_str(), X_OK) == 0) return true;
+        folders.remove_prefix(std::min(colon + 1, folders.size()));
+    }
+    return false;
+}
+
+// Python's own pretty-printer, as a reference for documents that suit it: one run for all of
+// them, each result followed by a line holding a zero byte. Nothing when python3 is missing; a
+// failed run fails the test.
+std::optional<std::vector<std::string>> python_pretty(const std::vector<std::string>& documents)
+{
+    if (!on_path("python3")) return std::nullopt;
     const auto folder = std::filesystem::temp_directory_path() / ("tarnwick_pretty_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::string command = "PYTHONIOENCODING=utf-8 python3 -c 'import json,sys\n"
@@ -39,19 +60,25 @@ std::vector<std::string> python_pretty(const std::vector<std::string>& documents
         std::ofstream(path, std::ios::binary) << documents[i];
         command += " " + path.string();
     }
-    command += " 2>/dev/null";
+    const auto errors = folder / "errors.txt";
+    command += " 2>" + errors.string();
     std::string out;
+    int status = -1;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        if (::pclose(pipe) != 0) out.clear();
+        status = ::pclose(pipe);
     }
+    std::stringstream error_text;
+    error_text << std::ifstream(errors).rdbuf();
     std::filesystem::remove_all(folder);
     std::vector<std::string> results;
     const std::string separator("\n\0\n", 3);
     for (std::size_t at = 0, end; (end = out.find(separator, at)) != std::string::npos; at = end + 3)
         results.push_back(out.substr(at, end - at));
+    EXPECT_EQ(status, 0) << "python3 failed: " << error_text.str();
+    EXPECT_EQ(results.size(), documents.size()) << out;
     return results;
 }
 
@@ -139,8 +166,8 @@ TEST(PrettifyJson, MatchesPythonAndIsStable)
         ours.push_back(*printed);
     }
     const auto reference = python_pretty(documents);
-    if (reference.empty()) GTEST_SKIP() << "python3 is not available";
-    EXPECT_EQ(ours, reference);
+    if (!reference) GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(ours, *reference);
 }
 
 namespace {

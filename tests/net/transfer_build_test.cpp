@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "net/effective_auth.h"
 #include "net_test_util.h"
+#include "support/named_pipe.h"
 
 namespace tarnwick {
 namespace {
@@ -206,38 +209,87 @@ TEST(BuildHeaderLines, ContentTypeByBodyType)
     EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{"Content-Type: application/octet-stream"});
 }
 
-TEST(BuildTransfer, FileBodyFailures)
+FormField form_field(const std::string& key, const std::string& value, std::vector<std::string> files = {})
 {
-    test::LogCapture log;
-    Request request = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
-    request.body.type = BodyType::File;
-
-    request.body.binary_path = "/nonexistent/tarnwick-body.bin";
-    TransferBuild build = build_transfer(request, nullptr, {});
-    EXPECT_EQ(build.transfer, nullptr);
-    EXPECT_EQ(build.error, "File \"/nonexistent/tarnwick-body.bin\" specified in the body doesn't exist");
-
-    const std::string folder = std::filesystem::temp_directory_path();
-    request.body.binary_path = folder;
-    build = build_transfer(request, nullptr, {});
-    EXPECT_EQ(build.transfer, nullptr);
-    EXPECT_EQ(build.error, "Unknown error");
-    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to open \"" + folder + "\": EISDIR"));
+    FormField field;
+    field.key.set(key);
+    field.value.set(value);
+    field.is_file = !files.empty();
+    field.file_paths = std::move(files);
+    return field;
 }
 
-TEST(BuildTransfer, FileBodyWithoutPermission)
+// A file that cannot be sent, of a File body or of a Form body (after a field and a file that
+// can), ends the build with the same text before any transfer exists: nothing can reach the
+// server. A named pipe is refused without waiting for a writer.
+TEST(BuildTransfer, BodyFilesThatCannotBeSent)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const std::string path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-no-access.bin");
-    { std::FILE* f = std::fopen(path.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    Request request = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
-    request.body.type = BodyType::File;
-    request.body.binary_path = path;
-    const TransferBuild build = build_transfer(request, nullptr, {});
-    std::filesystem::remove(path);
-    EXPECT_EQ(build.transfer, nullptr);
-    EXPECT_EQ(build.error, "Tarnwick lacks the permissions to access \"" + path + "\"");
+    test::LogCapture log;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const std::string folder = temp;
+    const std::string good = temp / (std::to_string(::getpid()) + "-good.txt");
+    { std::FILE* f = std::fopen(good.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("good", f); std::fclose(f); }
+    const std::string pipe_path = temp / (std::to_string(::getpid()) + "-pipe.bin");
+    test::NamedPipe pipe(pipe_path);
+    ASSERT_TRUE(pipe.made());
+    const std::string locked = temp / (std::to_string(::getpid()) + "-no-access.bin");
+    { std::FILE* f = std::fopen(locked.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+
+    struct Case {
+        std::string path, text, logged;
+    };
+    std::vector<Case> cases = {
+        {"/nonexistent/tarnwick-body.bin", "File \"/nonexistent/tarnwick-body.bin\" specified in the body doesn't exist", ""},
+        {folder, "Unknown error", "Failed to open \"" + folder + "\": EISDIR"},
+        {pipe_path, "Unknown error", "Failed to open \"" + pipe_path + "\": not a regular file"},
+    };
+    // Root reads every file; the permission text by itself is in BodyFileFailureText.
+    if (::geteuid() != 0) cases.push_back({locked, "Tarnwick lacks the permissions to access \"" + locked + "\"", ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Request file = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
+        file.body.type = BodyType::File;
+        file.body.binary_path = c.path;
+        Request form = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
+        form.body.type = BodyType::Form;
+        form.body.structured = {form_field("text", "v"), form_field("first", "", {good}), form_field("second", "", {good, c.path})};
+        for (const Request* request : {&file, &form}) {
+            log.clear();
+            TransferBuild build;
+            EXPECT_TRUE(pipe.returns_without_writer([&] { build = build_transfer(*request, nullptr, {}); }));
+            EXPECT_EQ(build.transfer, nullptr);
+            EXPECT_EQ(build.error, c.text);
+            if (!c.logged.empty()) EXPECT_TRUE(log.contains(logging::Level::Error, c.logged));
+        }
+    }
+
+    // The files of a disabled field are not sent, and an empty path adds no part: neither stops
+    // the form.
+    Request form = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
+    form.body.type = BodyType::Form;
+    form.body.structured = {form_field("off", "", {"/nonexistent/tarnwick-body.bin"}), form_field("file", "", {good})};
+    form.body.structured[0].disabled = true;
+    form.body.structured[1].file_paths.insert(form.body.structured[1].file_paths.begin(), "");
+    const TransferBuild build = build_transfer(form, nullptr, {});
+    EXPECT_NE(build.transfer, nullptr) << build.error;
+    std::filesystem::remove(good);
+    std::filesystem::remove(locked);
+}
+
+// The text for a body file that cannot be opened, by the error of its open.
+TEST(BodyFileFailureText, ByErrno)
+{
+    test::LogCapture log;
+    const std::string path = "/somewhere/body.bin";
+    EXPECT_EQ(body_file_failure_text(ENOENT, path), "File \"/somewhere/body.bin\" specified in the body doesn't exist");
+    EXPECT_EQ(body_file_failure_text(EACCES, path), "Tarnwick lacks the permissions to access \"/somewhere/body.bin\"");
+    EXPECT_EQ(body_file_failure_text(EPERM, path), "Tarnwick lacks the permissions to access \"/somewhere/body.bin\"");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(body_file_failure_text(EIO, path), "Unknown error");
+    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to open \"/somewhere/body.bin\": EIO"));
+    EXPECT_EQ(body_file_failure_text(0, path), "Unknown error");
+    EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to open \"/somewhere/body.bin\": not a regular file"));
 }
 
 TEST(BuildTransfer, NegativeTimeoutIsNoTimeout)
