@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
 import "Drawn.js" as Drawn
+import Tarnwick.Models
 
 // The response area of a request tab, in the real window against the real backend and a
 // loopback server: its pages, status line, response tabs, check boxes and headers table.
@@ -193,13 +194,13 @@ TestCase {
         tryVerify(() => find("prettyView")._lineCount > 3)
 
         mouseClick(find("responseTabRaw"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 1)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Body)
         compare(underlined(), ["Raw"])
         compare(find("responseBodyPages").currentIndex, 1)
         verify(find("wrapLinesCheckBox").visible)
 
         mouseClick(find("responseTabHeaders"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 2)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Headers)
         compare(underlined(), ["Headers"])
         compare(find("responseBodyPages").currentIndex, 2)
         verify(!find("wrapLinesCheckBox").visible)
@@ -218,7 +219,7 @@ TestCase {
 
         // Headers, then a response with pretty text opens on its Headers page.
         mouseClick(find("responseTabHeaders"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 2)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Headers)
         compare(underlined(), ["Headers"])
         sendAndWait("/json")
         compare(underlined(), ["Headers"])
@@ -227,7 +228,7 @@ TestCase {
         // "Raw" on a pretty response stores 1; a later response without pretty text shows
         // its Raw page with the check boxes.
         mouseClick(find("responseTabRaw"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 1)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Body)
         sendAndWait("/text")
         compare(underlined(), ["Raw"])
         compare(find("responseBodyPages").currentIndex, 1)
@@ -235,7 +236,7 @@ TestCase {
 
         // "Raw" without pretty text stores 0.
         mouseClick(find("responseTabRaw"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 0)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Pretty)
         compare(find("responseBodyPages").currentIndex, 1)
     }
 
@@ -265,12 +266,12 @@ TestCase {
         compare(escaped.checked, false)
         tryVerify(() => find("prettyView")._rowRepeater.count > 1)
         mouseClick(escaped)
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), true)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ShowEscapedUnicode), true)
         tryCompare(escaped, "checked", true)
         tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text.indexOf("\\u00e9") >= 0)
         wait(500)  // not a double click
         mouseClick(escaped)
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), false)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ShowEscapedUnicode), false)
         tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text.indexOf("café") >= 0)
     }
 
@@ -308,7 +309,7 @@ TestCase {
         // The long value's row expands on a press and shrinks when the table widens.
         let longRow = -1
         for (let r = 0; r < table.rows; ++r)
-            if (table.model.data(table.model.index(r, 0), 0) === "x-long")
+            if (table.model.data(table.model.index(r, 0), ResponseHeaderRole.Key) === "x-long")
                 longRow = r
         verify(longRow >= 0)
         const cell = table.itemAtCell(Qt.point(1, longRow))
@@ -389,7 +390,7 @@ TestCase {
         waitForRendering(table)
         let longRow = -1
         for (let r = 0; r < table.rows; ++r)
-            if (table.model.data(table.model.index(r, 0), 0) === "x-long")
+            if (table.model.data(table.model.index(r, 0), ResponseHeaderRole.Key) === "x-long")
                 longRow = r
         const cell = table.itemAtCell(Qt.point(1, longRow))
         const text = findChild(cell, "headerValue")

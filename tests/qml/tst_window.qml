@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
+import Tarnwick.Models
 
 // The main window as a user meets it: created from qrc:///main.qml with the real backend,
 // then driven through its top bar and dialogs.
@@ -241,7 +242,7 @@ TestCase {
     function workspaceNames() {
         const model = backend.workspaces
         const names = []
-        for (let r = 0; r < model.rowCount(); ++r) names.push(model.data(model.index(r, 0), 0))
+        for (let r = 0; r < model.rowCount(); ++r) names.push(model.data(model.index(r, 0), WorkspaceRole.Name))
         return names
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:///"
+import Tarnwick.Models
 
 // Screenshots of the request editor in both themes: each of its four pages (a header under an
 // override warning, a JSON body, Basic authorization), a multipart form with files, and the
@@ -53,7 +54,7 @@ TestCase {
     function rowNamed(model, name, parent) {
         for (let r = 0; r < model.rowCount(parent); ++r) {
             const index = model.index(r, 0, parent)
-            if (model.data(index, 0) === name)
+            if (model.data(index, TreeRole.Name) === name)
                 return index
         }
         return null
