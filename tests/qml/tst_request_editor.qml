@@ -478,8 +478,8 @@ WindowTestCase {
         compare(table.height, Math.min(data.rows * 39 + 1, data.cap))
         const shownRows = Math.min(data.rows, Math.floor((data.cap - 1) / 39))
         for (let r = 0; r < shownRows; ++r) {
+            tryVerify(() => rowItem(r) !== null, 5000, "row " + r + " not made")
             const item = rowItem(r)
-            verify(item, "row " + r + " not made")
             verify(wholeInRequestArea(item), "row " + r + " not wholly drawn")
         }
         const add = child(data.button ?? "addNewButton", owner)

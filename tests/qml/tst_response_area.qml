@@ -312,8 +312,8 @@ TestCase {
             if (table.model.data(table.model.index(r, 0), ResponseHeaderRole.Key) === "x-long")
                 longRow = r
         verify(longRow >= 0)
+        tryVerify(() => table.itemAtCell(Qt.point(1, longRow)) !== null, 5000, "the long value's cell is made")
         const cell = table.itemAtCell(Qt.point(1, longRow))
-        verify(cell)
         mousePress(cell, 20, 10)
         mouseRelease(cell, 20, 10)
         compare(table.expandedValueRow, longRow)
@@ -392,6 +392,7 @@ TestCase {
         for (let r = 0; r < table.rows; ++r)
             if (table.model.data(table.model.index(r, 0), ResponseHeaderRole.Key) === "x-long")
                 longRow = r
+        tryVerify(() => table.itemAtCell(Qt.point(1, longRow)) !== null, 5000, "the long value's cell is made")
         const cell = table.itemAtCell(Qt.point(1, longRow))
         const text = findChild(cell, "headerValue")
         verify(text.lineCount > 1)

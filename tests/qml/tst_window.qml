@@ -267,7 +267,7 @@ TestCase {
         mouseClick(selector)
         tryCompare(selector.popup, "opened", true)
         const list = findChild(selector.popup.contentItem, "comboList")
-        waitForRendering(list)
+        tryVerify(() => list.itemAtIndex(1) !== null, 5000, "the second row is made")
         mouseClick(list.itemAtIndex(1))
         compare(backend.current_workspace_index, 1)
         compare(selector.displayText, "Team")
@@ -315,6 +315,7 @@ TestCase {
         tryCompare(selector.popup, "opened", true)
         const header = findChild(selector.popup.contentItem, "stickyHeaderRow")
         const list = findChild(selector.popup.contentItem, "comboList")
+        tryVerify(() => list.itemAtIndex(2) !== null, 5000, "the last row is made")
         waitForRendering(list)
         const column = header.parent
         let line = null
