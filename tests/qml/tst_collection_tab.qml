@@ -150,19 +150,4 @@ TestCase {
         tryVerify(() => find("requestTab") !== null)
         compare(find("requestTab").wrapResponseLines, false)
     }
-
-    // Pictures in both themes, saved when TARNWICK_SCREENSHOT_DIR is set.
-    function test_screenshots() {
-        openCollection("Payments API")
-        const combo = find("authTypeCombo")
-        combo.forceActiveFocus()
-        keyClick(Qt.Key_Down)
-        for (const dark of [false, true]) {
-            Theme.isDark = dark
-            wait(300)
-            waitForRendering(window.contentItem, 500)
-            screenshots.save(window, "collection-tab-" + (dark ? "dark" : "light") + ".png")
-        }
-        Theme.isDark = false
-    }
 }

@@ -713,31 +713,4 @@ SideBarTestCase {
         compare(win.toast.message, "")
         waitRows(["0 New Collection"])
     }
-
-    // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
-    function test_screenshots() {
-        makeTree()
-        expandAll()
-        clickRow("List")
-        hoverRow("Admin")
-        for (const dark of [true, false]) {
-            Theme.isDark = dark
-            screenshot("sidebar_collections_" + (dark ? "dark" : "light") + ".png")
-        }
-        clickRow("API", Qt.RightButton)
-        tryVerify(() => menuEntry("Delete") !== null)
-        screenshot("sidebar_collection_menu_light.png")
-        chooseMenuEntry("Delete")
-        mustShow("deleteDialogConfirm")
-        screenshot("sidebar_delete_dialog_light.png")
-        clickCentre(shown("deleteDialogCancel"))
-        waitNoPopup()
-        Theme.isDark = true
-        const drag = startDrag("List")
-        moveDragTo(drag, row("Empty"), 80, 10)
-        screenshot("sidebar_drag_dark.png")
-        keyClick(Qt.Key_Escape)
-        mouseRelease(win.contentItem, drag.at.x, drag.at.y)
-        Theme.isDark = backend.get_theme() === 1
-    }
 }

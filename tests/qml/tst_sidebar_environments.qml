@@ -440,28 +440,4 @@ SideBarTestCase {
         tryVerify(() => menuEntry("No Environment (Current)") !== null)
         compare(menuTexts(), ["No Environment (Current)"])
     }
-
-    // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
-    function test_z_screenshots() {
-        for (const dark of [true, false]) {
-            Theme.isDark = dark
-            screenshot("sidebar_environments_empty_" + (dark ? "dark" : "light") + ".png")
-        }
-        makeEnvironments(["Development", "Production: EU"])
-        clickCentre(envRow("Development"))
-        tryCompare(mustShow("environmentTitle"), "text", "Development")
-        addVariable()
-        addVariable()
-        editCell(1, 0, "host")
-        editCell(2, 0, "api.example.org")
-        editCell(1, 1, "token")
-        editCell(2, 1, "secret")
-        clickCentre(cell(0, 1))
-        mouseMove(envRow("Production: EU"), 30, 10)
-        for (const dark of [true, false]) {
-            Theme.isDark = dark
-            screenshot("sidebar_environments_" + (dark ? "dark" : "light") + ".png")
-        }
-        Theme.isDark = backend.get_theme() === 1
-    }
 }

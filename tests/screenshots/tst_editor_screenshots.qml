@@ -98,6 +98,27 @@ TestCase {
             backend.delete_environment(0)
     }
 
+    // A collection tab on its Authorization page, with the type chosen by the keyboard.
+    function test_collection_tab() {
+        for (const dark of [false, true]) {
+            backend.set_theme(dark ? 1 : 0)
+            openMain()
+            backend.close_all_request_tabs()
+            backend.create_collection(backend.collections.index(-1, 0), "Payments API")
+            area.tabbar.currentIndex = backend.open_collection_tab(rowNamed(backend.collections, "Payments API"))
+            tryVerify(() => findChild(area, "authTypeCombo") !== null)
+            const combo = child("authTypeCombo")
+            combo.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            shoot("collection-tab-" + (dark ? "dark" : "light") + ".png")
+            backend.close_all_request_tabs()
+            backend.delete_collection(rowNamed(backend.collections, "Payments API"))
+            window.destroy()
+            window = null
+            wait(0)
+        }
+    }
+
     function test_editor() {
         for (const dark of [false, true]) {
             backend.set_theme(dark ? 1 : 0)
