@@ -449,6 +449,9 @@ int main(int argc, char** argv)
         std::printf("longest UI-thread stall over all steps: %.1f ms, of which the UI thread itself was busy at most "
                     "%.1f ms (goal: at most 16 ms) %s\n",
                     worst, worst_busy, worst <= 16.0 ? "PASS" : worst_busy <= 16.0 ? "OVER, WAITING ONLY" : "OVER");
+        // A stall spent only waiting (for the render thread, or for a processor on a loaded
+        // machine) is shown, but only the UI thread's own work over the goal fails the run.
+        if (worst_busy > 16.0) exit_code = 1;
 
         engine.reset();
         shut_down_backend();

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Fails when a QML or JavaScript file of the user interface reads a model role by a bare
-number (the role argument of data(…) or tabRole(…) is a numeric literal) or compares a kind
-(a name ending in Type, Kind, Status, Tab, Page or AddTo) with a numeric literal. The roles and
-kinds have names in Tarnwick.Models; a number there would shift its meaning silently when a
-role or kind is inserted.
+"""Fails when a QML or JavaScript file of the user interface or of its tests reads a model role
+by a bare number (the role argument of data(…), role(…) or tabRole(…) is a numeric literal) or
+compares a kind (a name ending in Type, Kind, Status, Tab, Page or AddTo) with a numeric
+literal. The roles and kinds have names in Tarnwick.Models; a number there would shift its
+meaning silently when a role or kind is inserted. A folder without any such file fails too: a
+check that reads nothing passes whatever it is given.
 
-Usage: check_qml_names.py QML_DIR"""
+Usage: check_qml_names.py DIR..."""
 import pathlib
 import re
 import sys
 
-ROLE_CALL = re.compile(r"\b(data|tabRole)\s*\(")
+ROLE_CALL = re.compile(r"\b(data|role|tabRole)\s*\(")
 NUMBER = r"-?\d+(?:\.\d+)?"
 KIND = r"[A-Za-z_][\w.]*(?:Type|type|Kind|kind|Status|status|Tab|_tab|Page|AddTo|add_to)"
 KIND_COMPARE = re.compile(rf"\b{KIND}\s*[!=]==?\s*{NUMBER}\b|(?<![\w.]){NUMBER}\s*[!=]==?\s*{KIND}\b")
@@ -70,16 +71,25 @@ def problems(path):
         if len(args) >= 2 and re.fullmatch(rf"\s*{NUMBER}\s*", args[1]):
             yield line_of(match.start()), f"role read by number in {match.group(1)}(…, {args[1].strip()})"
     for match in KIND_COMPARE.finditer(text):
+        if re.match(r"\s*xhr\.status\b|.*[!=]==?\s*xhr\.status\b", match.group(0)):
+            continue  # an XMLHttpRequest's status is an HTTP status, not a kind
         yield line_of(match.start()), f"kind compared with a number: {match.group(0)}"
 
 
 def main():
-    root = pathlib.Path(sys.argv[1])
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
     found = 0
-    for path in sorted(list(root.rglob("*.qml")) + list(root.rglob("*.js"))):
-        for line, what in problems(path):
-            print(f"{path}:{line}: {what}; use the names of Tarnwick.Models")
+    for root in map(pathlib.Path, sys.argv[1:]):
+        paths = sorted(list(root.rglob("*.qml")) + list(root.rglob("*.js")))
+        if not paths:
+            print(f"{root}: no QML or JavaScript file to check")
             found += 1
+        for path in paths:
+            for line, what in problems(path):
+                print(f"{path}:{line}: {what}; use the names of Tarnwick.Models")
+                found += 1
     return 1 if found else 0
 
 

@@ -133,9 +133,4 @@ TestCase {
         xhr.send()
         return xhr.status === 200 || xhr.status === 0 ? xhr.responseText : ""
     }
-
-    function screenshot(name) {
-        waitForRendering(win.contentItem)
-        screenshots.save(win, name)
-    }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import Tarnwick.Models
 
 // A test case that drives the real window: it creates qrc:///main.qml against the real
 // backend, makes it 1280 by 800 and active, and starts every test with no tab and no pop-up.
@@ -67,11 +68,11 @@ TestCase {
         wait(20)
     }
     function tab(row) { return bar.itemAtIndex(row) }
-    function role(row, number) { return backend.tabs.data(backend.tabs.index(row, 0), number) }
+    function role(row, name) { return backend.tabs.data(backend.tabs.index(row, 0), name) }
     function names() {
         const all = []
         for (let row = 0; row < backend.tabs.rowCount(); ++row)
-            all.push(role(row, 0))
+            all.push(role(row, TabRole.Name))
         return all
     }
     function menuItem(menu, text) {

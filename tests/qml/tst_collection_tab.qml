@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtCore
 import QtTest
 import "qrc:///"
+import Tarnwick.Models
 
 // A collection tab in the real window: its header follows renames, its authorization is
 // stored at once without marking the tab, closing never asks, and deleting the collection
@@ -69,7 +70,7 @@ TestCase {
     function collectionIndex(name) {
         for (let r = 0; r < backend.collections.rowCount(); ++r) {
             const index = backend.collections.index(r, 0)
-            if (backend.collections.data(index, 0) === name)
+            if (backend.collections.data(index, TreeRole.Name) === name)
                 return index
         }
         return null
@@ -105,7 +106,7 @@ TestCase {
         // Through the side bar's rename of the collection.
         backend.rename_collection(collectionIndex("beta"), "Gamma")
         compare(find("collectionName").text, "Gamma")
-        compare(tabRole(row, 3), false)
+        compare(tabRole(row, TabRole.IsModified), false)
     }
 
     function test_basic_authorization_is_stored_at_once() {
@@ -114,13 +115,13 @@ TestCase {
         verify(combo)
         combo.forceActiveFocus()
         keyClick(Qt.Key_Down)
-        compare(tabRole(row, 22), 1, "Basic")
+        compare(tabRole(row, TabRole.AuthType), AuthType.Basic)
         const user = find("usernameField")
         tryVerify(() => user !== null && user.visible)
         mouseClick(user)
         keyClick(Qt.Key_M); keyClick(Qt.Key_E)
-        compare(tabRole(row, 23), "me")
-        compare(tabRole(row, 3), false, "the tab stays unmodified")
+        compare(tabRole(row, TabRole.AuthBasicUsername), "me")
+        compare(tabRole(row, TabRole.IsModified), false, "the tab stays unmodified")
         tryVerify(() => /"Secured"/.test(collectionsFile()) && /"me"/.test(collectionsFile()))
 
         // Closing never asks.
@@ -136,7 +137,7 @@ TestCase {
         compare(backend.tabs.rowCount(), 2)
         backend.delete_collection(collectionIndex("Doomed"))
         compare(backend.tabs.rowCount(), 1)
-        compare(tabRole(0, 30), 0)
+        compare(tabRole(0, TabRole.TabTypeRole), TabKind.Request)
         tryVerify(() => find("requestTab") !== null)
     }
 
@@ -148,20 +149,5 @@ TestCase {
         window.mainArea.tabbar.currentIndex = 0
         tryVerify(() => find("requestTab") !== null)
         compare(find("requestTab").wrapResponseLines, false)
-    }
-
-    // Pictures in both themes, saved when TARNWICK_SCREENSHOT_DIR is set.
-    function test_screenshots() {
-        openCollection("Payments API")
-        const combo = find("authTypeCombo")
-        combo.forceActiveFocus()
-        keyClick(Qt.Key_Down)
-        for (const dark of [false, true]) {
-            Theme.isDark = dark
-            wait(300)
-            waitForRendering(window.contentItem, 500)
-            screenshots.save(window, "collection-tab-" + (dark ? "dark" : "light") + ".png")
-        }
-        Theme.isDark = false
     }
 }

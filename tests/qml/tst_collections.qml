@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import Tarnwick.Models
 
 // The collections tree as the side bar meets it: a TreeView over backend.collections, fully
 // expanded, while collections and requests are created, renamed, duplicated, deleted, dropped,
@@ -43,18 +44,18 @@ TestCase {
         for (const row of path) index = tree.index(row, 0, index)
         return index
     }
-    function nameAt(path) { return tree.data(at(path), 0) }
+    function nameAt(path) { return tree.data(at(path), TreeRole.Name) }
     function namesUnder(path) {
         const parent = at(path)
         const names = []
         for (let row = 0; row < tree.rowCount(parent); ++row) {
             const index = tree.index(row, 0, parent)
-            names.push(tree.data(index, 3) ? "(empty)" : tree.data(index, 0))
+            names.push(tree.data(index, TreeRole.IsEmpty) ? "(empty)" : tree.data(index, TreeRole.Name))
         }
         return names
     }
-    function tabName(row) { return tabs.data(tabs.index(row, 0), 0) }
-    function tabModified(row) { return tabs.data(tabs.index(row, 0), 3) }
+    function tabName(row) { return tabs.data(tabs.index(row, 0), TabRole.Name) }
+    function tabModified(row) { return tabs.data(tabs.index(row, 0), TabRole.IsModified) }
     function expandAll() {
         treeView.expandRecursively()
         treeView.forceLayout()
@@ -82,8 +83,8 @@ TestCase {
         backend.create_collection_request(at([0]))
         compare(namesUnder([0]), ["Users", "Untitled"])
         compare(namesUnder([0, 0]), ["Admin", "Untitled"])
-        compare(tree.data(at([0, 1]), 2), "GET")
-        compare(tree.data(at([0, 1]), 1), true)
+        compare(tree.data(at([0, 1]), TreeRole.RequestMethod), "GET")
+        compare(tree.data(at([0, 1]), TreeRole.IsRequest), true)
         expandAll()
 
         backend.rename_collection(at([0, 0]), "People")
@@ -198,14 +199,14 @@ TestCase {
         compare(tabModified(0), true)
         compare(backend.save_request_tab(0), true)
         compare(tabModified(0), false)
-        compare(tree.data(at([0, 0]), 2), "POST")
+        compare(tree.data(at([0, 0]), TreeRole.RequestMethod), "POST")
         compare(savedRoots()[0].requests[0].method, "POST")
 
         // Reopened after closing: the same request, its query rebuilt, no changes.
         backend.close_request_tab(0)
         const row = backend.open_collection_request_tab(at([0, 0]))
         compare(tabName(row), "Users")
-        compare(tabs.data(tabs.index(row, 0), 2), "https://example.test/users?page=2")
+        compare(tabs.data(tabs.index(row, 0), TabRole.Url), "https://example.test/users?page=2")
         compare(tabModified(row), false)
     }
 }

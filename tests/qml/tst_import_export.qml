@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import Tarnwick.Models
 
 // Importing and exporting through the backend's slots with the locations a file dialog gives
 // ("#" as "%23", "%" as "%25", a blank as it is): one result signal per call (an export's before
@@ -76,22 +77,22 @@ TestCase {
         compare(tree.rowCount(), before + 3)
         importedRow = before
         const root = tree.index(before, 0)
-        compare(tree.data(root, 0), "Imported")
+        compare(tree.data(root, TreeRole.Name), "Imported")
         compare(tree.rowCount(root), 2)
-        compare(tree.data(tree.index(0, 0, root), 0), "Folder")
-        compare(tree.data(tree.index(0, 0, root), 1), false)
+        compare(tree.data(tree.index(0, 0, root), TreeRole.Name), "Folder")
+        compare(tree.data(tree.index(0, 0, root), TreeRole.IsRequest), false)
         const request = tree.index(1, 0, root)
-        compare(tree.data(request, 0), "Get")
-        compare(tree.data(request, 1), true)
-        compare(tree.data(request, 2), "GET")
+        compare(tree.data(request, TreeRole.Name), "Get")
+        compare(tree.data(request, TreeRole.IsRequest), true)
+        compare(tree.data(request, TreeRole.RequestMethod), "GET")
 
         // The request opens with what the file gave it.
         const row = backend.open_collection_request_tab(request)
         const tabs = backend.tabs
-        compare(tabs.data(tabs.index(row, 0), 0), "Get")
-        compare(tabs.data(tabs.index(row, 0), 1), "GET")
-        compare(tabs.data(tabs.index(row, 0), 2), "http://h/u/:id?q=1")
-        const pathParams = tabs.data(tabs.index(row, 0), 6)
+        compare(tabs.data(tabs.index(row, 0), TabRole.Name), "Get")
+        compare(tabs.data(tabs.index(row, 0), TabRole.Method), "GET")
+        compare(tabs.data(tabs.index(row, 0), TabRole.Url), "http://h/u/:id?q=1")
+        const pathParams = tabs.data(tabs.index(row, 0), TabRole.PathParams)
         compare(pathParams.rowCount(), 1)
         backend.close_request_tab(row)
     }

@@ -144,9 +144,8 @@ Item {
             mouseClick(search)
             tryCompare(search.popup, "opened", true)
             const list = search.popup.contentItem
-            waitForRendering(list)
+            tryVerify(() => list.itemAtIndex(1) !== null, 5000, "the second row is made")
             const row = list.itemAtIndex(1)
-            verify(row)
             mouseClick(row)
             compare(search.text, "Host")
             compare(chosenSpy.count, 1)

@@ -21,10 +21,10 @@ WindowTestCase {
         compare(bar.currentIndex, count - 1)
         waitForRendering(window.contentItem)
     }
-    function letter(row) { return String.fromCharCode(65 + role(row, 7)) }
+    function letter(row) { return String.fromCharCode(65 + role(row, TabRole.ActiveOptionsTab)) }
     function modify(row) {
         backend.set_request_url(row, "http://example.invalid/" + row)
-        verify(role(row, 3))
+        verify(role(row, TabRole.IsModified))
     }
     function letters() {
         const all = []
@@ -261,7 +261,7 @@ WindowTestCase {
         backend.create_collection(backend.collections.index(-1, 0), name)
         for (let r = 0; r < backend.collections.rowCount(); ++r) {
             const index = backend.collections.index(r, 0)
-            if (backend.collections.data(index, 0) === name)
+            if (backend.collections.data(index, TreeRole.Name) === name)
                 return index
         }
         fail("collection not created")
@@ -282,7 +282,7 @@ WindowTestCase {
 
     function test_k_collection_and_environment_tabs() {
         const collection = newCollection()
-        const name = backend.collections.data(collection, 0)
+        const name = backend.collections.data(collection, TreeRole.Name)
         bar.currentIndex = backend.open_collection_tab(collection)
         backend.create_environment("Env <i>k</i>")
         const environmentRow = backend.environments.rowCount() - 1
@@ -317,7 +317,7 @@ WindowTestCase {
             child("renameField").text = kind + " renamed"
             keyClick(Qt.Key_Return)
             tryVerify(() => !dialog.visible)
-            compare(role(row, 0), kind + " renamed")
+            compare(role(row, TabRole.Name), kind + " renamed")
         }
 
         // Closing them never asks.
@@ -377,25 +377,25 @@ WindowTestCase {
         compare(save.requestIndex, loose)
         compare(child("saveToCollectionName").text, "Untitled")
         compare(bar.count, 2)
-        verify(role(stored, 3))
+        verify(role(stored, TabRole.IsModified))
         const saveButton = child("saveToCollectionSave")
         verify(saveButton.disabled)
 
         if (data.add) {
-            click(treeRow(save, backend.collections.data(target, 0)))
+            click(treeRow(save, backend.collections.data(target, TreeRole.Name)))
             verify(!saveButton.disabled)
             child("saveToCollectionName").text = "Kept"
             click(saveButton)
             tryVerify(() => !save.visible)
             compare(bar.count, 0)
             const requests = backend.collections.rowCount(target)
-            compare(backend.collections.data(backend.collections.index(requests - 1, 0, target), 0), "Kept")
+            compare(backend.collections.data(backend.collections.index(requests - 1, 0, target), TreeRole.Name), "Kept")
         } else {
             click(child("saveToCollectionCancel"))
             tryVerify(() => !save.visible)
             compare(bar.count, 1)
-            verify(role(0, 3))
-            compare(role(0, 0), "Untitled")
+            verify(role(0, TabRole.IsModified))
+            compare(role(0, TabRole.Name), "Untitled")
         }
         compare(unsaved.indices, [])
     }
@@ -404,7 +404,7 @@ WindowTestCase {
         // A stored request saves in place.
         const row = storedModifiedTab()
         keySequence(StandardKey.Save)
-        verify(!role(row, 3))
+        verify(!role(row, TabRole.IsModified))
         verify(!child("saveToCollectionDialog").opened)
 
         // A request of no collection asks for one; an empty name is refused.
@@ -415,7 +415,7 @@ WindowTestCase {
         tryVerify(() => save.opened)
         const name = child("saveToCollectionName")
         tryVerify(() => name.activeFocus)
-        click(treeRow(save, backend.collections.data(backend.collections.index(0, 0), 0)))
+        click(treeRow(save, backend.collections.data(backend.collections.index(0, 0), TreeRole.Name)))
         name.text = ""
         verify(child("saveToCollectionSave").disabled)
         name.forceActiveFocus()
@@ -423,7 +423,7 @@ WindowTestCase {
         verify(save.opened)
         keyClick(Qt.Key_Escape)
         tryVerify(() => !save.visible)
-        verify(role(row + 1, 3))
+        verify(role(row + 1, TabRole.IsModified))
         compare(bar.count, 2)
     }
 
@@ -461,7 +461,7 @@ WindowTestCase {
         click(child("saveToCollectionCancel"))
         tryVerify(() => !save.visible)
         compare(bar.count, 2)
-        verify(role(0, 3) && role(1, 3))
+        verify(role(0, TabRole.IsModified) && role(1, TabRole.IsModified))
         compare(unsaved.indices, [])
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQml
 import QtQml.Models
 import QtTest
+import Tarnwick.Models
 
 // Headers, body, form fields and authorization of a request tab, edited through the backend's
 // slots and read back through the tabs model and the request's table models.
@@ -134,7 +135,7 @@ TestCase {
         compare(tab().bodyForm.headerData(3, Qt.Horizontal, 0), "")
         backend.set_request_body_type(0, 5)
         // The text is not announced as it is typed (the editor holds it); read it afresh.
-        compare(backend.tabs.data(backend.tabs.index(0, 0), 18), "{\"a\": 1}")
+        compare(backend.tabs.data(backend.tabs.index(0, 0), TabRole.BodyText), "{\"a\": 1}")
         compare(tab().bodyBinaryPath, "/tmp/body.bin")
         compare(formRows.count, 1)
         compare(field(0).key, "k")

@@ -24,7 +24,7 @@ WindowTestCase {
         const labels = ["Parameters", "Body", "Authorization", "Headers"]
         const button = findAll(child("optionsBar"), (o) => o.text === labels[index] && o.hasOwnProperty("clicked"))[0]
         click(button)
-        compare(role(0, 7), index)
+        compare(role(0, TabRole.ActiveOptionsTab), index)
     }
     function typeText(text) {
         for (const c of text)
@@ -69,7 +69,7 @@ WindowTestCase {
         for (const c of "h:/a") {
             keyClick(c)
             typed += c
-            compare(role(0, 2), typed)
+            compare(role(0, TabRole.Url), typed)
         }
         compare(url.text, "h:/a")
     }
@@ -109,18 +109,18 @@ WindowTestCase {
         click(value)
         keyClick(Qt.Key_End)
         keyClick("8")
-        compare(tableRows(role(0, 6), [0, 1]), [["id", "78"]])
+        compare(tableRows(role(0, TabRole.PathParams), [0, 1]), [["id", "78"]])
     }
 
     function test_method_combo() {
         const combo = child("methodCombo")
         verify(Qt.colorEqual(combo.textColor, Theme.methodColors["GET"]))
         choose(combo, "POST")
-        compare(role(0, 1), "POST")
+        compare(role(0, TabRole.Method), "POST")
         compare(combo.currentText, "POST")
         verify(Qt.colorEqual(combo.textColor, Theme.methodColors["POST"]))
         choose(combo, "OPTIONS")
-        compare(role(0, 1), "OPTIONS")
+        compare(role(0, TabRole.Method), "OPTIONS")
         verify(Qt.colorEqual(combo.textColor, Theme.colors.text.info._default))
         // Another tab shows its own method.
         click(child("newTabButton"))
@@ -151,7 +151,7 @@ WindowTestCase {
         // Emptied while running: still "Cancel", and a click cancels.
         url.selectAll()
         keyClick(Qt.Key_Backspace)
-        compare(role(0, 2), "")
+        compare(role(0, TabRole.Url), "")
         compare(send.text, "Cancel")
         verify(!send.disabled)
         click(send)
@@ -187,7 +187,7 @@ WindowTestCase {
         mouseClick(bulk.textArea)
         keyClick(Qt.Key_End)
         typeText("\n//z:9")
-        compare(tableRows(role(0, 4), [0, 1, 2]), [["q", "1", false], ["z", "9", true]])
+        compare(tableRows(role(0, TabRole.QueryParams), [0, 1, 2]), [["q", "1", false], ["z", "9", true]])
         compare(bulk.text, "q:1\n//z:9")
 
         // "Add New" in bulk mode rebuilds the text.
@@ -260,7 +260,7 @@ WindowTestCase {
         const editor = child("bodyText", body)
         mouseClick(editor.textArea)
         typeText("{}")
-        compare(role(0, 18), "{}")
+        compare(role(0, TabRole.BodyText), "{}")
 
         // Control+Enter does nothing without a URL, then sends.
         const before = loopback.requestCount()
@@ -283,7 +283,7 @@ WindowTestCase {
         mouseClick(child("bodyText", body).textArea)
         keyClick(Qt.Key_End)
         typeText("!")
-        compare(role(0, 18), "{}!")
+        compare(role(0, TabRole.BodyText), "{}!")
     }
 
     function test_form_files_and_url_encoded() {
@@ -292,7 +292,7 @@ WindowTestCase {
         const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
         click(radio("multipart/form-data"))
         compare(role(0, TabRole.BodyType), BodyType.Form)
-        const form = role(0, 17)
+        const form = role(0, TabRole.BodyForm)
         const before = form.rowCount()
         click(child("addFieldButton", body))
         compare(form.rowCount(), before + 1)
@@ -303,7 +303,7 @@ WindowTestCase {
 
         const typeCombo = findAll(table, (o) => o.objectName === "formTypeCombo")[row]
         choose(typeCombo, "File")
-        compare(form.data(form.index(row, 0), 5), true)
+        compare(form.data(form.index(row, 0), FormFieldRole.IsFile), true)
         // Another request and back: the combo follows the stored kind.
         click(child("newTabButton"))
         click(tab(0))
@@ -332,7 +332,7 @@ WindowTestCase {
         dialog.fieldRow = row
         dialog.selectedFile = homeFile("x#1 y.json")
         dialog.accepted()
-        compare(form.data(form.index(row, 0), 2), ["/a/b.txt", "/x/d\\e.bin", homePath("x#1 y.json")])
+        compare(form.data(form.index(row, 0), FormFieldRole.FilePaths), ["/a/b.txt", "/x/d\\e.bin", homePath("x#1 y.json")])
         compare(chip.text, "3 files")
 
         // url-encoded keeps the rows, drops the two multipart columns and shows values on file rows.
@@ -340,7 +340,7 @@ WindowTestCase {
         compare(role(0, TabRole.BodyType), BodyType.X_WWW_Form_Urlencoded)
         compare(table.columns, 4)
         waitForRendering(window.contentItem)
-        compare(form.data(form.index(row, 0), 2).length, 3)
+        compare(form.data(form.index(row, 0), FormFieldRole.FilePaths).length, 3)
         compare(findAll(table, (o) => o.objectName === "fileCell").length, 0)
         verify(findAll(table, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Value").length >= row + 1)
         compare(findAll(table, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Auto").length, 0)
@@ -357,10 +357,10 @@ WindowTestCase {
         const dialog = child("bodyFileDialog", body)
         dialog.selectedFile = homeFile("b #2.bin")
         dialog.accepted()
-        compare(role(0, 19), homePath("b #2.bin"))
+        compare(role(0, TabRole.BodyBinaryPath), homePath("b #2.bin"))
         compare(path.text, homePath("b #2.bin"))
         click(child("bodyFileClear", body))
-        compare(role(0, 19), "")
+        compare(role(0, TabRole.BodyBinaryPath), "")
         compare(path.text, "No file selected")
     }
 
@@ -376,12 +376,12 @@ WindowTestCase {
         verify(child("basicSection", auth).visible)
         click(child("usernameField", auth))
         typeText("me")
-        compare(role(0, 23), "me")
+        compare(role(0, TabRole.AuthBasicUsername), "me")
         const password = child("passwordField", auth)
         compare(password.echoMode, TextInput.Password)
         click(password)
         typeText("{{secret}}")
-        compare(role(0, 24), "{{secret}}")
+        compare(role(0, TabRole.AuthBasicPassword), "{{secret}}")
         compare(password.variableRanges.length, 0)
 
         choose(combo, "Prefixed Token")
@@ -391,13 +391,13 @@ WindowTestCase {
         compare(findAll(token, (o) => o.text === "\"Bearer\" prefix will be used when no prefix is specified.").length, 1)
         click(child("tokenField", auth))
         typeText("t0")
-        compare(role(0, 25), "t0")
+        compare(role(0, TabRole.AuthBearerToken), "t0")
 
         choose(combo, "API Key")
         verify(child("apiKeySection", auth).visible)
         click(child("apiKeyKeyField", auth))
         typeText("k")
-        compare(role(0, 27), "k")
+        compare(role(0, TabRole.AuthApiKeyKey), "k")
         choose(child("apiKeyAddToCombo", auth), "Query Param")
         compare(role(0, TabRole.AuthApiKeyAddTo), ApiKeyAddTo.QueryParam)
         compare(role(0, TabRole.EffectiveAuthType), AuthType.ApiKey)
@@ -408,21 +408,21 @@ WindowTestCase {
     function test_header_key_cell() {
         showPage(3)
         const headers = page("headers")
-        const before = role(0, 5).rowCount()
+        const before = role(0, TabRole.Headers).rowCount()
         click(child("addNewButton", headers))
-        compare(role(0, 5).rowCount(), before + 1)
+        compare(role(0, TabRole.Headers).rowCount(), before + 1)
         waitForRendering(window.contentItem)
         const keys = findAll(child("table", headers), (o) => o.hasOwnProperty("warning") && o.placeholderText === "Key" && o.text === "")
         verify(keys.length > 0)
         click(keys[0])
         verify(keys[0].editing && keys[0].field.activeFocus)
         typeText("x-req")
-        compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "x-req")
+        compare(role(0, TabRole.Headers).data(role(0, TabRole.Headers).index(before, 0), ParamRole.Key), "x-req")
         verify(keys[0].field.activeFocus)
         tryVerify(() => keys[0].field.filteredSuggestions.length === 1)
         keyClick(Qt.Key_Down)
         keyClick(Qt.Key_Return)
-        compare(role(0, 5).data(role(0, 5).index(before, 0), 0), "X-Requested-With")
+        compare(role(0, TabRole.Headers).data(role(0, TabRole.Headers).index(before, 0), ParamRole.Key), "X-Requested-With")
 
         // Leaving the cell puts its plain drawing back.
         child("urlField").forceActiveFocus()
@@ -478,8 +478,8 @@ WindowTestCase {
         compare(table.height, Math.min(data.rows * 39 + 1, data.cap))
         const shownRows = Math.min(data.rows, Math.floor((data.cap - 1) / 39))
         for (let r = 0; r < shownRows; ++r) {
+            tryVerify(() => rowItem(r) !== null, 5000, "row " + r + " not made")
             const item = rowItem(r)
-            verify(item, "row " + r + " not made")
             verify(wholeInRequestArea(item), "row " + r + " not wholly drawn")
         }
         const add = child(data.button ?? "addNewButton", owner)
@@ -556,7 +556,7 @@ WindowTestCase {
         keySequence(StandardKey.SelectAll)
         keySequence(StandardKey.Copy)
         let editor = null
-        const stored = () => data.page === 1 ? role(0, 18) : bulkTextOf(role(0, 4))
+        const stored = () => data.page === 1 ? role(0, TabRole.BodyText) : bulkTextOf(role(0, TabRole.QueryParams))
         if (data.page === 1) {
             showPage(1)
             click(findAll(page("body"), (o) => o.text === "Text" && o.hasOwnProperty("checked"))[0])

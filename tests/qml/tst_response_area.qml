@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
 import "Drawn.js" as Drawn
+import Tarnwick.Models
 
 // The response area of a request tab, in the real window against the real backend and a
 // loopback server: its pages, status line, response tabs, check boxes and headers table.
@@ -193,13 +194,13 @@ TestCase {
         tryVerify(() => find("prettyView")._lineCount > 3)
 
         mouseClick(find("responseTabRaw"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 1)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Body)
         compare(underlined(), ["Raw"])
         compare(find("responseBodyPages").currentIndex, 1)
         verify(find("wrapLinesCheckBox").visible)
 
         mouseClick(find("responseTabHeaders"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 2)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Headers)
         compare(underlined(), ["Headers"])
         compare(find("responseBodyPages").currentIndex, 2)
         verify(!find("wrapLinesCheckBox").visible)
@@ -218,7 +219,7 @@ TestCase {
 
         // Headers, then a response with pretty text opens on its Headers page.
         mouseClick(find("responseTabHeaders"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 2)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Headers)
         compare(underlined(), ["Headers"])
         sendAndWait("/json")
         compare(underlined(), ["Headers"])
@@ -227,7 +228,7 @@ TestCase {
         // "Raw" on a pretty response stores 1; a later response without pretty text shows
         // its Raw page with the check boxes.
         mouseClick(find("responseTabRaw"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 1)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Body)
         sendAndWait("/text")
         compare(underlined(), ["Raw"])
         compare(find("responseBodyPages").currentIndex, 1)
@@ -235,7 +236,7 @@ TestCase {
 
         // "Raw" without pretty text stores 0.
         mouseClick(find("responseTabRaw"))
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 13), 0)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ActiveResponseTab), ResponseTab.Pretty)
         compare(find("responseBodyPages").currentIndex, 1)
     }
 
@@ -265,12 +266,12 @@ TestCase {
         compare(escaped.checked, false)
         tryVerify(() => find("prettyView")._rowRepeater.count > 1)
         mouseClick(escaped)
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), true)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ShowEscapedUnicode), true)
         tryCompare(escaped, "checked", true)
         tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text.indexOf("\\u00e9") >= 0)
         wait(500)  // not a double click
         mouseClick(escaped)
-        compare(backend.tabs.data(backend.tabs.index(row(), 0), 21), false)
+        compare(backend.tabs.data(backend.tabs.index(row(), 0), TabRole.ShowEscapedUnicode), false)
         tryVerify(() => find("rawView")._rowRepeater.itemAt(0).text.indexOf("café") >= 0)
     }
 
@@ -308,11 +309,11 @@ TestCase {
         // The long value's row expands on a press and shrinks when the table widens.
         let longRow = -1
         for (let r = 0; r < table.rows; ++r)
-            if (table.model.data(table.model.index(r, 0), 0) === "x-long")
+            if (table.model.data(table.model.index(r, 0), ResponseHeaderRole.Key) === "x-long")
                 longRow = r
         verify(longRow >= 0)
+        tryVerify(() => table.itemAtCell(Qt.point(1, longRow)) !== null, 5000, "the long value's cell is made")
         const cell = table.itemAtCell(Qt.point(1, longRow))
-        verify(cell)
         mousePress(cell, 20, 10)
         mouseRelease(cell, 20, 10)
         compare(table.expandedValueRow, longRow)
@@ -389,8 +390,9 @@ TestCase {
         waitForRendering(table)
         let longRow = -1
         for (let r = 0; r < table.rows; ++r)
-            if (table.model.data(table.model.index(r, 0), 0) === "x-long")
+            if (table.model.data(table.model.index(r, 0), ResponseHeaderRole.Key) === "x-long")
                 longRow = r
+        tryVerify(() => table.itemAtCell(Qt.point(1, longRow)) !== null, 5000, "the long value's cell is made")
         const cell = table.itemAtCell(Qt.point(1, longRow))
         const text = findChild(cell, "headerValue")
         verify(text.lineCount > 1)
@@ -479,51 +481,5 @@ TestCase {
             tryVerify(() => { testMemory.trim(); return testMemory.residentMb() < before + megabytes / 2 }, 10000,
                       replace + ": " + testMemory.residentMb() + " MB held, " + before + " MB before")
         }
-    }
-
-    function shoot(name) {
-        wait(200)
-        waitForRendering(window.contentItem, 500)
-        screenshots.save(window, name)
-    }
-
-    // Pictures of each page in both themes, saved when TARNWICK_SCREENSHOT_DIR is set.
-    function test_screenshots() {
-        loopback.route("/big", 200, [["Content-Type", "application/json"]],
-                         JSON.stringify({ items: Array.from({ length: 400 }, (_, i) => ({ id: i, name: "item " + i, tags: ["a", "b"], note: "x".repeat(i % 7 * 20) })) }))
-        window.visibility = Window.Windowed
-        window.width = 1400
-        window.height = 1000
-        for (const dark of [false, true]) {
-            const theme = dark ? "dark" : "light"
-            Theme.isDark = dark
-            sendAndWait("/big")
-            const pretty = find("prettyView")
-            tryVerify(() => pretty._lineCount > 100)
-            pretty.selAnchorLine = 2; pretty.selAnchorChar = 4; pretty.selActiveLine = 5; pretty.selActiveChar = 10
-            shoot("response-pretty-" + theme + ".png")
-            mouseClick(find("responseTabRaw"))
-            mouseClick(find("wrapLinesCheckBox"))
-            tryCompare(find("rawView"), "_wrapLayoutBusy", false)
-            wait(100)
-            shoot("response-raw-wrapped-" + theme + ".png")
-            wait(500)
-            mouseClick(find("wrapLinesCheckBox"))
-            mouseClick(find("responseTabHeaders"))
-            sendAndWait("/json")
-            const table = find("responseHeadersTable")
-            tryVerify(() => table.rows > 1)
-            mouseClick(table.itemAtCell(Qt.point(1, 1)), 20, 10)
-            wait(100)
-            shoot("response-headers-" + theme + ".png")
-            mouseClick(find("responseTabPretty"))
-            backend.set_timeout_ms(1000)
-            sendAndWait("/partial", 3)
-            backend.set_timeout_ms(0)
-            shoot("response-error-" + theme + ".png")
-            keySequence(StandardKey.AddTab)
-            shoot("response-initial-" + theme + ".png")
-        }
-        Theme.isDark = false
     }
 }

@@ -4,6 +4,7 @@ import QtTest
 import QtQuick.Dialogs
 import "qrc:/"
 import Qt.labs.settings
+import Tarnwick.Models
 
 // The side bar through the real window: its page buttons, the collections page with its tree,
 // clicks, menus, dialogs, drag and drop, and import and export through the file dialogs.
@@ -24,7 +25,7 @@ SideBarTestCase {
 
     function prepare() {
         clearData()
-        if (backend.sidebar_tab !== 0) clickCentre(mustShow("sideBarTab0"))
+        if (backend.sidebar_tab !== SideBarPage.Collections) clickCentre(mustShow("sideBarTab0"))
         tryCompare(backend, "sidebar_tab", 0)
     }
 
@@ -98,7 +99,7 @@ SideBarTestCase {
         return index
     }
 
-    function nameAt(path) { return backend.collections.data(indexAt(path), 0) }
+    function nameAt(path) { return backend.collections.data(indexAt(path), TreeRole.Name) }
 
     // "API" with the requests "List" (GET) and "Create" (POST), and the child collection "Admin"
     // holding "Ping" (DELETE); then the empty collection "Empty".
@@ -129,7 +130,7 @@ SideBarTestCase {
 
     function tabNames() {
         const names = []
-        for (let i = 0; i < backend.tabs.rowCount(); ++i) names.push(backend.tabs.data(backend.tabs.index(i, 0), 0))
+        for (let i = 0; i < backend.tabs.rowCount(); ++i) names.push(backend.tabs.data(backend.tabs.index(i, 0), TabRole.Name))
         return names
     }
 
@@ -260,7 +261,7 @@ SideBarTestCase {
         mouseDoubleClickSequence(row("Empty"), 60, row("Empty").height / 2)
         tryVerify(() => tabNames().length === 3)
         compare(tabNames()[2], "Empty")
-        compare(backend.tabs.data(backend.tabs.index(2, 0), 30), 1)
+        compare(backend.tabs.data(backend.tabs.index(2, 0), TabRole.TabTypeRole), TabKind.Collection)
         tryCompare(win.mainArea.tabbar, "currentIndex", 2)
         waitRows(["0 API", "1 Admin", "1 GET List", "1 POST Create", "0 Empty"])
 
@@ -489,7 +490,7 @@ SideBarTestCase {
         clickCentre(mustShow("deleteDialogConfirm"))
         waitNoPopup()
         waitRows(["0 API", "1 Admin", "1 POST Create", "0 Empty"])
-        compare(backend.tabs.data(backend.tabs.index(0, 0), 3), true)  // its tab stays, modified
+        compare(backend.tabs.data(backend.tabs.index(0, 0), TabRole.IsModified), true)  // its tab stays, modified
 
         clickRow("API", Qt.RightButton)
         chooseMenuEntry("Delete")
@@ -711,32 +712,5 @@ SideBarTestCase {
         wait(50)
         compare(win.toast.message, "")
         waitRows(["0 New Collection"])
-    }
-
-    // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
-    function test_screenshots() {
-        makeTree()
-        expandAll()
-        clickRow("List")
-        hoverRow("Admin")
-        for (const dark of [true, false]) {
-            Theme.isDark = dark
-            screenshot("sidebar_collections_" + (dark ? "dark" : "light") + ".png")
-        }
-        clickRow("API", Qt.RightButton)
-        tryVerify(() => menuEntry("Delete") !== null)
-        screenshot("sidebar_collection_menu_light.png")
-        chooseMenuEntry("Delete")
-        mustShow("deleteDialogConfirm")
-        screenshot("sidebar_delete_dialog_light.png")
-        clickCentre(shown("deleteDialogCancel"))
-        waitNoPopup()
-        Theme.isDark = true
-        const drag = startDrag("List")
-        moveDragTo(drag, row("Empty"), 80, 10)
-        screenshot("sidebar_drag_dark.png")
-        keyClick(Qt.Key_Escape)
-        mouseRelease(win.contentItem, drag.at.x, drag.at.y)
-        Theme.isDark = backend.get_theme() === 1
     }
 }

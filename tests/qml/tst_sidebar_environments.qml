@@ -3,6 +3,7 @@ import QtCore
 import QtTest
 import QtQuick.Dialogs
 import "qrc:/"
+import Tarnwick.Models
 
 // The environments page of the side bar and the environment tab, through the real window:
 // the list, its menu and dialogs, import and export, the variables table and the tab strip's
@@ -24,7 +25,7 @@ SideBarTestCase {
 
     function prepare() {
         clearData()
-        if (backend.sidebar_tab !== 1) clickCentre(mustShow("sideBarTab1"))
+        if (backend.sidebar_tab !== SideBarPage.Environments) clickCentre(mustShow("sideBarTab1"))
         tryCompare(backend, "sidebar_tab", 1)
     }
 
@@ -64,7 +65,7 @@ SideBarTestCase {
     function backendNames() {
         const names = []
         for (let i = 0; i < backend.environments.rowCount(); ++i)
-            names.push(backend.environments.data(backend.environments.index(i, 0), 0))
+            names.push(backend.environments.data(backend.environments.index(i, 0), EnvironmentRole.Name))
         return names
     }
 
@@ -81,7 +82,7 @@ SideBarTestCase {
 
     function tabNames() {
         const names = []
-        for (let i = 0; i < backend.tabs.rowCount(); ++i) names.push(backend.tabs.data(backend.tabs.index(i, 0), 0))
+        for (let i = 0; i < backend.tabs.rowCount(); ++i) names.push(backend.tabs.data(backend.tabs.index(i, 0), TabRole.Name))
         return names
     }
 
@@ -199,7 +200,7 @@ SideBarTestCase {
         clickCentre(envRow("Prod"))
         tryVerify(() => tabNames().length === 2)
         compare(tabNames(), ["Untitled", "Prod"])
-        compare(backend.tabs.data(backend.tabs.index(1, 0), 30), 2)
+        compare(backend.tabs.data(backend.tabs.index(1, 0), TabRole.TabTypeRole), TabKind.Environment)
         tryCompare(win.mainArea.tabbar, "currentIndex", 1)
         compare(mustShow("environmentTitle").text, "Prod")
         win.mainArea.tabbar.currentIndex = 0
@@ -438,29 +439,5 @@ SideBarTestCase {
         clickCentre(button)
         tryVerify(() => menuEntry("No Environment (Current)") !== null)
         compare(menuTexts(), ["No Environment (Current)"])
-    }
-
-    // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
-    function test_z_screenshots() {
-        for (const dark of [true, false]) {
-            Theme.isDark = dark
-            screenshot("sidebar_environments_empty_" + (dark ? "dark" : "light") + ".png")
-        }
-        makeEnvironments(["Development", "Production: EU"])
-        clickCentre(envRow("Development"))
-        tryCompare(mustShow("environmentTitle"), "text", "Development")
-        addVariable()
-        addVariable()
-        editCell(1, 0, "host")
-        editCell(2, 0, "api.example.org")
-        editCell(1, 1, "token")
-        editCell(2, 1, "secret")
-        clickCentre(cell(0, 1))
-        mouseMove(envRow("Production: EU"), 30, 10)
-        for (const dark of [true, false]) {
-            Theme.isDark = dark
-            screenshot("sidebar_environments_" + (dark ? "dark" : "light") + ".png")
-        }
-        Theme.isDark = backend.get_theme() === 1
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtCore
 import QtTest
 import "qrc:/"
+import Tarnwick.Models
 
 // Stored requests and their open tabs through the real window: a request stored without a
 // collection id still belongs to the collection that holds it, and a save that cannot be
@@ -24,7 +25,7 @@ SideBarTestCase {
     function prepare() {
         testFiles.setConfigFolderWritable(true)
         clearData()
-        if (backend.sidebar_tab !== 0) clickCentre(mustShow("sideBarTab0"))
+        if (backend.sidebar_tab !== SideBarPage.Collections) clickCentre(mustShow("sideBarTab0"))
         tryCompare(backend, "sidebar_tab", 0)
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQml
 import QtQml.Models
 import QtTest
+import Tarnwick.Models
 
 // Request tabs as the QML sees them: opened, edited (URL, query and path parameters), renamed,
 // duplicated and closed through the backend's slots; rows read by role name (bindings that only
@@ -72,11 +73,12 @@ TestCase {
         }
         return rows
     }
-    // The same rows read by role number (0 key, 1 value, 2 disabled).
+    // The same rows read through data() with the published role names.
     function cellsOf(model) {
         const rows = []
         for (let r = 0; r < model.rowCount(); ++r)
-            rows.push([model.data(model.index(r, 0), 0), model.data(model.index(r, 0), 1), model.data(model.index(r, 0), 2)])
+            rows.push([model.data(model.index(r, 0), ParamRole.Key), model.data(model.index(r, 0), ParamRole.Value),
+                       model.data(model.index(r, 0), ParamRole.Disabled)])
         return rows
     }
 

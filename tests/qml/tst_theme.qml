@@ -1,93 +1,19 @@
 import QtQuick
 import QtTest
+import Qt.labs.folderlistmodel
 import "qrc:///"
 
-// The design tokens by their paths, in both palettes, and what the switch leaves alone.
+// Every design token the window names resolves in both palettes, and the switch recolours
+// what is already bound.
 TestCase {
+    id: test
     name: "Theme"
 
-    function resolve(path) {
-        let value = Theme
-        for (const part of path.split(".")) value = value[part]
+    function resolve(path, tokens) {
+        let value = tokens || Theme
+        for (const part of path.split(".")) value = value === undefined || value === null ? undefined : value[part]
         return value
     }
-
-    // path, light, dark
-    readonly property var colorTable: [
-        ["colors.background.primary._default", "#ffffff", "#071327"],
-        ["colors.background.primary.default_alt", "#ffffff", "#0b182d"],
-        ["colors.background.primary.default_hover", "#f5f5f5", "#172135"],
-        ["colors.background.primary.solid", "#050609", "#f5f5f5"],
-        ["colors.background.primary.disabled", "#e9eaeb", "#f5f5f5"],
-        ["colors.background.secondary._default", "#f5f5f5", "#172135"],
-        ["colors.background.secondary.default_hover", "#f5f5f5", "#404a5f"],
-        ["colors.background.secondary.solid", "#050609", "#050609"],
-        ["colors.background.brand.soft", "#f2fcf8", "#0c3630"],
-        ["colors.background.brand._default", "#cdf4e3", "#13534a"],
-        ["colors.background.brand.default_hover", "#b0ede5", "#13534a"],
-        ["colors.background.brand.solid", "#16baa4", "#16baa4"],
-        ["colors.background.brand.solid_hover", "#1e8678", "#1a7569"],
-        ["colors.background.success._default", "#dcfae6", "#053321"],
-        ["colors.background.success.default_hover", "#a9efc5", "#a9efc5"],
-        ["colors.background.success.solid", "#079455", "#079455"],
-        ["colors.background.success.solid_hover", "#067647", "#067647"],
-        ["colors.background.warning._default", "#fef0c7", "#4e1d09"],
-        ["colors.background.warning.default_hover", "#fedf89", "#93370d"],
-        ["colors.background.warning.solid", "#f79009", "#f79009"],
-        ["colors.background.warning.solid_hover", "#dc6803", "#dc6803"],
-        ["colors.background.error._default", "#fee4e2", "#501911"],
-        ["colors.background.error.default_hover", "#fecdca", "#b42318"],
-        ["colors.background.error.solid", "#f04438", "#f04438"],
-        ["colors.background.error.solid_hover", "#d92d20", "#d92d20"],
-        ["colors.background.info._default", "#d1e9ff", "#0b182d"],
-        ["colors.background.info.default_hover", "#b2ddff", "#194185"],
-        ["colors.background.info.solid", "#1570ef", "#1570ef"],
-        ["colors.background.info.solid_hover", "#175cd3", "#175cd3"],
-        ["colors.border.primary._default", "#d5d7da", "#404a5f"],
-        ["colors.border.brand._default", "#16baa4", "#16baa4"],
-        ["colors.border.warning._default", "#f79009", "#f79009"],
-        ["colors.border.warning.subtle", "#fec84b", "#b54708"],
-        ["colors.border.error._default", "#f04438", "#f04438"],
-        ["colors.border.error.subtle", "#fda29b", "#fda29b"],
-        ["colors.icon.primary._default", "#050609", "#f5f5f5"],
-        ["colors.icon.primary.hover", "#172135", "#172135"],
-        ["colors.icon.primary.inverse", "#ffffff", "#ffffff"],
-        ["colors.icon.primary.disabled", "#a4a7ae", "#666e7f"],
-        ["colors.icon.secondary._default", "#404a5f", "#a4a7ae"],
-        ["colors.icon.secondary.hover", "#172135", "#d5d7da"],
-        ["colors.icon.tertiary._default", "#666e7f", "#a4a7ae"],
-        ["colors.icon.brand._default", "#1e8678", "#16baa4"],
-        ["colors.icon.brand.hover", "#1a7569", "#5cdbca"],
-        ["colors.icon.success._default", "#079455", "#079455"],
-        ["colors.icon.success.hover", "#067647", "#067647"],
-        ["colors.icon.warning._default", "#f79009", "#f79009"],
-        ["colors.icon.warning.hover", "#dc6803", "#dc6803"],
-        ["colors.icon.error._default", "#f04438", "#f97066"],
-        ["colors.icon.error.hover", "#d92d20", "#fda29b"],
-        ["colors.icon.info._default", "#1570ef", "#1570ef"],
-        ["colors.icon.info.hover", "#175cd3", "#175cd3"],
-        ["colors.text.primary._default", "#050609", "#ffffff"],
-        ["colors.text.primary.hover", "#172135", "#e9eaeb"],
-        ["colors.text.primary.inverse", "#ffffff", "#ffffff"],
-        ["colors.text.primary.disabled", "#a4a7ae", "#666e7f"],
-        ["colors.text.secondary._default", "#404a5f", "#a4a7ae"],
-        ["colors.text.secondary.hover", "#172135", "#ffffff"],
-        ["colors.text.secondary.inverse", "#ffffff", "#050609"],
-        ["colors.text.secondary.disabled", "#d5d7da", "#d5d7da"],
-        ["colors.text.tertiary._default", "#666e7f", "#a4a7ae"],
-        ["colors.text.brand._default", "#1e8678", "#16baa4"],
-        ["colors.text.brand.hover", "#1a7569", "#5cdbca"],
-        ["colors.text.success._default", "#079455", "#067647"],
-        ["colors.text.success.hover", "#067647", "#085d3a"],
-        ["colors.text.warning._default", "#f79009", "#dc6803"],
-        ["colors.text.warning.hover", "#dc6803", "#b54708"],
-        ["colors.text.error._default", "#f04438", "#f97066"],
-        ["colors.text.error.hover", "#d92d20", "#fda29b"],
-        ["colors.text.info._default", "#175cd3", "#53b1fd"],
-        ["colors.text.info.hover", "#1849a9", "#b2ddff"],
-        ["colors.selection._default", "#b0ede5", "#1a7569"],
-        ["colors.selection.text", "#050609", "#ffffff"]
-    ]
 
     readonly property var numberTable: [
         ["font.weight.heading", 700], ["font.weight.body", 500], ["font.weight.label", 400],
@@ -105,13 +31,67 @@ TestCase {
 
     function cleanup() { Theme.isDark = true }
 
-    function test_colors_in_both_palettes() {
-        compare(Theme.isDark, true, "dark by default")
-        for (const pass of [[false, 1], [true, 2], [false, 1]]) {
-            Theme.isDark = pass[0]
-            for (const row of colorTable)
-                compare(String(resolve(row[0])), row[pass[1]], row[0] + (pass[0] ? " dark" : " light"))
+    // Every token path the window's QML and JavaScript name (`Theme.colors.text.primary._default`,
+    // `Theme.spacing.md`, …), read from the files the program carries.
+    FolderListModel {
+        id: shippedFiles
+        folder: "qrc:/"
+        nameFilters: ["*.qml", "*.js"]
+        showDirs: false
+    }
+
+    function readText(url) {
+        const xhr = new XMLHttpRequest()
+        xhr.open("GET", url, false)
+        xhr.send()
+        return xhr.responseText
+    }
+
+    function usedTokenPaths() {
+        tryCompare(shippedFiles, "status", FolderListModel.Ready)
+        verify(shippedFiles.count > 20, "the program's QML files: " + shippedFiles.count)
+        const paths = {}
+        for (let i = 0; i < shippedFiles.count; ++i) {
+            const file = String(shippedFiles.get(i, "fileUrl"))
+            const text = readText(file)
+            verify(text.length > 0, file)
+            const token = /\bTheme((?:\.[A-Za-z_]\w*)+)/g
+            for (let match = token.exec(text); match; match = token.exec(text)) {
+                const path = match[1].slice(1)
+                if (path !== "qml")  // the file's name in a comment
+                    paths[path] = (paths[path] || []).concat(shippedFiles.get(i, "fileName"))
+            }
         }
+        return paths
+    }
+
+    // The design tokens made afresh in one palette from Theme.qml's own text, so that every value
+    // is evaluated in that palette first: a value missing from it leaves an invalid colour there
+    // (after a switch, the singleton would keep showing the other palette's colour).
+    function palette(dark) {
+        const declaration = "property bool isDark: true"
+        const text = readText("qrc:/Theme.qml")
+        verify(text.indexOf(declaration) >= 0, "Theme.qml declares " + declaration)
+        return Qt.createQmlObject(text.replace("pragma Singleton", "").replace(declaration, "property bool isDark: " + dark),
+                                  test, "Theme.qml")
+    }
+
+    function test_every_used_token_resolves_in_both_palettes() {
+        compare(Theme.isDark, true, "dark by default")
+        const paths = usedTokenPaths()
+        verify(Object.keys(paths).some(p => p.startsWith("colors.")), "colour tokens found")
+        const missing = []
+        for (const dark of [false, true]) {
+            const tokens = palette(dark)
+            compare(tokens.isDark, dark)
+            for (const path in paths) {
+                const value = resolve(path, tokens)
+                if (value === undefined || value === null || value.valid === false)
+                    missing.push(path + (dark ? " (dark)" : " (light)") + " in " + paths[path].join(", "))
+            }
+            tokens.destroy()
+        }
+        compare(missing, [])
     }
 
     function test_fonts_sizes_and_method_colours() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
+import Tarnwick.Models
 
 // The main window as a user meets it: created from qrc:///main.qml with the real backend,
 // then driven through its top bar and dialogs.
@@ -241,7 +242,7 @@ TestCase {
     function workspaceNames() {
         const model = backend.workspaces
         const names = []
-        for (let r = 0; r < model.rowCount(); ++r) names.push(model.data(model.index(r, 0), 0))
+        for (let r = 0; r < model.rowCount(); ++r) names.push(model.data(model.index(r, 0), WorkspaceRole.Name))
         return names
     }
 
@@ -266,7 +267,7 @@ TestCase {
         mouseClick(selector)
         tryCompare(selector.popup, "opened", true)
         const list = findChild(selector.popup.contentItem, "comboList")
-        waitForRendering(list)
+        tryVerify(() => list.itemAtIndex(1) !== null, 5000, "the second row is made")
         mouseClick(list.itemAtIndex(1))
         compare(backend.current_workspace_index, 1)
         compare(selector.displayText, "Team")
@@ -314,6 +315,7 @@ TestCase {
         tryCompare(selector.popup, "opened", true)
         const header = findChild(selector.popup.contentItem, "stickyHeaderRow")
         const list = findChild(selector.popup.contentItem, "comboList")
+        tryVerify(() => list.itemAtIndex(2) !== null, 5000, "the last row is made")
         waitForRendering(list)
         const column = header.parent
         let line = null

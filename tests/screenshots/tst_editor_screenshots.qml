@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:///"
+import Tarnwick.Models
 
 // Screenshots of the request editor in both themes: each of its four pages (a header under an
 // override warning, a JSON body, Basic authorization), a multipart form with files, and the
@@ -53,7 +54,7 @@ TestCase {
     function rowNamed(model, name, parent) {
         for (let r = 0; r < model.rowCount(parent); ++r) {
             const index = model.index(r, 0, parent)
-            if (model.data(index, 0) === name)
+            if (model.data(index, TreeRole.Name) === name)
                 return index
         }
         return null
@@ -95,6 +96,27 @@ TestCase {
         }
         while (backend.environments.rowCount() > 0)
             backend.delete_environment(0)
+    }
+
+    // A collection tab on its Authorization page, with the type chosen by the keyboard.
+    function test_collection_tab() {
+        for (const dark of [false, true]) {
+            backend.set_theme(dark ? 1 : 0)
+            openMain()
+            backend.close_all_request_tabs()
+            backend.create_collection(backend.collections.index(-1, 0), "Payments API")
+            area.tabbar.currentIndex = backend.open_collection_tab(rowNamed(backend.collections, "Payments API"))
+            tryVerify(() => findChild(area, "authTypeCombo") !== null)
+            const combo = child("authTypeCombo")
+            combo.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            shoot("collection-tab-" + (dark ? "dark" : "light") + ".png")
+            backend.close_all_request_tabs()
+            backend.delete_collection(rowNamed(backend.collections, "Payments API"))
+            window.destroy()
+            window = null
+            wait(0)
+        }
     }
 
     function test_editor() {

@@ -68,8 +68,10 @@ TestCase {
             editor = child("bulkText", child("queryParameters"))
         } else {
             mouseClick(child("addNewButton", child("queryParameters")))
-            waitForRendering(window.contentItem)
-            const valueCell = child("table", child("queryParameters")).itemAtIndex(0).children[2]
+            // The table makes the new row's delegate when it next lays out, a frame or more later.
+            const table = child("table", child("queryParameters"))
+            tryVerify(() => table.itemAtIndex(0) !== null, 5000, "the new row is made")
+            const valueCell = table.itemAtIndex(0).children[2]
             compare(valueCell.editing, false)
             mouseClick(valueCell, 20, valueCell.height / 2, Qt.MiddleButton)
             tryCompare(valueCell, "text", "k:v")
