@@ -2,6 +2,7 @@
 
 #include "app/crash_reporter.h"
 #include "app/qt_messages.h"
+#include "app/single_copy.h"
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/global_models.h"
@@ -17,13 +18,16 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocalServer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <QWindow>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <curl/curl.h>
@@ -71,6 +75,44 @@ extern "C" void report_termination_signal(int)
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = ::write(quit_pipe[1], &byte, 1);
     errno = saved;
+}
+
+// The socket that this copy hears later copies on; empty when it holds no lock.
+std::string window_socket;
+
+// Says on standard error why this copy ends, and adds the same line to the end of the log file
+// without emptying it: that file may be the log of the copy that runs.
+void say_why_this_copy_ends(const logging::Location& where, const std::string& message)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::string console = logging::format_line(logging::Level::Warning, where, message, logging::stderr_coloured(), now);
+    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, console.data(), console.size());
+    const int log = ::open("tarnwick.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return;
+    const std::string plain = logging::format_line(logging::Level::Warning, where, message, false, now);
+    written = ::write(log, plain.data(), plain.size());
+    ::close(log);
+}
+
+// Another copy runs on the configuration folder: it is asked to show its window, and this one
+// ends without opening any of the folder's files.
+void end_beside_running_copy(const std::string& config_dir, long owner)
+{
+    std::string running = "Tarnwick is already running on the configuration folder \"" + config_dir + "\"";
+    if (owner > 0) running += " (process " + std::to_string(owner) + ")";
+    std::string why;
+    if (ask_running_copy_to_show_window(window_socket_path(config_dir), 5000, why))
+        say_why_this_copy_ends(TW_HERE, running + ": its window is brought to the front and this copy ends");
+    else
+        say_why_this_copy_ends(TW_HERE, running + " and could not be asked to show its window (" + why + "): this copy ends");
+}
+
+// A copy started later on the same configuration folder asked for the window.
+void show_to_later_copy(const QQmlApplicationEngine& engine)
+{
+    LOG_INFO("Another copy was started on this configuration folder: the window is brought to the front");
+    for (QObject* root : engine.rootObjects())
+        if (auto* window = qobject_cast<QWindow*>(root)) bring_to_front(*window);
 }
 
 }  // namespace
@@ -127,22 +169,45 @@ bool start_core(int& exit_status)
 {
     reserve_standard_descriptors();
     ignore_broken_pipes();
+
+    // The configuration folder's lock comes before the log file is emptied: a copy started
+    // while another runs on the same folder ends here, touching no file of the folder and not
+    // emptying the log, which may be the running copy's.
+    std::string config_dir;
+    std::string config_error;
+    const bool config_known = ensure_config_dir(config_dir, &config_error);
+    ConfigLock lock = ConfigLock::Unavailable;
+    std::string lock_error;
+    if (config_known) {
+        long owner = 0;
+        lock = lock_config_dir(config_dir, owner, lock_error);
+        if (lock == ConfigLock::HeldByOther) {
+            end_beside_running_copy(config_dir, owner);
+            exit_status = 0;
+            return false;
+        }
+    }
+
     std::string error;
     if (!logging::open_file("tarnwick.log", &error)) {
         std::printf("[ERROR] Failed to open log file: %s\n", error.c_str());
         std::fflush(stdout);
+        release_config_dir_lock();
         exit_status = 1;
         return false;
     }
     install_qt_message_handler();
 
-    std::string config_dir;
-    if (!ensure_config_dir(config_dir, &error)) {
-        LOG_ERROR("Failed to get user's config directory:", error);
+    if (!config_known) {
+        LOG_ERROR("Failed to get user's config directory:", config_error);
         logging::close_file();
         exit_status = 1;
         return false;
     }
+    if (lock == ConfigLock::Taken)
+        window_socket = window_socket_path(config_dir);
+    else
+        LOG_WARN("Failed to lock the configuration folder:", lock_error + "; a second copy started on it is not stopped");
 
     CrashReporterOptions crash_options;
     crash_options.dsn = "local";
@@ -197,6 +262,9 @@ void shut_down_core()
     state.request_hash_state.reset();
     crash_reporter_close();
     logging::close_file();
+    // Every save is written by now: a copy started from here on may take the files.
+    release_config_dir_lock();
+    window_socket.clear();
 }
 
 void load_fonts()
@@ -238,6 +306,10 @@ int run_program(int argc, char** argv)
         start_backend();
         publish_backend(*engine);
         engine->load(QUrl(QStringLiteral("qrc:///main.qml"), QUrl::StrictMode));
+        std::unique_ptr<QLocalServer> show_requests;
+        if (!window_socket.empty()) {
+            show_requests = listen_for_show_requests(window_socket, [&engine] { show_to_later_copy(*engine); });
+        }
         // Runs before anything made so far (the saver among it) is destroyed by an exit() from
         // inside the loop.
         wait_for_saves();
@@ -245,6 +317,7 @@ int run_program(int argc, char** argv)
         (void)guarded;
         QGuiApplication::exec();
         shutting_down = true;
+        show_requests.reset();
 
         engine.reset();  // QML objects go before the backend they bind to
         shut_down_backend();  // stops the worker first

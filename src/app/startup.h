@@ -10,7 +10,9 @@ namespace tarnwick {
 
 // Everything before the Qt application exists: logging, configuration folder, crash reporter,
 // hash state, settings and workspaces, libcurl and the worker. Returns false when start-up
-// must end here; `exit_status` is then the status to exit with.
+// must end here; `exit_status` is then the status to exit with. A copy started while another
+// runs on the same configuration folder ends here too (status 0), having asked that one to
+// show its window, and touches none of the folder's files.
 bool start_core(int& exit_status);
 
 // Gives the Qt application the names that decide where its settings are kept, and its version.

@@ -153,7 +153,9 @@ void logf(Level level, const Location& where, const char* format, ...)
 
 bool open_file(const char* path, std::string* error)
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Appending: a copy that ends at start because this one runs on the same configuration
+    // folder adds its line at the end, and this process's next line goes after it.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;

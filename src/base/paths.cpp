@@ -60,7 +60,9 @@ bool ensure_config_dir(std::string& dir, std::string* error)
     if (base.empty()) return false;
     dir = base + "/tarnwick";
     if (!make_private_dirs(dir, error)) return false;
-    ::chmod(dir.c_str(), 0700);
+    // Only when needed: a folder already private is left exactly as it is.
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & 07777) != 0700) ::chmod(dir.c_str(), 0700);
     return true;
 }
 

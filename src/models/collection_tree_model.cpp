@@ -153,13 +153,10 @@ bool CollectionTreeModel::hasChildren(const QModelIndex& parent) const
 
 QModelIndex CollectionTreeModel::get_collection_model_index(const Collection* collection) const
 {
-    if (!collection) return {};
-    if (!collection->parent) {
-        const int row = root_row(collection);
-        return row < 0 ? QModelIndex() : createIndex(row, 0, tree_node_reference(collection, TreeNodeKind::Collection));
-    }
-    if (!get_collection_model_index(collection->parent).isValid()) return {};
-    return createIndex(child_collection_position(*collection), 0, tree_node_reference(collection, TreeNodeKind::Collection));
+    // Its top-level collection is looked for without recursion: a tree may be thousands of levels deep.
+    if (!shows(collection)) return {};
+    const int row = collection->parent ? child_collection_position(*collection) : root_row(collection);
+    return createIndex(row, 0, tree_node_reference(collection, TreeNodeKind::Collection));
 }
 
 QModelIndex CollectionTreeModel::request_index(const Request* request) const

@@ -4,6 +4,11 @@ set -u
 program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Without a runtime folder the copies listen for later copies in the temporary folder: this
+# test's own, so that the sockets of the copies it kills stay out of the shared one.
+unset XDG_RUNTIME_DIR
+export TMPDIR="$work/tmp"
+mkdir -m 700 "$TMPDIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 line_format='^\[(DEBUG|INFO |WARN |ERROR|FATAL)\] --- \[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\] \[[^]/]+:[0-9]+:[^]]*\(\)\] '
@@ -176,7 +181,77 @@ os.execv(sys.argv[1], sys.argv[1:])' "$program" >/dev/null 2>&1) &
   [ "$status" -eq 0 ] || fail "SIG$signal: status $status, expected 0"
 done
 
-# 10. The display server going away while the window runs (the session ended) ends the program
+# 10. One copy per configuration folder. A second copy started while the first runs (from the
+#     same working folder, so on the same log file) ends by itself at once with status 0: it
+#     says why on standard error and at the end of the log, leaves every file of the folder as
+#     it was and the first copy's log whole, and the first copy brings its window to the front.
+data=$(cd "$(dirname "$0")/../data/store" && pwd)
+home11="$work/home11"
+config11="$home11/.config/tarnwick"
+runtime11="$work/runtime11"
+mkdir -p "$config11" "$runtime11" "$work/run11" "$work/run11b"
+chmod 700 "$runtime11"
+printf '{"theme":1}' >"$config11/config.json"
+cp "$data/golden.json" "$config11/collections.json"
+cp "$data/golden.json" "$config11/collections.json.bak"
+# Starts a copy on home11 from folder $1 in the background (pid in $pid).
+start_copy() {
+  (cd "$1" && HOME="$home11" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$runtime11" QT_QPA_PLATFORM=offscreen \
+    exec "$program" >/dev/null 2>&1) &
+  pid=$!
+}
+# Waits (a minute at most) until a copy listens for later copies: a socket in the runtime
+# folder other than the one named $1 (by inode; a socket left by a killed copy is replaced).
+wait_for_socket() {
+  for _ in $(seq 600); do
+    for socket in "$runtime11"/tarnwick-*; do
+      [ -S "$socket" ] && [ "$(stat -c %i "$socket")" != "${1:-}" ] && return
+    done
+    sleep 0.1
+  done
+  fail "no copy listens in the runtime folder"
+}
+# Every entry of the configuration folder with its kind, size, mode, times and content.
+folder_state() { (cd "$config11" && find . -printf '%p %y %s %m %T@ %C@\n' | sort && find . -type f -exec md5sum {} + | sort); }
+shown='Another copy was started on this configuration folder: the window is brought to the front'
+# Runs a second copy from folder $2 while the copy $first (working in $3) runs; $1 names the case.
+second_copy() {
+  local before log_size
+  before=$(folder_state)
+  cp "$3/tarnwick.log" "$work/log-before"
+  log_size=$(stat -c %s "$work/log-before")
+  (cd "$2" && HOME="$home11" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$runtime11" QT_QPA_PLATFORM=offscreen \
+    timeout -s KILL 30 "$program" >"$work/out11" 2>"$work/err11")
+  local status=$?
+  [ "$status" -eq 0 ] || fail "$1: the second copy ended with status $status, expected 0 at once"
+  local words="Tarnwick is already running on the configuration folder \"$config11\" (process $first): its window is brought to the front and this copy ends"
+  grep -qF "$words" "$work/err11" || fail "$1: not said on standard error: $(cat "$work/err11")"
+  [ -s "$work/out11" ] && fail "$1: the second copy wrote to standard output: $(cat "$work/out11")"
+  grep -qF "$words" "$2/tarnwick.log" || fail "$1: not said in the log"
+  [ "$(folder_state)" = "$before" ] || fail "$1: the configuration folder changed: $(diff <(echo "$before") <(folder_state))"
+  cmp -s -n "$log_size" "$work/log-before" "$3/tarnwick.log" || fail "$1: the running copy's log was not kept"
+  for _ in $(seq 300); do grep -qF "$shown" "$3/tarnwick.log" && break; sleep 0.1; done
+  grep -qF "$shown" "$3/tarnwick.log" || fail "$1: the running copy did not bring its window to the front"
+  kill -0 "$first" 2>/dev/null || fail "$1: the running copy ended"
+}
+start_copy "$work/run11"
+first=$pid
+wait_for_socket
+second_copy "second copy" "$work/run11" "$work/run11"
+#     A copy killed with SIGKILL leaves its lock file and its socket: neither blocks the next
+#     start, and that copy is the one a later copy reaches.
+stale=$(stat -c %i "$runtime11"/tarnwick-* 2>/dev/null | head -1)
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+start_copy "$work/run11b"
+first=$pid
+wait_for_socket "$stale"
+second_copy "after a killed copy" "$work/run11" "$work/run11b"
+grep -q 'already running' "$work/run11b/tarnwick.log" && fail "after a killed copy: the next start took it as running"
+kill "$first"
+wait "$first" 2>/dev/null
+
+# 11. The display server going away while the window runs (the session ended) ends the program
 #     with status 1 and no crash: the saves under way are written, nothing is torn down.
 if command -v Xvfb >/dev/null; then
   mkdir -p "$work/home10/.config/tarnwick" "$work/run10"
@@ -202,6 +277,8 @@ if command -v Xvfb >/dev/null; then
   [ "$status" -eq 1 ] || fail "display gone: status $status, expected 1"
   ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
+else
+  echo "SKIP: display gone: Xvfb is not installed (scripts/setup.sh installs it)"
 fi
 
 if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi

@@ -269,7 +269,9 @@ TEST_F(Collections, TreesAsDeepAsTheFileHoldsNeedNoStackPerLevel)
     };
     Collection* copy = nullptr;
     Collection* unlinked = nullptr;
+    QModelIndex deepest;  // what the tree is told about a change under the bottom level
     QThread* thread = QThread::create([&] {
+        deepest = collections_model()->get_collection_model_index(bottom);
         copy = tarnwick::duplicate_collection(*top);
         unlinked = tarnwick::duplicate_collection(*copy);
         tarnwick::destroy_collection(unlinked);
@@ -280,6 +282,8 @@ TEST_F(Collections, TreesAsDeepAsTheFileHoldsNeedNoStackPerLevel)
     ASSERT_TRUE(thread->wait());
     delete thread;
 
+    EXPECT_TRUE(deepest.isValid());
+    EXPECT_EQ(tree_node_address(deepest), bottom);
     EXPECT_TRUE(state.workspaces[0].collections.empty());
     EXPECT_EQ(top->first, nullptr);
     EXPECT_EQ(unlinked->first, nullptr);
