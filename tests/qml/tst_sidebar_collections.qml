@@ -4,6 +4,7 @@ import QtTest
 import QtQuick.Dialogs
 import "qrc:/"
 import Qt.labs.settings
+import Tarnwick.Models
 
 // The side bar through the real window: its page buttons, the collections page with its tree,
 // clicks, menus, dialogs, drag and drop, and import and export through the file dialogs.
@@ -297,6 +298,95 @@ SideBarTestCase {
         compare(tabNames(), ["Untitled", "Untitled"])
         tryCompare(win.mainArea.tabbar, "currentIndex", 1)
         compare(backend.collections.rowCount(indexAt([1])), 2)
+    }
+
+    // The row under the pointer, and no other row, is hovered and draws its "+" and "⋯"
+    // inside the view.
+    function verifyOnlyHovered(target) {
+        const view = tree()
+        tryVerify(() => target.hovered, 3000, target.name + " is hovered at " + view.contentY)
+        compare(rows().filter(r => r.hovered).map(r => r.name), [target.name])
+        const drawn = (button) => button !== null && button.visible
+        for (const r of rows()) {
+            if (r !== target)
+                verify(!drawn(findChild(r, "rowAddButton")) && !drawn(findChild(r, "rowMoreButton")),
+                       r.name + " shows no buttons")
+        }
+        for (const buttonName of ["rowAddButton", "rowMoreButton"]) {
+            tryVerify(() => drawn(findChild(target, buttonName)), 3000, buttonName + " of " + target.name)
+            waitForItemPolished(findChild(target, "rowContent"))
+            const button = findChild(target, buttonName)
+            verify(drawn(button), buttonName + " of " + target.name + " stays")
+            const corner = button.mapToItem(view, 0, 0)
+            verify(button.width > 0 && button.height > 0
+                   && corner.x >= 0 && corner.x + button.width <= view.width
+                   && corner.y >= 0 && corner.y + button.height <= view.height,
+                   buttonName + " of " + target.name + " inside the view: " + corner + " "
+                   + button.width + "x" + button.height + " in " + view.width + "x" + view.height)
+        }
+    }
+
+    // A tree taller than its view, scrolled to the start, the middle and the end: the pointer
+    // over a row hovers that row alone, also after the wheel moves the rows under a still
+    // pointer, and the hovered row's "+" adds a request to that collection and no other.
+    function test_hover_in_a_scrolled_tree_data() {
+        return [
+            { tag: "start", at: 0, pick: 1, wheel: -120 },
+            { tag: "middle", at: 0.5, pick: 0.5, wheel: -120 },
+            { tag: "end", at: 1, pick: -2, wheel: 120 }
+        ]
+    }
+
+    function test_hover_in_a_scrolled_tree(data) {
+        const count = 60
+        const names = []
+        for (let i = 0; i < count; ++i) {
+            names.push("C" + (i < 10 ? "0" : "") + i)
+            backend.create_collection(backend.collections.index(-1, 0), names[i])
+        }
+        const view = tree()
+        tryVerify(() => view.rows === count && view.contentHeight > 2 * view.height, 3000,
+                  "a tree taller than its view: " + view.contentHeight + " > 2 * " + view.height)
+        view.contentY = Math.round(data.at * (view.contentHeight - view.height))
+        waitForItemPolished(view)
+        // Rows wholly in the view, top to bottom; the row items are reused for them.
+        const inView = () => rows().filter(r => r.y >= view.contentY && r.y + r.height <= view.contentY + view.height)
+                                   .sort((a, b) => a.y - b.y)
+        tryVerify(() => inView().length > 10, 3000, "rows drawn at " + view.contentY)
+        const drawn = inView()
+        let target = drawn[data.pick < 0 ? drawn.length + data.pick
+                           : data.pick < 1 ? Math.floor(drawn.length * data.pick) : data.pick]
+        mouseMove(target, 60, target.height / 2)
+        verifyOnlyHovered(target)
+
+        // One wheel step with the pointer still: the row now under it is the hovered one.
+        const pointer = target.mapToItem(view, 60, target.height / 2)
+        const before = view.contentY
+        mouseWheel(view, pointer.x, pointer.y, 0, data.wheel)
+        tryVerify(() => view.contentY !== before, 3000, "scrolled by the wheel")
+        // The window tells the hover handler about the moved rows when it next draws.
+        waitForRendering(view)
+        const under = () => rows().find(r => r.y <= view.contentY + pointer.y
+                                             && view.contentY + pointer.y < r.y + r.height)
+        tryVerify(() => under() !== undefined && under().name !== target.name, 3000, "another row under the pointer")
+        target = under()
+        verifyOnlyHovered(target)
+
+        // An empty collection holds its placeholder row: requests are counted by their role.
+        const requestsIn = (i) => {
+            const parent = indexAt([i])
+            let found = 0
+            for (let r = 0; r < backend.collections.rowCount(parent); ++r)
+                found += backend.collections.data(backend.collections.index(r, 0, parent), TreeRole.IsRequest) === true ? 1 : 0
+            return found
+        }
+        const position = names.indexOf(target.name)
+        clickCentre(findChild(target, "rowAddButton"))
+        tryVerify(() => requestsIn(position) === 1, 3000, "a request in " + names[position])
+        for (let i = 0; i < count; ++i) {
+            if (i !== position) compare(requestsIn(i), 0, names[i] + " got nothing")
+        }
+        compare(tabNames(), ["Untitled"])
     }
 
     // A double click that begins on a hover button is the button's alone, also when the hand
