@@ -794,15 +794,26 @@ SideBarTestCase {
         waitRows(["0 New Collection"])
         compare(workspacesFile(), saved)
 
-        // A cancelled dialog changes nothing.
-        win.toast.show("", "success")
+        // A cancelled dialog imports nothing: imports report in the order they were asked for,
+        // so the good file imported after it is the one and only result.
+        importSpy.clear()
         clickCentre(findChild(mustShow("collectionsHeader"), "sideBarImportButton"))
         tryVerify(() => dialog.visible)
         dialog.reject()
         tryVerify(() => !dialog.visible)
-        wait(50)
-        compare(win.toast.message, "")
-        waitRows(["0 New Collection"])
+        importThrough(findChild(mustShow("collectionsHeader"), "sideBarImportButton"),
+                      "postman_yaak_params.postman_collection.json")
+        tryVerify(() => importSpy.count > 0 && importSpy.signalArguments[importSpy.count - 1][1]
+                        === "Collection imported successfully", 5000, "the good file's result")
+        compare(importSpy.count, 1)
+        compare(importSpy.signalArguments[0][0], true)
+        waitRows(["0 New Collection", "0 New Collection"])
+    }
+
+    SignalSpy {
+        id: importSpy
+        target: backend
+        signalName: "collectionImportFinished"
     }
 
     // Pictures for review, in both themes, when TARNWICK_SCREENSHOT_DIR is set.
