@@ -24,12 +24,12 @@ Rectangle {
     readonly property bool isRequest: model.isRequest === true
     readonly property string name: model.name !== undefined ? String(model.name) : ""
     readonly property string method: model.method !== undefined ? String(model.method) : ""
+    // The tree's hover handler sits on its content item, the rows' parent: the pointer's
+    // position is already in the rows' coordinates, wherever the tree is scrolled.
     readonly property bool hovered: {
         if (!hover || !hover.hovered) return false
         const p = hover.point.position
-        const top = y + treeView.contentItem.y
-        const left = x + treeView.contentItem.x
-        return p.x >= left && p.x < left + width && p.y >= top && p.y < top + height
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height
     }
     property bool holdsDrop: false
 

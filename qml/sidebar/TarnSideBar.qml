@@ -254,7 +254,8 @@ Rectangle {
                         }
 
                         // One hover handler for the whole tree: a row is hovered while the
-                        // pointer lies in its rectangle, whatever item shows the row now.
+                        // pointer lies in its rectangle, whatever item shows the row now. Declared
+                        // in the view, it is put on the view's content item, where the rows are.
                         HoverHandler {
                             id: treeHover
                         }

@@ -120,10 +120,26 @@ TestCase {
         for (const c of text) keyClick(c)
     }
 
+    // The dialogs and menus the side bar and the tab strip open, by their object names.
+    readonly property var _popupNames: [
+        "createCollectionDialog", "renameCollectionDialog", "renameRequestDialog",
+        "deleteCollectionDialog", "deleteRequestDialog", "moveCollectionDialog",
+        "collectionMenu", "requestMenu", "collectionImportDialog", "collectionExportDialog",
+        "createEnvironmentDialog", "renameEnvironmentDialog", "deleteEnvironmentDialog",
+        "moveEnvironmentDialog", "environmentRowMenu", "environmentImportDialog",
+        "environmentExportDialog", "environmentMenu"]
+
+    // The names of those that are open (shown or still closing); one not made yet is closed.
+    function openPopups() {
+        return _popupNames.filter(name => {
+            const popup = findChild(sideBar, name) || findChild(win.mainArea, name)
+            return popup !== null && popup.visible === true
+        })
+    }
+
     // Waits until no dialog or menu of the window is open.
     function waitNoPopup() {
-        tryVerify(() => !findVisible(root(), o => o.modal === true || o.objectName === "nameDialogField"
-                                              || typeof o.triggered === "function"), 3000)
+        tryVerify(() => openPopups().length === 0, 3000, "still open: " + openPopups())
     }
 
     // A file's text, by path or file URL; empty when it cannot be read.

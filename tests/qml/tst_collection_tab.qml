@@ -124,11 +124,26 @@ TestCase {
         compare(tabRole(row, TabRole.IsModified), false, "the tab stays unmodified")
         tryVerify(() => /"Secured"/.test(collectionsFile()) && /"me"/.test(collectionsFile()))
 
-        // Closing never asks.
+        // A modified request tab asks before it closes: the prompt is found while it is open.
+        backend.open_request_tab()
+        const request = backend.tabs.rowCount() - 1
+        backend.set_request_url(request, "http://127.0.0.1:9/changed")
+        compare(tabRole(request, TabRole.IsModified), true)
+        window.mainArea.tabbar.currentIndex = request
+        tryCompare(window.mainArea.tabbar, "currentIndex", request)
+        keySequence(StandardKey.Close)
+        const prompt = () => findChild(window.mainArea, "unsavedDialog")
+        tryVerify(() => prompt() !== null && prompt().opened, 3000, "the prompt opens")
+        mouseClick(findChild(prompt(), "unsavedDiscardButton"))
+        tryVerify(() => !prompt().visible && backend.tabs.rowCount() === 1, 3000, "discarded and closed")
+
+        // Closing the collection tab never asks.
+        window.mainArea.tabbar.currentIndex = row
+        tryCompare(window.mainArea.tabbar, "currentIndex", row)
         keySequence(StandardKey.Close)
         tryVerify(() => backend.tabs.rowCount() === 0)
-        wait(50)
-        verify(!find("unsavedDialog"), "no prompt")
+        waitForRendering(window.contentItem)
+        verify(!prompt().opened && !prompt().visible, "no prompt")
     }
 
     function test_deleting_the_collection_closes_its_tab() {

@@ -300,6 +300,95 @@ SideBarTestCase {
         compare(backend.collections.rowCount(indexAt([1])), 2)
     }
 
+    // The row under the pointer, and no other row, is hovered and draws its "+" and "⋯"
+    // inside the view.
+    function verifyOnlyHovered(target) {
+        const view = tree()
+        tryVerify(() => target.hovered, 3000, target.name + " is hovered at " + view.contentY)
+        compare(rows().filter(r => r.hovered).map(r => r.name), [target.name])
+        const drawn = (button) => button !== null && button.visible
+        for (const r of rows()) {
+            if (r !== target)
+                verify(!drawn(findChild(r, "rowAddButton")) && !drawn(findChild(r, "rowMoreButton")),
+                       r.name + " shows no buttons")
+        }
+        for (const buttonName of ["rowAddButton", "rowMoreButton"]) {
+            tryVerify(() => drawn(findChild(target, buttonName)), 3000, buttonName + " of " + target.name)
+            waitForItemPolished(findChild(target, "rowContent"))
+            const button = findChild(target, buttonName)
+            verify(drawn(button), buttonName + " of " + target.name + " stays")
+            const corner = button.mapToItem(view, 0, 0)
+            verify(button.width > 0 && button.height > 0
+                   && corner.x >= 0 && corner.x + button.width <= view.width
+                   && corner.y >= 0 && corner.y + button.height <= view.height,
+                   buttonName + " of " + target.name + " inside the view: " + corner + " "
+                   + button.width + "x" + button.height + " in " + view.width + "x" + view.height)
+        }
+    }
+
+    // A tree taller than its view, scrolled to the start, the middle and the end: the pointer
+    // over a row hovers that row alone, also after the wheel moves the rows under a still
+    // pointer, and the hovered row's "+" adds a request to that collection and no other.
+    function test_hover_in_a_scrolled_tree_data() {
+        return [
+            { tag: "start", at: 0, pick: 1, wheel: -120 },
+            { tag: "middle", at: 0.5, pick: 0.5, wheel: -120 },
+            { tag: "end", at: 1, pick: -2, wheel: 120 }
+        ]
+    }
+
+    function test_hover_in_a_scrolled_tree(data) {
+        const count = 60
+        const names = []
+        for (let i = 0; i < count; ++i) {
+            names.push("C" + (i < 10 ? "0" : "") + i)
+            backend.create_collection(backend.collections.index(-1, 0), names[i])
+        }
+        const view = tree()
+        tryVerify(() => view.rows === count && view.contentHeight > 2 * view.height, 3000,
+                  "a tree taller than its view: " + view.contentHeight + " > 2 * " + view.height)
+        view.contentY = Math.round(data.at * (view.contentHeight - view.height))
+        waitForItemPolished(view)
+        // Rows wholly in the view, top to bottom; the row items are reused for them.
+        const inView = () => rows().filter(r => r.y >= view.contentY && r.y + r.height <= view.contentY + view.height)
+                                   .sort((a, b) => a.y - b.y)
+        tryVerify(() => inView().length > 10, 3000, "rows drawn at " + view.contentY)
+        const drawn = inView()
+        let target = drawn[data.pick < 0 ? drawn.length + data.pick
+                           : data.pick < 1 ? Math.floor(drawn.length * data.pick) : data.pick]
+        mouseMove(target, 60, target.height / 2)
+        verifyOnlyHovered(target)
+
+        // One wheel step with the pointer still: the row now under it is the hovered one.
+        const pointer = target.mapToItem(view, 60, target.height / 2)
+        const before = view.contentY
+        mouseWheel(view, pointer.x, pointer.y, 0, data.wheel)
+        tryVerify(() => view.contentY !== before, 3000, "scrolled by the wheel")
+        // The window tells the hover handler about the moved rows when it next draws.
+        waitForRendering(view)
+        const under = () => rows().find(r => r.y <= view.contentY + pointer.y
+                                             && view.contentY + pointer.y < r.y + r.height)
+        tryVerify(() => under() !== undefined && under().name !== target.name, 3000, "another row under the pointer")
+        target = under()
+        verifyOnlyHovered(target)
+
+        // An empty collection holds its placeholder row: requests are counted by their role.
+        const requestsIn = (i) => {
+            const parent = indexAt([i])
+            let found = 0
+            for (let r = 0; r < backend.collections.rowCount(parent); ++r)
+                found += backend.collections.data(backend.collections.index(r, 0, parent), TreeRole.IsRequest) === true ? 1 : 0
+            return found
+        }
+        const position = names.indexOf(target.name)
+        clickCentre(findChild(target, "rowAddButton"))
+        tryVerify(() => requestsIn(position) === 1, 3000, "a request in " + names[position])
+        for (let i = 0; i < count; ++i) {
+            if (i !== position) compare(requestsIn(i), 0, names[i] + " got nothing")
+        }
+        compare(tabNames(), ["Untitled"])
+    }
+
     // A double click that begins on a hover button is the button's alone, also when the hand
     // drifts off the button between the clicks: the row beneath neither toggles nor opens its
     // collection tab.
@@ -382,6 +471,7 @@ SideBarTestCase {
         compare(box.popupWidth, 220)
         compare(findChild(sideBar, "moveCollectionDialog").width, 480)
         verify(!shown("moveDialogConfirm").disabled)
+        tryVerify(() => String(openPopups()) === "moveCollectionDialog", 3000, "open: " + openPopups())
         clickCentre(shown("moveDialogConfirm"))
         waitNoPopup()
         waitRows(["0 Staying"])
@@ -481,6 +571,7 @@ SideBarTestCase {
         compare(mustShow("deleteDialogTitle").text, "Delete \"List\"?")
         compare(shown("deleteDialogMessage").text, "Are you sure you want to permanently delete this request?")
         compare(findChild(sideBar, "deleteRequestDialog").width, 480)
+        tryVerify(() => String(openPopups()) === "deleteRequestDialog", 3000, "open: " + openPopups())
         clickCentre(shown("deleteDialogCancel"))
         waitNoPopup()
         compare(backend.collections.rowCount(indexAt([0])), 3)
@@ -703,14 +794,25 @@ SideBarTestCase {
         waitRows(["0 New Collection"])
         compare(workspacesFile(), saved)
 
-        // A cancelled dialog changes nothing.
-        win.toast.show("", "success")
+        // A cancelled dialog imports nothing: imports report in the order they were asked for,
+        // so the good file imported after it is the one and only result.
+        importSpy.clear()
         clickCentre(findChild(mustShow("collectionsHeader"), "sideBarImportButton"))
         tryVerify(() => dialog.visible)
         dialog.reject()
         tryVerify(() => !dialog.visible)
-        wait(50)
-        compare(win.toast.message, "")
-        waitRows(["0 New Collection"])
+        importThrough(findChild(mustShow("collectionsHeader"), "sideBarImportButton"),
+                      "postman_yaak_params.postman_collection.json")
+        tryVerify(() => importSpy.count > 0 && importSpy.signalArguments[importSpy.count - 1][1]
+                        === "Collection imported successfully", 5000, "the good file's result")
+        compare(importSpy.count, 1)
+        compare(importSpy.signalArguments[0][0], true)
+        waitRows(["0 New Collection", "0 New Collection"])
+    }
+
+    SignalSpy {
+        id: importSpy
+        target: backend
+        signalName: "collectionImportFinished"
     }
 }

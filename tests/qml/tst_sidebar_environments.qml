@@ -377,17 +377,27 @@ SideBarTestCase {
 
     function test_tabs_keep_their_own_variables() {
         makeEnvironments(["Dev", "Prod"])
+        // Prod gets a variable of its own in a tab that closes again.
+        clickCentre(envRow("Prod"))
+        tryCompare(mustShow("environmentTitle"), "text", "Prod")
+        addVariable()
+        editCell(1, 0, "prod")
+        waitVariables([[true, "prod", "", 1, 1]])
+        backend.close_request_tab(0)
+        tryVerify(() => tabNames().length === 0)
+
         clickCentre(envRow("Dev"))
+        tryCompare(mustShow("environmentTitle"), "text", "Dev")
         addVariable()
         waitVariables([[true, "", "", 1, 1]])
         editCell(1, 0, "dev")
+        waitVariables([[true, "dev", "", 1, 1]])
+        // Prod's tab draws its table with Prod's variable, and Dev's is not among the rows.
         clickCentre(envRow("Prod"))
         tryCompare(mustShow("environmentTitle"), "text", "Prod")
-        waitVariables([])
+        waitVariables([[true, "prod", "", 1, 1]])
         addVariable()
-        addVariable()
-        editCell(1, 1, "prod")
-        waitVariables([[true, "", "", 1, 1], [true, "prod", "", 1, 1]])
+        waitVariables([[true, "prod", "", 1, 1], [true, "", "", 1, 1]])
         win.mainArea.tabbar.currentIndex = 0
         tryCompare(shown("environmentTitle"), "text", "Dev")
         waitVariables([[true, "dev", "", 1, 1]])
@@ -400,11 +410,13 @@ SideBarTestCase {
         backend.close_request_tab(0)
         tryCompare(win.mainArea.tabbar, "currentIndex", 0)
         compare(shown("environmentTitle").text, "Prod")
-        waitVariables([[true, "", "", 1, 1], [true, "prod", "", 1, 1]])
+        waitVariables([[true, "prod", "", 1, 1], [true, "", "", 1, 1]])
         addVariable()
-        waitVariables([[true, "", "", 1, 1], [true, "prod", "", 1, 1], [true, "", "", 1, 1]])
+        waitVariables([[true, "prod", "", 1, 1], [true, "", "", 1, 1], [true, "", "", 1, 1]])
+        // A request tab shows no variables.
         win.mainArea.tabbar.currentIndex = 1
-        waitVariables([])
+        mustShow("requestTab")
+        tryVerify(() => !shown("variablesTable") && !shown("environmentTitle"))
     }
 
     function test_environment_selector() {
