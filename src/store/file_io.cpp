@@ -198,7 +198,7 @@ bool write_file_atomically(const std::string& link_or_path, std::string_view byt
     }
     const auto give_up = [&](const char* what) {
         const int saved = errno;
-        if (error) *error = describe(what, temp, saved);
+        if (error) *error = describe(what, path, saved);
         ::unlink(temp.c_str());
         return false;
     };
