@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/sysmacros.h>  // makedev
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -283,7 +285,8 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
              return write_workspaces_file(path, "{}", session->guard, &failure);
          }},
     };
-    const std::vector<std::string> targets = {"pipe", "folder"};
+    // The device is one made here (as /dev/null is made), so no test can move a system file.
+    const std::vector<std::string> targets = {"pipe", "folder", "device"};
     for (const auto& file : files) {
         for (const auto& target_kind : targets) {
             SCOPED_TRACE(file.name + " linked to a " + target_kind);
@@ -295,8 +298,11 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
             if (target_kind == "pipe") {
                 pipe = std::make_unique<NamedPipe>(target);
                 ASSERT_TRUE(pipe->made());
-            } else {
+            } else if (target_kind == "folder") {
                 ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+            } else if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                std::cout << "[  SKIPPED ] " << file.name << " linked to a device: no device can be made here" << std::endl;
+                continue;
             }
             struct stat before {};
             ASSERT_EQ(::lstat(target.c_str(), &before), 0);
@@ -326,7 +332,9 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
             ASSERT_EQ(::lstat(path.c_str(), &link), 0);
             EXPECT_TRUE(S_ISLNK(link.st_mode));
             EXPECT_EQ(list_dir(dir.file("tarnwick")), std::vector<std::string>{file.name});
-            if (target_kind == "folder") EXPECT_TRUE(list_dir(target).empty());
+            if (target_kind == "folder") {
+                EXPECT_TRUE(list_dir(target).empty());
+            }
         }
     }
 }
