@@ -592,6 +592,16 @@ TEST_F(Collections, FailedSavesAreShownOncePerRun)
     block(false);
     b.rename_collection(at({0}), "Big again");
     EXPECT_TRUE(shown_now().empty());
+    // An outcome that arrives after the outcome of a later save is stale: a text of the saver
+    // thread that failed, then a save written at once, shows nothing.
+    block(true);
+    b.rename_collection(at({0}), "Big, not written");
+    wait_for_saves();
+    block(false);
+    b.rename_request_tab(0, "Saved at once");
+    EXPECT_TRUE(b.save_request_tab(0));
+    EXPECT_FALSE(tab_request(0).is_modified);
+    EXPECT_TRUE(shown_now().empty());
     expect_saved("after the run");
     b.set_theme(0);
     EXPECT_TRUE(shown_now().empty());
