@@ -81,6 +81,10 @@ ApplicationWindow {
     }
 
     TarnToast { id: toast }
+    Connections {
+        target: backend
+        function onSaveFailed(message) { toast.show(message, "error") }
+    }
 
     Component.onCompleted: {
         Theme.isDark = backend.get_theme() === SettingsDialog.Dark

@@ -1,11 +1,14 @@
 #include "backend/app_state.h"
 
+#include "backend/backend.h"
 #include "backend/stored_data.h"
 #include "base/check.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "models/workspace_models.h"
 #include "store/workspaces_saver.h"
+
+#include <QCoreApplication>
 
 namespace tarnwick {
 
@@ -51,47 +54,99 @@ void load_config_and_initialize_state()
         for (const Collection* root : workspace.collections) make_written_forms(*root);
 }
 
-void save_config()
+namespace {
+
+// The files a save writes.
+enum class SavedFile { Collections, Settings };
+
+// A failed save is shown to the user (the backend's saveFailed), once for a run of failures of
+// one file: a save that succeeds ends the run. Outcomes are taken in the order the saves were
+// made; one that arrives after the outcome of a later save (a text the saver thread wrote) is
+// stale and changes nothing.
+struct SaveOutcomes {
+    std::uint64_t made = 0;   // numbers the saves
+    std::uint64_t taken = 0;  // the newest save whose outcome was taken
+    bool failing = false;
+};
+
+SaveOutcomes& outcomes(SavedFile file)
 {
-    std::string path;
-    if (!get_config_path("config.json", path)) {
-        LOG_ERROR("Failed to retrieve config path");
-        return;
-    }
-    save_config(path, state.config, state.config_guard);
+    static SaveOutcomes files[2];
+    return files[file == SavedFile::Collections ? 0 : 1];
 }
 
-namespace {
+void take_outcome(SavedFile file, std::uint64_t number, bool written, const std::string& failure)
+{
+    SaveOutcomes& saves = outcomes(file);
+    if (number < saves.taken) return;
+    saves.taken = number;
+    if (written) {
+        saves.failing = false;
+        return;
+    }
+    if (saves.failing || !backend_object) return;
+    saves.failing = true;
+    emit backend_object->saveFailed(QString::fromStdString(failure));
+}
+
+// Called on the saver thread: the outcome is taken on the UI thread.
+void take_outcome_later(std::uint64_t number, bool written, const std::string& failure)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app, [number, written, failure] { take_outcome(SavedFile::Collections, number, written, failure); },
+        Qt::QueuedConnection);
+}
 
 WorkspacesSaver& saver()
 {
-    static WorkspacesSaver instance(state.workspaces_guard);
+    static WorkspacesSaver instance(state.workspaces_guard, take_outcome_later);
     return instance;
 }
 
 bool save_workspaces(bool wait_for_disk)
 {
     if (state.config.active_instance.has_value()) return true;
+    const std::uint64_t number = ++outcomes(SavedFile::Collections).made;
+    const auto failed = [number](const std::string& failure) {
+        take_outcome(SavedFile::Collections, number, false, failure);
+        return false;
+    };
     std::string path;
     if (!get_config_path("collections.json", path)) {
         LOG_ERROR("Failed to retrieve local collections path");
-        return false;
+        return failed("Failed to retrieve local collections path");
     }
     // What is unchanged since the last save is shared, not copied: the cost here follows what
     // changed, however large the workspaces are. A large text is put together by the saver.
     WorkspacesTextParts parts;
-    if (!make_workspaces_parts(state.workspaces, state.active_workspace_index, parts)) return false;
+    std::string failure;
+    if (!make_workspaces_parts(state.workspaces, state.active_workspace_index, parts, &failure)) return failed(failure);
     if (parts.size() > written_at_once_limit && !wait_for_disk) {
-        saver().write_later(std::move(path), std::move(parts));
+        saver().write_later(std::move(path), std::move(parts), number);
         return true;
     }
     saver().wait();  // an earlier text goes first
     std::string text;
     parts.put_together(text);
-    return write_workspaces_file(path, text, state.workspaces_guard);
+    const bool written = write_workspaces_file(path, text, state.workspaces_guard, &failure);
+    take_outcome(SavedFile::Collections, number, written, failure);
+    return written;
 }
 
 }  // namespace
+
+void save_config()
+{
+    const std::uint64_t number = ++outcomes(SavedFile::Settings).made;
+    std::string path;
+    std::string failure = "Failed to retrieve config path";
+    const bool found = get_config_path("config.json", path);
+    if (!found) LOG_ERROR(failure);
+    const bool written = found && save_config(path, state.config, state.config_guard, &failure);
+    take_outcome(SavedFile::Settings, number, written, failure);
+}
 
 bool save_workspaces() { return save_workspaces(false); }
 

@@ -68,11 +68,13 @@ Environment* find_environment_by_id(std::int64_t id);
 void load_config_and_initialize_state();
 // Gives the event loop a workspace when none was loaded.
 void ensure_workspace();
-// Writes the settings file; failures are logged.
+// Writes the settings file. A failure is logged and shown to the user (the backend's
+// saveFailed), once for a run of failures: a save that succeeds ends the run.
 void save_config();
 // Saves the workspaces file. A text up to `written_at_once_limit` bytes is written before the
 // call returns (false when it was not); a larger one goes to the saver thread, which writes
-// the newest text and logs its failures (true once handed over).
+// the newest text (true once handed over). Failures are logged and shown to the user as the
+// settings file's are; the saver thread's reach the UI thread through its event loop.
 inline constexpr std::size_t written_at_once_limit = 1 << 20;
 bool save_workspaces();
 // The same, always written before the call returns: for saves whose outcome the user sees.

@@ -34,6 +34,9 @@ signals:
     void environmentExportFinished(bool success, QString message);
     void current_workspace_index_changed(int index);
     void current_environment_index_changed(int index);
+    // A file could not be written: the first failure of a run of failed saves of
+    // collections.json or config.json, with the logged line saying why.
+    void saveFailed(QString message);
 
 public slots:
     // Settings and getters (backend_settings.cpp).

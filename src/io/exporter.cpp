@@ -213,6 +213,12 @@ Value::Array export_items(const Collection& collection)
     }
 }
 
+// Writes `text` over the start of the file.
+bool write_all_at_start(int fd, std::string_view text)
+{
+    return ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, text);
+}
+
 }  // namespace
 
 PostmanUrlParts split_postman_url(std::string_view url)
@@ -322,7 +328,19 @@ bool write_export_file(const std::string& path, std::string_view text, std::stri
         error = file_error_name(file);
         return false;
     }
-    const bool written = ::ftruncate(file.fd, 0) == 0 && write_all(file.fd, text);
+    // The room for the new text is taken before a byte of the old one is overwritten, so a full
+    // disk (or a file size limit) fails the export with the file as it was. A file system that
+    // cannot reserve room is written all the same.
+    const auto size = static_cast<off_t>(text.size());
+    const off_t old_size = file.info.st_size;
+    const int reserved = text.empty() ? 0 : ::posix_fallocate(file.fd, 0, size);
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL) {
+        [[maybe_unused]] const int restored = ::ftruncate(file.fd, old_size);  // a partial reservation may have grown it
+        ::close(file.fd);
+        error = file_error_name(reserved);
+        return false;
+    }
+    const bool written = write_all_at_start(file.fd, text) && ::ftruncate(file.fd, size) == 0;
     const int write_error = errno;
     if (::close(file.fd) != 0 && written) {
         error = file_error_name(errno);

@@ -41,11 +41,13 @@ json::Value export_environment(const Environment& environment);
 // The compact text of a document.
 std::string write_export_text(const json::Value& document);
 
-// Writes `text` into the file at `path`: an existing regular file is truncated and written
+// Writes `text` into the file at `path`: an existing regular file is overwritten in place
 // (it keeps its mode, owner and other names; a symbolic link is written through), a missing
 // one is made with mode 0644. Anything else is refused ("Not_Regular_File", "Is_Dir"), as is
 // a file the user may not write; on failure `error` is the short name of what went wrong
-// (see file_error_name), and a failed write can leave the file cut short.
+// (see file_error_name). The room for the text is reserved first, so a full disk leaves the
+// old file as it was; only an error of the disk itself in the middle of the write can leave
+// it part old, part new.
 bool write_export_file(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace tarnwick

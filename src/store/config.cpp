@@ -148,26 +148,31 @@ bool load_config(const std::string& path, Config& config, ConfigFileGuard& guard
     return !config.active_instance.has_value();
 }
 
-bool save_config(const std::string& path, const Config& config, ConfigFileGuard& guard)
+namespace {
+
+// Logs a failed save and hands its line to the caller.
+bool config_save_failed(const std::string& error, std::string* failure)
 {
+    std::string message = "Failed to save config: " + error;
+    LOG_ERROR(message);
+    if (failure) *failure = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+bool save_config(const std::string& path, const Config& config, ConfigFileGuard& guard, std::string* failure)
+{
+    const auto failed = [failure](const std::string& error) { return config_save_failed(error, failure); };
     std::string error;
-    if (!make_private_dirs(parent_folder(path), &error)) {
-        LOG_ERROR("Failed to save config:", error);
-        return false;
-    }
+    if (!make_private_dirs(parent_folder(path), &error)) return failed(error);
     if (guard.set_aside_pending) {
         std::string aside;
-        if (!set_aside_unreadable(path, true, aside, error)) {
-            LOG_ERROR("Failed to save config:", error);
-            return false;
-        }
+        if (!set_aside_unreadable(path, true, aside, error)) return failed(error);
         guard.set_aside_pending = false;
         if (!aside.empty()) LOGF_ERROR("Kept unreadable configuration file as \"%s\"", aside.c_str());
     }
-    if (!write_file_atomically(path, config_to_json(config), &error)) {
-        LOG_ERROR("Failed to save config:", error);
-        return false;
-    }
+    if (!write_file_atomically(path, config_to_json(config), &error)) return failed(error);
     return true;
 }
 

@@ -47,8 +47,11 @@ struct ConfigFileGuard {
 // to be loaded: always, except when the file was read and names an active server instance.
 bool load_config(const std::string& path, Config& config, ConfigFileGuard& guard);
 
-// Writes `config` to `path` atomically with mode 0600. Returns whether it was written; logs failures.
-bool save_config(const std::string& path, const Config& config, ConfigFileGuard& guard);
+// Writes `config` to `path` atomically with mode 0600. Returns whether it was written; a failure
+// is logged as an Error and, when `failure` is given, its line is put there too
+// ("Failed to save config: ...").
+bool save_config(const std::string& path, const Config& config, ConfigFileGuard& guard,
+                 std::string* failure = nullptr);
 
 // The compact text: {"cfg_version":0,"instances":[],"active_instance":null,"theme":0,"timeout_ms":0,"follow_redirects":false}
 std::string config_to_json(const Config& config);

@@ -63,6 +63,17 @@ bool resolve_links(const std::string& path, std::string& target, std::string* er
     }
 }
 
+// Whether the file a link leads to exists and is something other than a regular file (a named
+// pipe, a device, a socket, a folder). Such a file lies outside what the program owns: it is
+// never renamed, replaced or written, and `error` says why.
+bool linked_to_other_than_a_file(const std::string& target, std::string* error)
+{
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return false;
+    if (error) *error = "the link leads to " + target + ", which is not a regular file";
+    return true;
+}
+
 // Whether `name` is a temporary file of write_file_atomically for `base` (a file name), its
 // backup or a kept unreadable copy: base, ".bak" or ".unreadable-<stamp>[-N]", ".tmp-" and the
 // six letters or digits that mkstemp puts in place of "XXXXXX".
@@ -190,6 +201,7 @@ bool write_file_atomically(const std::string& link_or_path, std::string_view byt
 {
     std::string path;
     if (!resolve_links(link_or_path, path, error)) return false;
+    if (path != link_or_path && linked_to_other_than_a_file(path, error)) return false;
     std::string temp = path + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -198,7 +210,7 @@ bool write_file_atomically(const std::string& link_or_path, std::string_view byt
     }
     const auto give_up = [&](const char* what) {
         const int saved = errno;
-        if (error) *error = describe(what, temp, saved);
+        if (error) *error = describe(what, path, saved);
         ::unlink(temp.c_str());
         return false;
     };
@@ -247,6 +259,7 @@ bool set_aside_unreadable(const std::string& link_or_path, bool keep_original, s
     // A linked file is set aside beside the file it points to, and the link stays for the saves.
     std::string path;
     if (!resolve_links(link_or_path, path, &error)) return false;
+    if (path != link_or_path && linked_to_other_than_a_file(path, &error)) return false;
     if (!exists(path)) {  // nothing left to protect
         aside.clear();
         return true;

@@ -47,7 +47,8 @@ bool write_all(int fd, std::string_view bytes);
 // folder is written, flushed to disk and renamed over it, so a reader sees the old or the new
 // file whole, never a part. The file gets mode 0600. On failure the old file is untouched.
 // When `path` is a symbolic link (or a chain of them), the file it points to is replaced and
-// the link is kept.
+// the link is kept; a link to anything other than a regular file (a pipe, a device, a folder)
+// fails, and what it leads to is left alone.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
 
 // Removes what writes of `path` that were cut short (the program killed mid-save) left behind:
@@ -65,8 +66,9 @@ std::string utc_stamp(std::time_t when);
 // Puts a file that failed to load out of the way of later saves, under
 // "<path>.unreadable-<UTC stamp>" (with "-2", "-3", ... when that name is taken): renamed,
 // or copied when `keep_original` is set. `aside` receives the new name (empty when the file
-// no longer exists). A symbolic link is followed: the file it points to is set aside beside
-// itself, and the link is kept.
+// no longer exists). A symbolic link is followed: the regular file it points to is set aside
+// beside itself, and the link is kept; a link to anything else (a pipe, a device, a folder)
+// fails, and what it leads to is neither moved nor touched.
 bool set_aside_unreadable(const std::string& path, bool keep_original, std::string& aside, std::string& error);
 
 }  // namespace tarnwick

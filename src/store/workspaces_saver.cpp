@@ -2,10 +2,10 @@
 
 namespace tarnwick {
 
-void WorkspacesSaver::write_later(std::string path, WorkspacesTextParts parts)
+void WorkspacesSaver::write_later(std::string path, WorkspacesTextParts parts, std::uint64_t number)
 {
     std::unique_lock lock(mutex_);
-    waiting_.emplace(std::move(path), std::move(parts));  // an older waiting text is dropped
+    waiting_.emplace(Waiting{std::move(path), std::move(parts), number});  // an older waiting text is dropped
     if (!thread_.joinable()) {
         stopping_ = false;
         thread_ = std::thread([this] { run(); });
@@ -49,14 +49,17 @@ void WorkspacesSaver::run()
     for (;;) {
         changed_.wait(lock, [this] { return waiting_ || stopping_; });
         if (!waiting_) return;  // stopping, nothing left to write
-        auto [path, parts] = std::move(*waiting_);
+        Waiting job = std::move(*waiting_);
         waiting_.reset();
         busy_ = true;
         lock.unlock();
-        parts.put_together(text_);
-        parts = {};  // what the records no longer hold is released here, not on the UI thread
-        const bool ok = write_workspaces_file(path, text_, guard_);
+        job.parts.put_together(text_);
+        job.parts = {};  // what the records no longer hold is released here, not on the UI thread
+        std::string failure;
+        const bool ok = write_workspaces_file(job.path, text_, guard_, &failure);
         text_.clear();
+        // Told before `wait` can return, so an outcome is never later than the text after it.
+        if (outcome_) outcome_(job.number, ok, failure);
         lock.lock();
         busy_ = false;
         ++(ok ? written_ : failed_);

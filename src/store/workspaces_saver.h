@@ -3,7 +3,7 @@
 // (backup, temporary file, fsync, rename; see write_workspaces_file); the saver writes the
 // newest text it was given, in the order given, and a text handed over while another is being
 // written replaces any older one still waiting. Failures are logged as Errors by the writing
-// itself.
+// itself, and each outcome goes to the handler given, if any.
 #pragma once
 
 #include "store/workspaces_json.h"
@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,14 +23,21 @@ class WorkspacesSaver {
 public:
     // `guard` is used by the writing thread only while a text is being written; the caller
     // touches it only after `wait`.
-    explicit WorkspacesSaver(WorkspacesFileGuard& guard) : guard_(guard) {}
+    // Told on the writing thread, after each text, the number the text was handed over with,
+    // whether it was written, and when not the logged line saying why.
+    using Outcome = std::function<void(std::uint64_t number, bool written, const std::string& failure)>;
+
+    explicit WorkspacesSaver(WorkspacesFileGuard& guard, Outcome outcome = {})
+        : guard_(guard), outcome_(std::move(outcome))
+    {
+    }
     ~WorkspacesSaver() { finish(); }
     WorkspacesSaver(const WorkspacesSaver&) = delete;
     WorkspacesSaver& operator=(const WorkspacesSaver&) = delete;
 
     // Hands over the whole text of the file at `path`, in parts that the thread puts together;
-    // starts the thread on first use.
-    void write_later(std::string path, WorkspacesTextParts parts);
+    // starts the thread on first use. `number` is given back with the outcome.
+    void write_later(std::string path, WorkspacesTextParts parts, std::uint64_t number = 0);
     // Returns once every text handed over has been written (or has failed).
     void wait();
     // Writes what is waiting, then stops and joins the thread. The saver may be used again.
@@ -42,10 +50,17 @@ public:
 private:
     void run();
 
+    struct Waiting {
+        std::string path;
+        WorkspacesTextParts parts;
+        std::uint64_t number = 0;
+    };
+
     WorkspacesFileGuard& guard_;
+    const Outcome outcome_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<std::pair<std::string, WorkspacesTextParts>> waiting_;  // path, text
+    std::optional<Waiting> waiting_;
     std::string text_;  // used by the thread only: the text being written, its memory kept
     bool busy_ = false;
     bool stopping_ = false;

@@ -166,43 +166,47 @@ std::int64_t active_workspace_id(const std::vector<Workspace>& workspaces, std::
 
 }  // namespace
 
+namespace {
+
+// Logs a failed save and hands its line to the caller.
+bool save_failed(std::string message, std::string* failure)
+{
+    LOG_ERROR(message);
+    if (failure) *failure = std::move(message);
+    return false;
+}
+
+}  // namespace
+
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
-                          std::string& text)
+                          std::string& text, std::string* failure)
 {
     std::string error;
     text.clear();
     json::Writer writer(text);
-    if (!workspaces_file_marshaller(writer, active_workspace_id(workspaces, active_workspace_index), workspaces, error)) {
-        LOG_ERROR("Failed to save collections:", error);
-        return false;
-    }
+    if (!workspaces_file_marshaller(writer, active_workspace_id(workspaces, active_workspace_index), workspaces, error))
+        return save_failed("Failed to save collections: " + error, failure);
     return true;
 }
 
 bool make_workspaces_parts(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
-                           WorkspacesTextParts& parts)
+                           WorkspacesTextParts& parts, std::string* failure)
 {
     std::string error;
-    if (!write_workspaces_parts(active_workspace_id(workspaces, active_workspace_index), workspaces, parts, error)) {
-        LOG_ERROR("Failed to save collections:", error);
-        return false;
-    }
+    if (!write_workspaces_parts(active_workspace_id(workspaces, active_workspace_index), workspaces, parts, error))
+        return save_failed("Failed to save collections: " + error, failure);
     return true;
 }
 
-bool write_workspaces_file(const std::string& path, std::string_view text, WorkspacesFileGuard& guard)
+bool write_workspaces_file(const std::string& path, std::string_view text, WorkspacesFileGuard& guard,
+                           std::string* failure)
 {
     std::string error;
-    if (!make_private_dirs(parent_folder(path), &error)) {
-        LOG_ERROR("Failed to save collections:", error);
-        return false;
-    }
+    if (!make_private_dirs(parent_folder(path), &error)) return save_failed("Failed to save collections: " + error, failure);
     if (guard.set_aside_pending) {
         std::string aside;
-        if (!set_aside_unreadable(path, false, aside, error)) {
-            LOG_ERROR("Failed to save collections:", error);
-            return false;
-        }
+        if (!set_aside_unreadable(path, false, aside, error))
+            return save_failed("Failed to save collections: " + error, failure);
         guard.set_aside_pending = false;
         if (!aside.empty()) LOGF_ERROR("Kept unreadable workspaces file as \"%s\"", aside.c_str());
     }
@@ -210,21 +214,16 @@ bool write_workspaces_file(const std::string& path, std::string_view text, Works
     std::string previous;
     switch (read_whole_file(path, previous, error)) {
     case ReadStatus::Missing: break;
-    case ReadStatus::Failed: LOG_ERROR("Failed to save collections backup:", error); return false;
+    case ReadStatus::Failed: return save_failed("Failed to save collections backup: " + error, failure);
     case ReadStatus::Ok:
-        if (!write_file_atomically(path + ".bak", previous, &error)) {
-            LOG_ERROR("Failed to save collections backup:", error);
-            return false;
-        }
+        if (!write_file_atomically(path + ".bak", previous, &error))
+            return save_failed("Failed to save collections backup: " + error, failure);
         break;
     }
     previous.clear();
     previous.shrink_to_fit();
 
-    if (!write_file_atomically(path, text, &error)) {
-        LOG_ERROR("Failed to save collections:", error);
-        return false;
-    }
+    if (!write_file_atomically(path, text, &error)) return save_failed("Failed to save collections: " + error, failure);
     return true;
 }
 

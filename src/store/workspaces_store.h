@@ -49,18 +49,21 @@ WorkspacesLoadResult load_workspaces(const std::string& path, CollectionArena& a
 bool save_workspaces(const std::string& path, const std::vector<Workspace>& workspaces,
                      std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard);
 
-// The two halves of a save. The whole version-2 text of the list, made in `text` (its memory
-// is reused; on failure its content is undefined and the failure is logged):
+// The two halves of a save. Each logs its failure as an Error and, when `failure` is given,
+// puts the logged line there too ("Failed to save collections: ..."), for the user to see.
+// The whole version-2 text of the list, made in `text` (its memory is reused; on failure its
+// content is undefined):
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
-                          std::string& text);
+                          std::string& text, std::string* failure = nullptr);
 // The same text in parts (see WorkspacesTextParts): what is unchanged since the last save is
 // shared with it, not copied, so making the parts costs what changed.
 bool make_workspaces_parts(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
-                           WorkspacesTextParts& parts);
+                           WorkspacesTextParts& parts, std::string* failure = nullptr);
 // Puts `text` in place of the file at `path`: the folder is made when missing, a file that
 // failed to load is set aside, the previous file is copied to "<path>.bak", then the text is
-// written atomically. Every failure is logged; false when the file does not hold the text.
-bool write_workspaces_file(const std::string& path, std::string_view text, WorkspacesFileGuard& guard);
+// written atomically. False when the file does not hold the text.
+bool write_workspaces_file(const std::string& path, std::string_view text, WorkspacesFileGuard& guard,
+                           std::string* failure = nullptr);
 
 // The same with the path of collections.json in the configuration folder.
 WorkspacesLoadResult load_workspaces(CollectionArena& arena, HashState& hash, std::vector<Workspace>& workspaces,

@@ -39,6 +39,7 @@ TEST(BackendInterface, ClassNameAndSignalsInOrder)
         "environmentExportFinished(success: bool, message: QString)",
         "current_workspace_index_changed(index: int)",
         "current_environment_index_changed(index: int)",
+        "saveFailed(message: QString)",
     };
     EXPECT_EQ(found, expected);
 }

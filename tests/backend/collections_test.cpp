@@ -526,6 +526,92 @@ TEST_F(Collections, SavesThatCannotBeKeptAreReported)
     std::filesystem::remove_all(file());
 }
 
+// A save that fails is shown (saveFailed, with the logged line), once for a run of failed saves
+// of one file, whether the text was written at once or by the saver thread; a save that
+// succeeds starts a new run. The two files have runs of their own.
+TEST_F(Collections, FailedSavesAreShownOncePerRun)
+{
+    test::TestApplication application;
+    backend_object = &b;
+    QSignalSpy shown(&b, &backend::saveFailed);
+    // The configuration folder below a regular file, where nothing can be made.
+    std::ofstream(home / "plain") << "x";
+    const auto block = [&](bool blocked) {
+        ::setenv("XDG_CONFIG_HOME", (blocked ? home / "plain" / "config" : home).c_str(), 1);
+    };
+    const QString reason = QString::fromStdString((home / "plain" / "config").string() + ": Not a directory");
+    const auto shown_now = [&] {
+        wait_for_saves();
+        QCoreApplication::processEvents();  // the saver thread's outcomes
+        std::vector<QString> messages;
+        for (const auto& arguments : shown) messages.push_back(arguments.at(0).toString());
+        shown.clear();
+        return messages;
+    };
+
+    b.create_collection(QModelIndex(), "C");
+    block(true);
+    for (int i = 0; i < 5; ++i) b.create_collection(QModelIndex(), QString("lost %1").arg(i));
+    b.create_collection_request(at({0}));
+    b.rename_request_tab(0, "Changed");
+    EXPECT_TRUE(b.save_request_tab(0));
+    EXPECT_TRUE(tab_request(0).is_modified);
+    EXPECT_EQ(shown_now(), std::vector<QString>{"Failed to save collections: " + reason});
+    // Settings fail in a run of their own.
+    b.set_theme(1);
+    b.set_timeout_ms(5);
+    b.set_follow_redirects(true);
+    EXPECT_EQ(shown_now(), std::vector<QString>{"Failed to save config: " + reason});
+
+    // A success ends each run: the next failure is shown again.
+    block(false);
+    b.create_collection(QModelIndex(), "D");
+    b.set_theme(0);
+    EXPECT_TRUE(shown_now().empty());
+    block(true);
+    b.rename_collection(at({0}), "E");
+    b.set_theme(1);
+    EXPECT_EQ(shown_now(), (std::vector<QString>{"Failed to save collections: " + reason, "Failed to save config: " + reason}));
+
+    // Texts written by the saver thread: their failures reach the UI thread, one for the run.
+    block(false);
+    Collection* node = state.workspaces[0].collections[0];
+    for (int i = 0; i < 300; ++i) {
+        Request& request = node->requests.emplace_back();
+        request.id = generate_id();
+        request.body.type = BodyType::Text;
+        request.body.text = std::string(4096, 'b');
+        request.collection = node;
+    }
+    reset_workspace_models();
+    b.rename_collection(at({0}), "Big");
+    EXPECT_TRUE(shown_now().empty());
+    EXPECT_GT(read_file(file()).size(), written_at_once_limit);
+    block(true);
+    for (int i = 0; i < 4; ++i) {
+        b.rename_collection(at({0}), QString("Big %1").arg(i));
+        wait_for_saves();
+    }
+    EXPECT_EQ(shown_now(), std::vector<QString>{"Failed to save collections: " + reason});
+    block(false);
+    b.rename_collection(at({0}), "Big again");
+    EXPECT_TRUE(shown_now().empty());
+    // An outcome that arrives after the outcome of a later save is stale: a text of the saver
+    // thread that failed, then a save written at once, shows nothing.
+    block(true);
+    b.rename_collection(at({0}), "Big, not written");
+    wait_for_saves();
+    block(false);
+    b.rename_request_tab(0, "Saved at once");
+    EXPECT_TRUE(b.save_request_tab(0));
+    EXPECT_FALSE(tab_request(0).is_modified);
+    EXPECT_TRUE(shown_now().empty());
+    expect_saved("after the run");
+    b.set_theme(0);
+    EXPECT_TRUE(shown_now().empty());
+    backend_object = nullptr;
+}
+
 TEST_F(Collections, WorkspacesSignalsAndFile)
 {
     QSignalSpy workspace_changed(&b, &backend::current_workspace_index_changed);

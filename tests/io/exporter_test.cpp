@@ -2,7 +2,15 @@
 #include "io/exporter.h"
 #include "io_test_support.h"
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #if __has_include(<sys/sysmacros.h>)
 #include <sys/sysmacros.h>  // makedev
@@ -278,6 +286,94 @@ TEST(ExportFile, WrittenIntoTheFileItself)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
     }
+}
+
+// Runs `body` in a child process, which may change its own limits and mounts, and gives back
+// what it wrote (its report); empty when it ended without one.
+std::string report_of_child(const std::function<std::string()>& body)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        const std::string report = body();
+        const bool sent = ::write(pipe_ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    return report;
+}
+
+TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
+{
+    // An export that does not fit fails before the file it replaces loses a byte, and the file
+    // keeps its mode and its other names. Two ways to run out of room, each in a child process:
+    // a full file system (a small tmpfs, mounted where the child may mount one) and a limit on
+    // the size of the files the process writes.
+    struct Case {
+        const char* name;
+        const char* error;
+        std::function<std::string(const std::string& disk)> run_out;  // "" or why it cannot be made
+    };
+    const Case cases[] = {
+        {"full file system", "No space left on device",
+         [](const std::string& disk) -> std::string {
+             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+                 return std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
+             return {};
+         }},
+        {"file size limit", "File_Too_Large",
+         [](const std::string&) -> std::string {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit {};
+             if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return std::strerror(errno);
+             limit.rlim_cur = 64 * 1024;
+             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::strerror(errno);
+             return {};
+         }},
+    };
+    const std::string old_text = R"({"info":{"name":"Old","schema":")" + schema + R"("},"item":[]})";
+    const std::string new_text = R"({"info":{"name":")" + std::string(256 * 1024, 'n') + R"("},"item":[]})";
+    std::size_t skipped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string disk = dir.file("disk");
+        ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+        const std::string report = report_of_child([&]() -> std::string {
+            const std::string why = c.run_out(disk);
+            if (!why.empty()) return "skip " + why;
+            const std::string path = disk + "/out.json";
+            write_file(path, old_text);
+            if (::chmod(path.c_str(), 0640) != 0 || ::link(path.c_str(), (disk + "/other.json").c_str()) != 0)
+                return "the old file cannot be made";
+            // Whatever room is left is taken.
+            const int filler = ::open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            const std::string block(4096, 'f');
+            while (filler >= 0 && ::write(filler, block.data(), block.size()) > 0) {}
+            std::string error;
+            if (write_export_file(path, new_text, error)) return "written";
+            struct stat info {};
+            ::stat(path.c_str(), &info);
+            return error + "|" + (file_text(path) == old_text ? "old text" : "changed: " + file_text(path).substr(0, 40)) +
+                   "|" + std::to_string(info.st_mode & 0777) + "|" + std::to_string(info.st_nlink);
+        });
+        if (report.rfind("skip ", 0) == 0) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << report.substr(5) << std::endl;
+            ++skipped;
+            continue;
+        }
+        EXPECT_EQ(report, std::string(c.error) + "|old text|" + std::to_string(0640) + "|2");
+    }
+    if (skipped == std::size(cases)) GTEST_SKIP() << "no way to run out of room here";
 }
 
 TEST(ExportFile, ReadOnlyFileIsRefusedAndKept)

@@ -4,6 +4,7 @@
 #include "store_test_support.h"
 
 #include <string>
+#include <vector>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -52,12 +53,20 @@ TEST(WorkspacesSaver, FailuresAreLoggedAsErrors)
     TempDir dir;
     write_file(dir.file("plain"), "x");
     WorkspacesFileGuard guard;
-    WorkspacesSaver saver(guard);
+    // Each outcome is told, with the text's number and, for a failure, the logged line, before
+    // `wait` returns.
+    std::vector<std::string> told;
+    WorkspacesSaver saver(guard, [&](std::uint64_t number, bool written, const std::string& failure) {
+        told.push_back(std::to_string(number) + (written ? " written" : " failed: " + failure));
+    });
     LogCapture log;
-    saver.write_later(dir.file("plain/collections.json"), whole("text"));
+    saver.write_later(dir.file("plain/collections.json"), whole("text"), 7);
     saver.wait();
     EXPECT_EQ(saver.failed(), 1u);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].first, logging::Level::Error);
-    EXPECT_EQ(log.messages()[0].rfind("Failed to save collections: ", 0), 0u);
+    EXPECT_EQ(log.messages()[0], "Failed to save collections: " + dir.file("plain") + ": not a folder");
+    saver.write_later(dir.file("collections.json"), whole("text"), 8);
+    saver.wait();
+    EXPECT_EQ(told, (std::vector<std::string>{"7 failed: " + log.messages()[0], "8 written"}));
 }

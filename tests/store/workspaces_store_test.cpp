@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/sysmacros.h>  // makedev
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -248,6 +250,92 @@ TEST(WorkspacesStore, NamedPipesInPlaceOfTheFilesAreUnreadable)
         ASSERT_TRUE(pipe.returns_without_writer([&] { EXPECT_TRUE(c.save(path)); }));
         EXPECT_EQ(names_starting(dir.path(), c.file + ".unreadable-").size(), 1u);
         EXPECT_FALSE(read_file(path).empty());
+    }
+}
+
+// Either file kept as a link to something that is not a regular file (a named pipe, a folder,
+// a device as with a link to /dev/null) outside the configuration folder: the load refuses it,
+// and no save moves, renames or writes what the link leads to. The save fails, says why, and
+// the link stays.
+TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
+{
+    struct File {
+        std::string name;
+        std::string failure;
+        std::function<void(const std::string&)> load;
+        std::function<bool(const std::string&, std::string&)> save;
+    };
+    Config config;
+    ConfigFileGuard config_guard;
+    std::unique_ptr<Session> session;
+    const File files[] = {
+        {"config.json", "Failed to save config: ",
+         [&](const std::string& path) {
+             config_guard = {};
+             EXPECT_TRUE(load_config(path, config, config_guard));
+         },
+         [&](const std::string& path, std::string& failure) { return save_config(path, config, config_guard, &failure); }},
+        {"collections.json", "Failed to save collections: ",
+         [&](const std::string& path) {
+             session = std::make_unique<Session>(path);
+             EXPECT_EQ(session->load().status, WorkspacesLoadStatus::Failed);
+             session->workspaces.emplace_back().id = 5;
+         },
+         [&](const std::string& path, std::string& failure) {
+             return write_workspaces_file(path, "{}", session->guard, &failure);
+         }},
+    };
+    // The device is one made here (as /dev/null is made), so no test can move a system file.
+    const std::vector<std::string> targets = {"pipe", "folder", "device"};
+    for (const auto& file : files) {
+        for (const auto& target_kind : targets) {
+            SCOPED_TRACE(file.name + " linked to a " + target_kind);
+            TempDir dir;
+            ASSERT_EQ(::mkdir(dir.file("tarnwick").c_str(), 0700), 0);
+            ASSERT_EQ(::mkdir(dir.file("elsewhere").c_str(), 0700), 0);
+            const std::string target = dir.file("elsewhere/" + target_kind);
+            std::unique_ptr<NamedPipe> pipe;
+            if (target_kind == "pipe") {
+                pipe = std::make_unique<NamedPipe>(target);
+                ASSERT_TRUE(pipe->made());
+            } else if (target_kind == "folder") {
+                ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+            } else if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                std::cout << "[  SKIPPED ] " << file.name << " linked to a device: no device can be made here" << std::endl;
+                continue;
+            }
+            struct stat before {};
+            ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+            const std::string path = dir.file("tarnwick/" + file.name);
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+
+            LogCapture log;
+            const auto load_and_save_twice = [&] {
+                file.load(path);
+                for (int save = 0; save < 2; ++save) {
+                    std::string failure;
+                    EXPECT_FALSE(file.save(path, failure));
+                    EXPECT_EQ(failure, file.failure + "the link leads to " + target + ", which is not a regular file");
+                }
+            };
+            if (pipe)
+                EXPECT_TRUE(pipe->returns_without_writer(load_and_save_twice));
+            else
+                load_and_save_twice();
+
+            struct stat after {};
+            ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(list_dir(dir.file("elsewhere")), std::vector<std::string>{target_kind});
+            struct stat link {};
+            ASSERT_EQ(::lstat(path.c_str(), &link), 0);
+            EXPECT_TRUE(S_ISLNK(link.st_mode));
+            EXPECT_EQ(list_dir(dir.file("tarnwick")), std::vector<std::string>{file.name});
+            if (target_kind == "folder") {
+                EXPECT_TRUE(list_dir(target).empty());
+            }
+        }
     }
 }
 
