@@ -24,6 +24,9 @@ Item {
     TarnTextArea { id: area; x: 400; y: 200; width: 400; height: 300 }
     TarnDialog { id: dialog; Text { text: "Body" } }
     TarnToast { id: toast }
+    LazyPopup { id: missingFilePopup; host: root; source: "qrc:/NoSuchPopup.qml" }
+    LazyPopup { id: brokenFilePopup; host: root; source: Qt.resolvedUrl("BrokenPopup.qml") }
+    LazyPopup { id: goodPopup; host: root; component: Component { TarnDialog {} } }
 
     SignalSpy { id: clickSpy; target: button; signalName: "clicked" }
     SignalSpy { id: iconClickSpy; target: iconButton; signalName: "clicked" }
@@ -187,6 +190,22 @@ Item {
             verify(dialog.modal)
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "opened", false)
+        }
+
+        // A pop-up that cannot be made names its file and the reason instead of handing on a null.
+        function test_lazy_popup_reports_a_pop_up_it_cannot_make() {
+            ignoreWarning(/NoSuchPopup\.qml: cannot make the pop-up: .*No such file/)
+            compare(missingFilePopup.get(), null)
+            verify(/NoSuchPopup\.qml: cannot make the pop-up: .*No such file/.test(missingFilePopup.error), missingFilePopup.error)
+
+            ignoreWarning(/BrokenPopup\.qml: cannot make the pop-up: .*NoSuchType is not a type/)
+            compare(brokenFilePopup.get(), null)
+            verify(/NoSuchType is not a type/.test(brokenFilePopup.error), brokenFilePopup.error)
+
+            const made = goodPopup.get()
+            verify(made)
+            compare(goodPopup.get(), made)
+            compare(goodPopup.error, "")
         }
 
         function test_toast_geometry_and_types() {
