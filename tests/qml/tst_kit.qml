@@ -24,6 +24,8 @@ Item {
     TarnTextArea { id: area; x: 400; y: 200; width: 400; height: 300 }
     TarnDialog { id: dialog; Text { text: "Body" } }
     TarnToast { id: toast }
+    TarnTextField { id: beforeCheckCell; x: 20; y: 640; width: 100 }
+    TableCheckCell { id: checkCell; x: 140; y: 640 }
     LazyPopup { id: missingFilePopup; host: root; source: "qrc:/NoSuchPopup.qml" }
     LazyPopup { id: brokenFilePopup; host: root; source: Qt.resolvedUrl("BrokenPopup.qml") }
     LazyPopup { id: goodPopup; host: root; component: Component { TarnDialog {} } }
@@ -34,6 +36,7 @@ Item {
     SignalSpy { id: chosenSpy; target: search; signalName: "suggestionSelected" }
     SignalSpy { id: activatedSpy; target: combo; signalName: "activated" }
     SignalSpy { id: editedSpy; target: area; signalName: "textEdited" }
+    SignalSpy { id: cellToggledSpy; target: checkCell; signalName: "toggled" }
 
     TestCase {
         name: "Kit"
@@ -177,6 +180,21 @@ Item {
             tryCompare(combo.popup, "opened", false)
             workspacesModel.setProperty(0, "name", "Personal")
             workspacesModel.setProperty(1, "name", "Team")
+        }
+
+        // Tab reaches a table's enabled box, which then shows its ring and toggles with Space.
+        function test_table_check_cell_by_keyboard() {
+            cellToggledSpy.clear()
+            const ring = findChild(checkCell, "focusRing")
+            verify(!ring.visible)
+            mouseClick(beforeCheckCell)
+            keyClick(Qt.Key_Tab)
+            verify(checkCell.activeFocus)
+            verify(ring.visible)
+            keyClick(Qt.Key_Space)
+            compare(cellToggledSpy.count, 1)
+            mouseClick(beforeCheckCell)
+            verify(!ring.visible)
         }
 
         function test_dialog_geometry() {
