@@ -18,7 +18,7 @@ TestCase {
         ["colors.background.primary.default_alt", "#ffffff", "#0b182d"],
         ["colors.background.primary.default_hover", "#f5f5f5", "#172135"],
         ["colors.background.primary.solid", "#050609", "#f5f5f5"],
-        ["colors.background.primary.disabled", "#e9eaeb", "#f5f5f5"],
+        ["colors.background.primary.disabled", "#e9eaeb", "#172135"],
         ["colors.background.secondary._default", "#f5f5f5", "#172135"],
         ["colors.background.secondary.default_hover", "#f5f5f5", "#404a5f"],
         ["colors.background.secondary.solid", "#050609", "#050609"],
