@@ -11,6 +11,8 @@ ColumnLayout {
     // The tab strip's list view and the number of workspaces, from the side bar.
     property ListView tabbar: null
     property int workspaceCount: 0
+    // Where the results of imports and exports are shown.
+    required property TarnToast toast
 
     function sanitizedExportFileName(name) {
         return environmentExportDialog.get().sanitizedName(name, "environment")
@@ -33,8 +35,8 @@ ColumnLayout {
 
     Connections {
         target: backend
-        function onEnvironmentImportFinished(success, message) { toast.show(message, success ? "success" : "error") }
-        function onEnvironmentExportFinished(success, message) { toast.show(message, success ? "success" : "error") }
+        function onEnvironmentImportFinished(success, message) { page.toast.show(message, success ? "success" : "error") }
+        function onEnvironmentExportFinished(success, message) { page.toast.show(message, success ? "success" : "error") }
     }
 
     Shortcut {

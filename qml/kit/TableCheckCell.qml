@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.impl
 
 // The enabled cell of an editor table: checked while the row takes part in the request. Only a
-// user's click reports; a change of the model just redraws the box. Kept light: a table builds
-// a row of these for every shown row whenever its model is reset.
+// user's click or Space while it has the focus (Tab reaches it) reports; a change of the model
+// just redraws the box. Kept light: a table builds a row of these for every shown row whenever
+// its model is reset.
 Rectangle {
     id: cell
 
@@ -15,6 +16,8 @@ Rectangle {
     color: Theme.colors.background.primary.default_alt
     border.width: 1
     border.color: Theme.colors.border.primary._default
+    activeFocusOnTab: true
+    Keys.onSpacePressed: cell.toggled()
 
     Rectangle {
         x: 1
@@ -31,6 +34,13 @@ Rectangle {
             source: "icons/check.svg"
             color: Theme.colors.icon.brand._default
         }
+    }
+    // Drawn inside the cell: its neighbours overlap its border.
+    TarnFocusRing {
+        objectName: "focusRing"
+        visible: cell.activeFocus
+        anchors.margins: 2
+        radius: 2
     }
     HoverHandler {
         id: hover

@@ -71,14 +71,9 @@ Button {
              : control.hovered ? control._palette.background_hover : control._palette.background
         border.color: control.disabled ? control._palette.border_disabled : control._palette.border
 
-        Rectangle {
+        TarnFocusRing {
             visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
             radius: backgroundRect.radius + 2
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.colors.icon.tertiary._default
         }
     }
 

@@ -23,6 +23,11 @@ CheckBox {
         border.width: 1
         border.color: control.checked ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
 
+        TarnFocusRing {
+            objectName: "focusRing"
+            visible: control.visualFocus
+            radius: parent.radius + 2
+        }
         IconImage {
             anchors.centerIn: parent
             visible: control.checked

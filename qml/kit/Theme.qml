@@ -83,7 +83,7 @@ QtObject {
                 readonly property color default_alt: theme.pick("#FFFFFF", "#0B182D")
                 readonly property color default_hover: theme.pick("#F5F5F5", "#172135")
                 readonly property color solid: theme.pick("#050609", "#F5F5F5")
-                readonly property color disabled: theme.pick("#E9EAEB", "#F5F5F5")
+                readonly property color disabled: theme.pick("#E9EAEB", "#172135")
             }
             readonly property QtObject secondary: QtObject {
                 readonly property color _default: theme.pick("#F5F5F5", "#172135")

@@ -1,45 +1,14 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
 
-TarnDialog {
-    id: dialog
+// Creates a workspace under the name typed, trimmed; a name of blanks only is refused.
+TarnNameDialog {
+    readonly property TarnTextField nameField: field
+    readonly property TarnButton createButton: button
 
-    property alias nameField: nameField
-    property alias createButton: createButton
-
-    function submit() {
-        if (createButton.disabled) return
-        backend.create_workspace(nameField.text.trim())
-        dialog.close()
-    }
-
-    onOpened: nameField.forceActiveFocus()
-    onClosed: nameField.text = ""
-
-    contentItem: ColumnLayout {
-        spacing: 16
-
-        DialogTitle {
-            text: "Create Workspace"
-        }
-
-        TarnTextField {
-            id: nameField
-            Layout.fillWidth: true
-            placeholderText: "Workspace name"
-            maximumLength: 128
-            onAccepted: dialog.submit()
-        }
-
-        TarnButton {
-            id: createButton
-            Layout.fillWidth: true
-            text: "Create"
-            variant: TarnButton.Primary
-            centerAlignText: true
-            disabled: nameField.text.trim() === ""
-            onClicked: dialog.submit()
-        }
-    }
+    title: "Create Workspace"
+    placeholderText: "Workspace name"
+    maximumLength: 128
+    buttonText: "Create"
+    trimmed: true
+    onSubmitted: (name) => backend.create_workspace(name)
 }

@@ -11,7 +11,7 @@ TarnDialog {
     objectName: "saveToCollectionDialog"
     width: 400
     height: 550
-    y: Math.max(0, (typeof tarnwick !== "undefined" ? tarnwick.height : (parent ? parent.height : 0)) / 2 - height / 2 - 100)
+    y: Math.max(0, (parent ? parent.height : 0) / 2 - height / 2 - 100)
 
     property int requestIndex: -1
     readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
@@ -72,6 +72,22 @@ TarnDialog {
             color: Theme.colors.background.secondary._default
             border.width: 1
             border.color: Theme.colors.border.primary._default
+
+            Text {
+                objectName: "saveToCollectionNoCollection"
+                anchors.fill: parent
+                anchors.margins: 16
+                visible: collectionTree.rows === 0
+                text: "No collections yet. Create one with \"New Collection\" in the side bar first."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: Theme.colors.text.secondary._default
+                font.family: Theme.font.family
+                font.pixelSize: Theme.font.size.body_sm
+                font.weight: Theme.font.weight.body
+            }
 
             ScrollView {
                 id: treeScroll

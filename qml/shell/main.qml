@@ -65,6 +65,8 @@ ApplicationWindow {
                 SplitView.maximumWidth: 600
                 tabbar: mainArea.tabbar
                 dragLayer: globalDragOverlay
+                toast: tarnwick.toast
+                settings: tarnwick.settings
             }
 
             TarnMainArea {

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
+import Qt.labs.settings
 import Tarnwick.Models
 
 // The left pane: two icon tabs and the page they choose, the collections tree (page 0) or the
@@ -19,6 +20,9 @@ Rectangle {
     // The proxy of the tree drag in progress, or null.
     property Item activeDragProxy: null
     property int workspaceCount: 0
+    // Where the results of imports and exports are shown, and where the page chosen is kept.
+    required property TarnToast toast
+    required property Settings settings
 
     readonly property string dragKey: "tarnwick-tree-item"
     // The row whose own left click came last (-1 for none). A double click counts as the row's
@@ -103,8 +107,8 @@ Rectangle {
 
     Connections {
         target: backend
-        function onCollectionImportFinished(success, message) { toast.show(message, success ? "success" : "error") }
-        function onCollectionExportFinished(success, message) { toast.show(message, success ? "success" : "error") }
+        function onCollectionImportFinished(success, message) { sideBar.toast.show(message, success ? "success" : "error") }
+        function onCollectionExportFinished(success, message) { sideBar.toast.show(message, success ? "success" : "error") }
     }
 
     Shortcut {
@@ -139,7 +143,7 @@ Rectangle {
                     tooltipText: modelData.text
                     onClicked: {
                         backend.set_sidebar_tab(index)
-                        settings.setValue("ui/sidebar_tab", index)
+                        sideBar.settings.setValue("ui/sidebar_tab", index)
                     }
                 }
             }
@@ -333,6 +337,7 @@ Rectangle {
                 sourceComponent: Component {
                     EnvironmentsSidebar {
                         tabbar: sideBar.tabbar
+                        toast: sideBar.toast
                         workspaceCount: sideBar.workspaceCount
                     }
                 }

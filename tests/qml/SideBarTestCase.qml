@@ -29,7 +29,7 @@ TestCase {
     // No warning may come from the side bar's files.
     // Each test then starts with what `prepare` sets up.
     function init() {
-        failOnWarning(/(TarnSideBar|EnvironmentsSidebar|EnvironmentDetailView|SideBar[A-Za-z]+|CollectionTreeRow|LazyPopup)\.qml/)
+        failOnWarning(/(TarnSideBar|EnvironmentsSidebar|EnvironmentDetailView|SideBar[A-Za-z]+|CollectionTreeRow|LazyPopup|TarnNameDialog|TarnConfirmDialog)\.qml/)
         test.prepare()
     }
     function prepare() {}

@@ -24,6 +24,11 @@ Item {
     TarnTextArea { id: area; x: 400; y: 200; width: 400; height: 300 }
     TarnDialog { id: dialog; Text { text: "Body" } }
     TarnToast { id: toast }
+    TarnTextField { id: beforeCheckCell; x: 20; y: 640; width: 100 }
+    TableCheckCell { id: checkCell; x: 140; y: 640 }
+    LazyPopup { id: missingFilePopup; host: root; source: "qrc:/NoSuchPopup.qml" }
+    LazyPopup { id: brokenFilePopup; host: root; source: Qt.resolvedUrl("BrokenPopup.qml") }
+    LazyPopup { id: goodPopup; host: root; component: Component { TarnDialog {} } }
 
     SignalSpy { id: clickSpy; target: button; signalName: "clicked" }
     SignalSpy { id: iconClickSpy; target: iconButton; signalName: "clicked" }
@@ -31,6 +36,7 @@ Item {
     SignalSpy { id: chosenSpy; target: search; signalName: "suggestionSelected" }
     SignalSpy { id: activatedSpy; target: combo; signalName: "activated" }
     SignalSpy { id: editedSpy; target: area; signalName: "textEdited" }
+    SignalSpy { id: cellToggledSpy; target: checkCell; signalName: "toggled" }
 
     TestCase {
         name: "Kit"
@@ -175,6 +181,21 @@ Item {
             workspacesModel.setProperty(1, "name", "Team")
         }
 
+        // Tab reaches a table's enabled box, which then shows its ring and toggles with Space.
+        function test_table_check_cell_by_keyboard() {
+            cellToggledSpy.clear()
+            const ring = findChild(checkCell, "focusRing")
+            verify(!ring.visible)
+            mouseClick(beforeCheckCell)
+            keyClick(Qt.Key_Tab)
+            verify(checkCell.activeFocus)
+            verify(ring.visible)
+            keyClick(Qt.Key_Space)
+            compare(cellToggledSpy.count, 1)
+            mouseClick(beforeCheckCell)
+            verify(!ring.visible)
+        }
+
         function test_dialog_geometry() {
             dialog.open()
             tryCompare(dialog, "opened", true)
@@ -186,6 +207,22 @@ Item {
             verify(dialog.modal)
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "opened", false)
+        }
+
+        // A pop-up that cannot be made names its file and the reason instead of handing on a null.
+        function test_lazy_popup_reports_a_pop_up_it_cannot_make() {
+            ignoreWarning(/NoSuchPopup\.qml: cannot make the pop-up: .*No such file/)
+            compare(missingFilePopup.get(), null)
+            verify(/NoSuchPopup\.qml: cannot make the pop-up: .*No such file/.test(missingFilePopup.error), missingFilePopup.error)
+
+            ignoreWarning(/BrokenPopup\.qml: cannot make the pop-up: .*NoSuchType is not a type/)
+            compare(brokenFilePopup.get(), null)
+            verify(/NoSuchType is not a type/.test(brokenFilePopup.error), brokenFilePopup.error)
+
+            const made = goodPopup.get()
+            verify(made)
+            compare(goodPopup.get(), made)
+            compare(goodPopup.error, "")
         }
 
         function test_toast_geometry_and_types() {

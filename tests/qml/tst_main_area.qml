@@ -465,6 +465,33 @@ WindowTestCase {
         compare(unsaved.indices, [])
     }
 
+    // With no collection at all, the frame of Save to Collection says how to make one; the hint
+    // gives way to the tree once there is one.
+    function test_p_save_to_collection_without_collections() {
+        while (backend.collections.rowCount() > 0)
+            backend.delete_collection(backend.collections.index(0, 0))
+        click(child("newTabButton"))
+        modify(0)
+        keySequence(StandardKey.Save)
+        const save = child("saveToCollectionDialog")
+        tryVerify(() => save.opened)
+        const hint = child("saveToCollectionNoCollection")
+        compare(hint.text, "No collections yet. Create one with \"New Collection\" in the side bar first.")
+        tryVerify(() => Drawn.whollyDrawn(hint))
+        const frame = Drawn.windowRect(hint.parent), drawn = Drawn.drawnRect(hint)
+        verify(drawn.x >= frame.x && drawn.y >= frame.y && drawn.x + drawn.width <= frame.x + frame.width
+               && drawn.y + drawn.height <= frame.y + frame.height, "inside the frame")
+        verify(hint.contentWidth <= hint.width && hint.contentHeight <= hint.height, "the text fits")
+        verify(child("saveToCollectionSave").disabled)
+
+        backend.create_collection(backend.collections.index(-1, 0), "First")
+        tryVerify(() => !hint.visible)
+        click(treeRow(save, "First"))
+        verify(!child("saveToCollectionSave").disabled)
+        click(child("saveToCollectionCancel"))
+        tryVerify(() => !save.visible)
+    }
+
     // --- What is drawn where ------------------------------------------------------------------
 
     function overlap(a, b) {

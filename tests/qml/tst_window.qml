@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
 import Tarnwick.Models
+import "Drawn.js" as Drawn
 
 // The main window as a user meets it: created from qrc:///main.qml with the real backend,
 // then driven through its top bar and dialogs.
@@ -185,6 +186,36 @@ TestCase {
         mouseClick(dialog.redirectsCheckBox)
         compare(backend.get_timeout_ms(), 3600000)
         compare(backend.get_follow_redirects(), true)
+    }
+
+    // Reached with Tab, "Follow Redirects" draws its focus ring around the box; a click does not.
+    function test_settings_check_box_shows_keyboard_focus() {
+        mouseClick(window.topBar.settingsButton)
+        const dialog = window.topBar.settingsDialog
+        tryCompare(dialog, "opened", true)
+        const box = dialog.redirectsCheckBox
+        const ring = findChild(box, "focusRing")
+        verify(ring)
+        const ringColor = Theme.colors.icon.tertiary._default
+        // The middle of the ring's left side, in the window.
+        const onRing = () => {
+            const p = ring.mapToItem(window.contentItem, 1, ring.height / 2)
+            const c = screenshots.pixel(window, Math.round(p.x), Math.round(p.y))
+            return Math.abs(c.r - ringColor.r) + Math.abs(c.g - ringColor.g) + Math.abs(c.b - ringColor.b)
+        }
+        mouseClick(box)
+        verify(box.activeFocus)
+        verify(!ring.visible)
+        waitForRendering(window.contentItem)
+        verify(onRing() > 0.2, "no ring after a click")
+
+        mouseClick(dialog.timeoutField)
+        verify(dialog.timeoutField.activeFocus)
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => box.activeFocus)
+        verify(ring.visible)
+        verify(Drawn.whollyDrawn(ring))
+        tryVerify(() => onRing() < 0.05, 5000, "the ring is drawn")
     }
 
     function test_workspace_actions_with_one_workspace() {
