@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/"
+import Tarnwick.Models
 
 // Saves that cannot be written are shown in the window's toast with the reason, once for a run
 // of failures of a file; a save that succeeds starts a new run.
@@ -27,8 +28,8 @@ SideBarTestCase {
     function prepare() {
         testFiles.setConfigFolderWritable(true)
         clearData()
-        if (backend.sidebar_tab !== 0) clickCentre(mustShow("sideBarTab0"))
-        tryCompare(backend, "sidebar_tab", 0)
+        if (backend.sidebar_tab !== SideBarPage.Collections) clickCentre(mustShow("sideBarTab0"))
+        tryCompare(backend, "sidebar_tab", SideBarPage.Collections)
         failures.clear()
     }
 
