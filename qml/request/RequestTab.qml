@@ -302,13 +302,17 @@ SplitView {
             // It is as tall as the page shown and scrolls when the request area is shorter.
             // Plain items sized from their content: layouts nested in the pages of a StackLayout
             // are not always laid out again on Qt 6.4 when a table gains rows.
+            // The scrolling area reaches a few pixels past the page on every side, so that what
+            // a control draws around itself (its focus ring) is not cut at the page's edges.
             Flickable {
                 id: pageScroll
                 objectName: "pageScroll"
+                readonly property real _bleed: 4
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.margins: -_bleed
                 contentWidth: width
-                contentHeight: pages.height
+                contentHeight: pages.height + 2 * _bleed
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: contentHeight > height
@@ -321,7 +325,9 @@ SplitView {
                     objectName: "pages"
                     readonly property int currentIndex: optionsBar.currentIndex
                     readonly property var _shown: [queryPage, bodyPage, authorizationPage, headersPage][currentIndex]
-                    width: pageScroll.width
+                    x: pageScroll._bleed
+                    y: pageScroll._bleed
+                    width: pageScroll.width - 2 * pageScroll._bleed
                     height: _shown.implicitHeight
                     onCurrentIndexChanged: pageScroll.contentY = 0
 
@@ -390,8 +396,8 @@ SplitView {
             objectName: "pageScrollBar"
             orientation: Qt.Vertical
             x: requestArea.width - (requestArea._margin + width) / 2
-            y: requestColumn.y + pageScroll.y
-            height: pageScroll.height
+            y: requestColumn.y + pageScroll.y + pageScroll._bleed
+            height: pageScroll.height - 2 * pageScroll._bleed
             policy: pageScroll.contentHeight > pageScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
     }
