@@ -27,6 +27,14 @@ SplitView {
     // Another request shows its page from the top.
     onRowChanged: pageScroll.contentY = 0
 
+    // The request area's height the user chose with the handle (-1 until then); it stays while
+    // pages, rows and requests change.
+    property real _chosenRequestHeight: -1
+    onResizingChanged: {
+        if (!resizing)
+            _chosenRequestHeight = requestArea.height
+    }
+
     function focusTheInput() { urlField.forceActiveFocus() }
     function rowValid() { return row >= 0 && row < backend.tabs.rowCount() && tab !== null }
 
@@ -104,7 +112,8 @@ SplitView {
 
     // The request area starts at half the height and grows to show the whole page shown, but
     // leaves the response area its minimum. The handle can make it shorter than its content,
-    // down to the URL row, the options bar and a little of the page, which then scrolls.
+    // down to the URL row, the options bar and a little of the page, which then scrolls; the
+    // height chosen with the handle holds from then on.
     Item {
         id: requestArea
         objectName: "requestArea"
@@ -113,7 +122,8 @@ SplitView {
         readonly property real _headHeight: _margin + urlRow.implicitHeight + requestColumn.spacing
                                             + optionsBar.Layout.preferredHeight + requestColumn.spacing
         readonly property real _contentHeight: _headHeight + pages.height + _margin
-        SplitView.preferredHeight: Math.max(requestTab.height / 2, _contentHeight)
+        SplitView.preferredHeight: requestTab._chosenRequestHeight >= 0 ? requestTab._chosenRequestHeight
+                                                                         : Math.max(requestTab.height / 2, _contentHeight)
         SplitView.minimumHeight: _headHeight + 48 + _margin
         SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
                                           requestTab.height - responseArea.SplitView.minimumHeight - Theme.border.xs)

@@ -594,6 +594,15 @@ WindowTestCase {
         verify(last && inRequestArea(last), "the last row is out of reach")
         verify(inRequestArea(add), "Add New is out of reach")
         compare(findAll(last, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Key")[0].text, "k12")
+
+        // The height chosen with the handle holds while the page grows and another page shows.
+        click(add)
+        tryCompare(table, "count", 13)
+        nextFrame()
+        compare(request.height, 300)
+        showPage(2)
+        nextFrame()
+        compare(request.height, 300)
     }
 
     // The table shown again when bulk edit is switched off is in its place at once: a second
