@@ -408,7 +408,11 @@ SplitView {
             x: requestArea.width - (requestArea._margin + width) / 2
             y: requestColumn.y + pageScroll.y + pageScroll._bleed
             height: pageScroll.height - 2 * pageScroll._bleed
-            policy: pageScroll.contentHeight > pageScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            // Shown at once and only while the page is taller than its room: with the style's
+            // fading, a page change (the page's height first, the room a layout later) left the
+            // bar fading out over a page that fits.
+            policy: ScrollBar.AlwaysOn
+            visible: pageScroll.contentHeight > pageScroll.height
         }
     }
 
