@@ -83,8 +83,9 @@ SplitView {
         urlField.pathParamRanges = ranges
     }
 
-    // The line takes the pointer over 8 px centred on it. The mask is a child of the line: an
-    // item outside the scene maps every point away from itself and would take none.
+    // The line takes the pointer over 8 px centred on it. The mask is made a child of the line:
+    // a mask item has no parent of its own, so a width read from its parent was 0 and the
+    // handle took no point at all.
     handle: Rectangle {
         id: handleLine
         implicitHeight: Theme.border.xs
