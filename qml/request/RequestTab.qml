@@ -24,6 +24,17 @@ SplitView {
     readonly property string storedUrl: tab ? (tab.url ?? "") : ""
     readonly property var methods: ["GET", "POST", "DELETE", "PATCH", "PUT", "HEAD", "CONNECT", "OPTIONS", "TRACE"]
 
+    // Another request shows its page from the top.
+    onRowChanged: pageScroll.contentY = 0
+
+    // The request area's height the user chose with the handle (-1 until then); it stays while
+    // pages, rows and requests change.
+    property real _chosenRequestHeight: -1
+    onResizingChanged: {
+        if (!resizing)
+            _chosenRequestHeight = requestArea.height
+    }
+
     function focusTheInput() { urlField.forceActiveFocus() }
     function rowValid() { return row >= 0 && row < backend.tabs.rowCount() && tab !== null }
 
@@ -72,12 +83,17 @@ SplitView {
         urlField.pathParamRanges = ranges
     }
 
+    // The line takes the pointer over 8 px centred on it. The mask is made a child of the line:
+    // a mask item has no parent of its own, so a width read from its parent was 0 and the
+    // handle took no point at all.
     handle: Rectangle {
+        id: handleLine
         implicitHeight: Theme.border.xs
         color: SplitHandle.hovered ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
         containmentMask: Item {
+            parent: handleLine
             y: -4
-            width: parent ? parent.width : 0
+            width: handleLine.width
             height: 8
         }
     }
@@ -95,19 +111,32 @@ SplitView {
         function onRowsRemoved() { requestTab.rebuildPathParamRanges() }
     }
 
+    // The request area starts at half the height and grows to show the whole page shown, but
+    // leaves the response area its minimum. The handle can make it shorter than its content,
+    // down to the URL row, the options bar and a little of the page, which then scrolls; the
+    // height chosen with the handle holds from then on.
     Item {
         id: requestArea
         objectName: "requestArea"
-        SplitView.preferredHeight: requestTab.height / 2
-        SplitView.minimumHeight: requestColumn.implicitHeight + 48 + 24
+        readonly property real _margin: 24
+        // The URL row and the options bar with their margins and spacing, above the page.
+        readonly property real _headHeight: _margin + urlRow.implicitHeight + requestColumn.spacing
+                                            + optionsBar.Layout.preferredHeight + requestColumn.spacing
+        readonly property real _contentHeight: _headHeight + pages.height + _margin
+        SplitView.preferredHeight: requestTab._chosenRequestHeight >= 0 ? requestTab._chosenRequestHeight
+                                                                         : Math.max(requestTab.height / 2, _contentHeight)
+        SplitView.minimumHeight: _headHeight + 48 + _margin
+        SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
+                                          requestTab.height - responseArea.SplitView.minimumHeight - Theme.border.xs)
 
         ColumnLayout {
             id: requestColumn
             anchors.fill: parent
-            anchors.margins: 24
+            anchors.margins: requestArea._margin
             spacing: 10
 
             RowLayout {
+                id: urlRow
                 Layout.fillWidth: true
                 spacing: 16
 
@@ -280,76 +309,111 @@ SplitView {
                 }
             }
 
-            // The page stack: all four pages exist at once, the one of the current index shows,
-            // and the stack is as tall as the tallest page. A plain item that sizes each page from
-            // its content: layouts nested in the pages of a StackLayout are not always laid out
-            // again on Qt 6.4 when a table gains rows.
-            Item {
-                id: pages
-                objectName: "pages"
-                readonly property int currentIndex: optionsBar.currentIndex
+            // The page stack: all four pages exist at once and the one of the current index shows.
+            // It is as tall as the page shown and scrolls when the request area is shorter.
+            // Plain items sized from their content: layouts nested in the pages of a StackLayout
+            // are not always laid out again on Qt 6.4 when a table gains rows.
+            // The scrolling area reaches a few pixels past the page on every side, so that what
+            // a control draws around itself (its focus ring) is not cut at the page's edges.
+            Flickable {
+                id: pageScroll
+                objectName: "pageScroll"
+                readonly property real _bleed: 4
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(queryPage.implicitHeight, bodyPage.implicitHeight,
-                                                 authorizationPage.implicitHeight, headersPage.implicitHeight)
+                Layout.fillHeight: true
+                Layout.margins: -_bleed
+                contentWidth: width
+                contentHeight: pages.height + 2 * _bleed
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                onHeightChanged: returnToBounds()
+                onContentHeightChanged: returnToBounds()
+                ScrollBar.vertical: pageScrollBar
 
-                QueryParameters {
-                    id: queryPage
-                    objectName: "queryParameters"
-                    width: pages.width
-                    height: implicitHeight
-                    visible: pages.currentIndex === 0
-                    model: requestTab.tab ? requestTab.tab.query_params : null
-                    pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
-                    index: requestTab.row
-                    effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
-                    effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
-                    effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
-                }
-                Body {
-                    id: bodyPage
-                    objectName: "body"
-                    width: pages.width
-                    height: implicitHeight
-                    visible: pages.currentIndex === 1
-                    requestIndex: requestTab.row
-                    selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
-                    formModel: requestTab.tab ? requestTab.tab.body_form : null
-                    bodyBinaryPath: requestTab.tab ? (requestTab.tab.body_binary_path ?? "") : ""
-                    bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
-                    url: requestTab.storedUrl
-                    status: requestTab.tab ? requestTab.tab.status : 0
-                }
-                Authorization {
-                    id: authorizationPage
-                    objectName: "authorization"
-                    width: pages.width
-                    height: implicitHeight
-                    visible: pages.currentIndex === 2
-                    requestIndex: requestTab.row
-                    authType: requestTab.tab ? requestTab.tab.auth_type : 0
-                    basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
-                    basicPassword: requestTab.tab ? requestTab.tab.auth_basic_password : ""
-                    bearerToken: requestTab.tab ? requestTab.tab.auth_bearer_token : ""
-                    bearerPrefix: requestTab.tab ? requestTab.tab.auth_bearer_prefix : ""
-                    apiKeyKey: requestTab.tab ? requestTab.tab.auth_api_key_key : ""
-                    apiKeyValue: requestTab.tab ? requestTab.tab.auth_api_key_value : ""
-                    apiKeyAddTo: requestTab.tab ? requestTab.tab.auth_api_key_add_to : 0
-                }
-                Headers {
-                    id: headersPage
-                    objectName: "headers"
-                    width: pages.width
-                    height: implicitHeight
-                    visible: pages.currentIndex === 3
-                    model: requestTab.tab ? requestTab.tab.headers : null
-                    index: requestTab.row
-                    effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
-                    effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
-                    effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                Item {
+                    id: pages
+                    objectName: "pages"
+                    readonly property int currentIndex: optionsBar.currentIndex
+                    readonly property var _shown: [queryPage, bodyPage, authorizationPage, headersPage][currentIndex]
+                    x: pageScroll._bleed
+                    y: pageScroll._bleed
+                    width: pageScroll.width - 2 * pageScroll._bleed
+                    height: _shown.implicitHeight
+                    onCurrentIndexChanged: pageScroll.contentY = 0
+
+                    QueryParameters {
+                        id: queryPage
+                        objectName: "queryParameters"
+                        width: pages.width
+                        height: implicitHeight
+                        visible: pages.currentIndex === 0
+                        model: requestTab.tab ? requestTab.tab.query_params : null
+                        pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
+                        index: requestTab.row
+                        effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
+                        effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
+                        effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                    }
+                    Body {
+                        id: bodyPage
+                        objectName: "body"
+                        width: pages.width
+                        height: implicitHeight
+                        visible: pages.currentIndex === 1
+                        requestIndex: requestTab.row
+                        selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
+                        formModel: requestTab.tab ? requestTab.tab.body_form : null
+                        bodyBinaryPath: requestTab.tab ? (requestTab.tab.body_binary_path ?? "") : ""
+                        bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
+                        url: requestTab.storedUrl
+                        status: requestTab.tab ? requestTab.tab.status : 0
+                    }
+                    Authorization {
+                        id: authorizationPage
+                        objectName: "authorization"
+                        width: pages.width
+                        height: implicitHeight
+                        visible: pages.currentIndex === 2
+                        requestIndex: requestTab.row
+                        authType: requestTab.tab ? requestTab.tab.auth_type : 0
+                        basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
+                        basicPassword: requestTab.tab ? requestTab.tab.auth_basic_password : ""
+                        bearerToken: requestTab.tab ? requestTab.tab.auth_bearer_token : ""
+                        bearerPrefix: requestTab.tab ? requestTab.tab.auth_bearer_prefix : ""
+                        apiKeyKey: requestTab.tab ? requestTab.tab.auth_api_key_key : ""
+                        apiKeyValue: requestTab.tab ? requestTab.tab.auth_api_key_value : ""
+                        apiKeyAddTo: requestTab.tab ? requestTab.tab.auth_api_key_add_to : 0
+                    }
+                    Headers {
+                        id: headersPage
+                        objectName: "headers"
+                        width: pages.width
+                        height: implicitHeight
+                        visible: pages.currentIndex === 3
+                        model: requestTab.tab ? requestTab.tab.headers : null
+                        index: requestTab.row
+                        effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
+                        effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
+                        effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                    }
                 }
             }
+        }
 
-            Item { Layout.fillHeight: true }
+        // The page's scroll bar, in the right margin beside the page rather than over its tables.
+        ScrollBar {
+            id: pageScrollBar
+            objectName: "pageScrollBar"
+            orientation: Qt.Vertical
+            x: requestArea.width - (requestArea._margin + width) / 2
+            y: requestColumn.y + pageScroll.y + pageScroll._bleed
+            height: pageScroll.height - 2 * pageScroll._bleed
+            // Shown at once and only while the page is taller than its room: with the style's
+            // fading, a page change (the page's height first, the room a layout later) left the
+            // bar fading out over a page that fits.
+            policy: ScrollBar.AlwaysOn
+            visible: pageScroll.contentHeight > pageScroll.height
         }
     }
 
@@ -357,6 +421,7 @@ SplitView {
     ResponseArea {
         id: responseArea
         SplitView.fillHeight: true
+        SplitView.minimumHeight: 180
         tab: requestTab.tab
         row: requestTab.row
     }

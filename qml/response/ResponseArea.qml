@@ -153,8 +153,12 @@ Item {
                 anchors.centerIn: parent
                 spacing: 16
                 BusyIndicator {
+                    objectName: "busyIndicator"
                     Layout.alignment: Qt.AlignHCenter
                     running: responseArea.status === RequestStatus.Running
+                    // The style draws its dots in the palette's dark colour, which is nearly the
+                    // dark theme's background: the brand colour of the theme shown reads on both.
+                    palette.dark: Theme.colors.icon.brand._default
                 }
                 CentredText {
                     text: "Sending request..."

@@ -436,6 +436,7 @@ Rectangle {
 
                 Text {
                     id: rowText
+                    objectName: "rowText"
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
@@ -455,8 +456,10 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.left: gutter.right
         anchors.right: parent.right
+        // Scrolled fully right, the ends of the lines stop left of the status badge.
         contentWidth: view.wrapLines ? width
-                                     : Math.max(width, view._maxLineLength * view._charWidth + 2 * view.horizontalPadding)
+                                     : Math.max(width, view._maxLineLength * view._charWidth + 2 * view.horizontalPadding
+                                                       + badge.width + 2 * badge.anchors.rightMargin)
         contentHeight: Math.max(height, view._displayRowCount * view._lineHeight + 2 * view.verticalPadding)
         boundsBehavior: Flickable.StopAtBounds
         interactive: false
@@ -503,6 +506,8 @@ Rectangle {
 
     // Status badge.
     Rectangle {
+        id: badge
+        objectName: "statusBadge"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 8

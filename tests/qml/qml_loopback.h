@@ -38,6 +38,12 @@ public:
         route_body(path, status, headers, body.toStdString(), pauseAfter, pauseMs);
     }
 
+    // Requests to `path` get exactly these bytes (UTF-8) as the reply, then the connection closes.
+    Q_INVOKABLE void routeRaw(const QString& path, const QString& bytes)
+    {
+        server().route(path.toStdString(), tarnwick::test::CannedReply().raw_then_close(bytes.toStdString()));
+    }
+
     // Requests to `path` get a 200 reply whose body is `unit` repeated `count` times (UTF-8).
     Q_INVOKABLE void routeRepeated(const QString& path, const QVariantList& headers, const QString& unit, int count)
     {

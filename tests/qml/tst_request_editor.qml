@@ -19,6 +19,11 @@ WindowTestCase {
         tryVerify(() => child("urlField").activeFocus)
     }
 
+    // Tests that need another window size set it; the next test starts at the usual one.
+    function cleanup() {
+        window.height = 800
+    }
+
     function page(name) { return child(name) }
     function showPage(index) {
         const labels = ["Parameters", "Body", "Authorization", "Headers"]
@@ -127,15 +132,25 @@ WindowTestCase {
         compare(combo.currentText, "GET")
     }
 
+    SignalSpy { id: sendClicks; signalName: "clicked" }
+    SignalSpy { id: urlEnters; signalName: "accepted" }
+
     function test_send_cancel_and_enter() {
         const url = child("urlField")
         const send = child("sendButton")
         const before = loopback.requestCount()
+        // Without a URL the click and Enter arrive and start nothing: a send would leave
+        // Initial at once, before any transfer.
         verify(send.disabled)
+        sendClicks.target = send
+        sendClicks.clear()
+        urlEnters.target = url
+        urlEnters.clear()
         click(send)
+        compare(sendClicks.count, 1)
+        url.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        wait(50)
-        compare(loopback.requestCount(), before)
+        compare(urlEnters.count, 1)
         compare(role(0, TabRole.Status), RequestStatus.Initial)
 
         loopback.delay("/slow", 3000)
@@ -262,11 +277,12 @@ WindowTestCase {
         typeText("{}")
         compare(role(0, TabRole.BodyText), "{}")
 
-        // Control+Enter does nothing without a URL, then sends.
-        const before = loopback.requestCount()
+        // Control+Enter in the editor does nothing without a URL (a send would leave Initial at
+        // once), then sends.
+        verify(editor.textArea.activeFocus)
         keySequence("Ctrl+Return")
-        wait(50)
-        compare(loopback.requestCount(), before)
+        compare(role(0, TabRole.Status), RequestStatus.Initial)
+        const before = loopback.requestCount()
         backend.set_request_url(0, loopback.url("/body"))
         mouseClick(editor.textArea)
         keySequence("Ctrl+Return")
@@ -457,6 +473,8 @@ WindowTestCase {
         ]
     }
     function test_tables_follow_their_rows(data) {
+        // Tall enough for the request area to show the longest page whole.
+        window.height = 900
         if (data.typedOn !== undefined)
             showPage(data.typedOn)
         child("urlField").forceActiveFocus()
@@ -490,6 +508,101 @@ WindowTestCase {
         const response = child("responseArea")
         const invitation = Drawn.drawnRect(findAll(response, (o) => o.text === "{}")[0].parent)
         verify(invitation.height === 0 || invitation.y >= Drawn.windowRect(response).y, "the response area draws over the request area")
+    }
+
+    // At the window's first size a long table leaves the response area its room: the request
+    // area is as tall as the page shown, up to what the response area keeps; the handle makes
+    // it shorter than its content, and the page then scrolls inside it.
+    function test_long_table_leaves_the_response_its_room_data() {
+        return [
+            { tag: "12 query parameters", page: 0, owner: "queryParameters" },
+            { tag: "12 headers", page: 3, owner: "headers" },
+        ]
+    }
+    function test_long_table_leaves_the_response_its_room(data) {
+        window.height = 720
+        const pairs = []
+        for (let i = 1; i <= 12; ++i)
+            pairs.push("k" + i + "=" + i)
+        if (data.page === 0) {
+            child("urlField").forceActiveFocus()
+            typeText("http://127.0.0.1:1/a?" + pairs.join("&"))
+        } else {
+            showPage(data.page)
+            backend.bulk_edit_headers(0, pairs.join("\n").replace(/=/g, ":"))
+        }
+        const owner = page(data.owner)
+        const table = child("table", owner)
+        tryCompare(table, "count", 12)
+        nextFrame()
+        const tabView = child("requestTab"), request = child("requestArea"), response = child("responseArea")
+
+        // The response area is drawn whole inside the window, at least 180 px tall.
+        const shown = Drawn.drawnRect(response)
+        verify(shown.height >= 180, "the response area is " + shown.height + " px tall")
+        verify(Drawn.whollyDrawn(response), "the response area is cut")
+        verify(Drawn.whollyDrawn(findAll(response, (o) => o.text === "Send a request to get a response")[0]))
+        // The page is taller than the room left: the request area holds its top part.
+        const scroll = child("pageScroll")
+        verify(scroll.contentHeight > scroll.height, "the page fits: " + scroll.contentHeight)
+        const longHeight = request.height
+
+        // A short page: the request area follows its height (from half the height up).
+        showPage(2)
+        nextFrame()
+        const auth = page("authorization")
+        const authBottom = Drawn.windowRect(auth).y + auth.height + 24 - Drawn.windowRect(request).y
+        verify(authBottom < longHeight)
+        fuzzyCompare(request.height, Math.max(tabView.height / 2, authBottom), 1)
+        verify(Drawn.whollyDrawn(auth))
+        showPage(data.page)
+        nextFrame()
+        compare(request.height, longHeight)
+
+        // The handle, dragged up as far as it goes, leaves the URL row, the options bar and a
+        // little of the page; the response area takes the rest.
+        const drag = (from, to) => {
+            mousePress(tabView, tabView.width / 2, from)
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(tabView, tabView.width / 2, from + (to - from) * i / 10)
+            mouseRelease(tabView, tabView.width / 2, to)
+            nextFrame()
+        }
+        const start = request.height
+        drag(start, 0)
+        verify(request.height < start - 100, "the handle left the request area " + request.height + " px")
+        verify(Drawn.whollyDrawn(child("urlField")) && Drawn.whollyDrawn(child("optionsBar")))
+        verify(Drawn.drawnRect(scroll).height >= 40, "no page left: " + Drawn.drawnRect(scroll).height)
+        fuzzyCompare(response.height, tabView.height - request.height - 1, 1)
+
+        // Dragged down to 300 px, still shorter than the page: the wheel over the page scrolls
+        // it, and the table inside it, to the last row and "Add New".
+        drag(request.height, 300)
+        compare(request.height, 300)
+        verify(scroll.contentHeight > scroll.height)
+        const inRequestArea = (item) => {
+            const r = Drawn.windowRect(item), area = Drawn.drawnRect(request)
+            return Drawn.whollyDrawn(item) && r.y >= area.y && r.y + r.height <= area.y + area.height
+        }
+        const add = child("addNewButton", owner)
+        let last = null
+        for (let turn = 0; turn < 60 && !(last && inRequestArea(last) && inRequestArea(add)); ++turn) {
+            mouseWheel(scroll, 60, 8, 0, -120)
+            nextFrame()
+            last = table.itemAtIndex(11)
+        }
+        verify(last && inRequestArea(last), "the last row is out of reach")
+        verify(inRequestArea(add), "Add New is out of reach")
+        compare(findAll(last, (o) => o.hasOwnProperty("warning") && o.placeholderText === "Key")[0].text, "k12")
+
+        // The height chosen with the handle holds while the page grows and another page shows.
+        click(add)
+        tryCompare(table, "count", 13)
+        nextFrame()
+        compare(request.height, 300)
+        showPage(2)
+        nextFrame()
+        compare(request.height, 300)
     }
 
     // The table shown again when bulk edit is switched off is in its place at once: a second

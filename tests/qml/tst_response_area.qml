@@ -423,16 +423,25 @@ TestCase {
                "highlight " + Drawn.drawnRect(highlight).width + " px past a 3 character line")
     }
 
+    // A reply with headers fills the table; a reply of a status line and no header line shows
+    // the note under the empty table.
     function test_no_response_headers() {
-        // Responses carry at least Content-Length here; an empty table shows the note.
         sendAndWait("/json")
         mouseClick(find("responseTabHeaders"))
         compare(find("responseBodyPages").currentIndex, 2)
         tryVerify(() => find("responseHeadersTable").rows > 0)
         verify(!find("noHeadersText").visible)
-        find("responseHeadersTable").model = null
-        tryVerify(() => find("noHeadersText").visible)
-        compare(find("noHeadersText").text, "No response headers")
+
+        loopback.routeRaw("/bare", "HTTP/1.1 200 OK\r\n\r\nbare body")
+        sendAndWait("/bare")
+        compare(area().responseCode, 200)
+        compare(area().responseSize, "bare body".length)
+        compare(find("responseBodyPages").currentIndex, 2)
+        tryCompare(find("responseHeadersTable"), "rows", 0)
+        const note = find("noHeadersText")
+        tryVerify(() => Drawn.drawnRect(note).height > 0, 3000, "the note is not drawn")
+        compare(note.text, "No response headers")
+        verify(Drawn.whollyDrawn(note))
     }
 
     function test_error_page_with_a_large_partial_body() {
@@ -447,7 +456,8 @@ TestCase {
         compare(text[0], "…")
         verify(text.indexOf("x") > 0)
         verify(!/x{30000}/.test(text))
-        verify(/ENDx*[^x]+$/.test(text) || /[^x]+$/.test(text), "the failure text closes it")
+        // The body's last bytes, then the failure text.
+        verify(/xEND[^x]+$/.test(text), text.slice(-80))
         verify(!/x$/.test(text), text.slice(-80))
         verify(/^Time: /.test(find("errorTimeText").text))
         // Only the end reaches the window at all.

@@ -282,6 +282,29 @@ TestCase {
         compare(hit.char, 253)
     }
 
+    // Scrolled fully right, a line's last characters end left of the status badge at the top
+    // right, over the first rows.
+    function test_line_end_clear_of_the_badge() {
+        show("0123456789".repeat(100) + "END")
+        const p = pointOf(0, 1)
+        let before = -1
+        while (view._scrollArea.contentX !== before) {
+            before = view._scrollArea.contentX
+            mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+        }
+        verify(before > 0)
+        const row = view._rowRepeater.itemAt(0)
+        verify(row.text.endsWith("END"), row.text.slice(-20))
+        const rowText = findChild(row, "rowText")
+        const end = rowText.mapToItem(view, rowText.contentWidth, 0).x
+        const badge = findChild(view, "statusBadge")
+        verify(badge.visible)
+        const badgeTop = badge.mapToItem(view, 0, 0)
+        verify(row.y < badgeTop.y + badge.height, "the first row is below the badge")
+        verify(end <= badgeTop.x, "the line ends at " + end + ", the badge starts at " + badgeTop.x)
+        verify(rowText.contentWidth <= row.width, "the end is cut by its row")
+    }
+
     function test_text_past_the_worker_limit_shows_both_ends() {
         // More than 16,777,216 UTF-16 units.
         const text = "first line\n" + "0123456789abcdef\n".repeat(1 << 20) + "last line"
