@@ -260,8 +260,8 @@ SplitView {
                 highlightMoveDuration: 0
                 model: ["Parameters", "Body", "Authorization", "Headers"]
                 currentIndex: {
-                    const page = requestTab.tab ? requestTab.tab.activeOptionsTab : 0
-                    return page >= 0 && page <= 3 ? page : 0
+                    const page = requestTab.tab ? requestTab.tab.activeOptionsTab : RequestOptionsTab.Parameters
+                    return page >= RequestOptionsTab.Parameters && page <= RequestOptionsTab.Headers ? page : RequestOptionsTab.Parameters
                 }
                 delegate: AbstractButton {
                     id: optionButton

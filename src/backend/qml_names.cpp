@@ -74,6 +74,7 @@ void register_qml_names()
     register_names(qml_api_key_add_to::staticMetaObject, "ApiKeyAddTo");
     register_names(qml_body_types::staticMetaObject, "BodyType");
     register_names(qml_request_status::staticMetaObject, "RequestStatus");
+    register_names(qml_options_tabs::staticMetaObject, "RequestOptionsTab");
     register_names(qml_response_tabs::staticMetaObject, "ResponseTab");
     qmlRegisterSingletonType<AuthorizationRules>(uri, 1, 0, "AuthorizationRules",
                                                  [](QQmlEngine*, QJSEngine*) { return new AuthorizationRules; });

@@ -70,6 +70,18 @@ enum class RequestStatus : int {
 Q_ENUM_NS(RequestStatus)
 }  // namespace qml_request_status
 
+// `RequestOptionsTab` in QML: the stored page of the request editor's options bar.
+namespace qml_options_tabs {
+Q_NAMESPACE
+enum class RequestOptionsTab : int {
+    Parameters = qml_kinds::number(tarnwick::RequestOptionsTab::Parameters),
+    Body = qml_kinds::number(tarnwick::RequestOptionsTab::Body),
+    Authorization = qml_kinds::number(tarnwick::RequestOptionsTab::Authorization),
+    Headers = qml_kinds::number(tarnwick::RequestOptionsTab::Headers),
+};
+Q_ENUM_NS(RequestOptionsTab)
+}  // namespace qml_options_tabs
+
 // `ResponseTab` in QML: the stored page of the response area (Body is the raw text).
 namespace qml_response_tabs {
 Q_NAMESPACE

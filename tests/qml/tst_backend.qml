@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import Tarnwick.Models
 
 // The backend object as QML sees it: its properties, signals and the settings slots.
 TestCase {
@@ -54,15 +55,15 @@ TestCase {
 
     function test_c_sidebar_tab_emits_every_time() {
         sidebarSpy.clear()
-        backend.set_sidebar_tab(1)
-        backend.set_sidebar_tab(1)
+        backend.set_sidebar_tab(SideBarPage.Environments)
+        backend.set_sidebar_tab(SideBarPage.Environments)
         compare(sidebarSpy.count, 2)
-        compare(sidebarSpy.signalArguments[1][0], 1)
-        compare(sidebarFromHandler, 1)
-        compare(backend.sidebar_tab, 1)
-        backend.sidebar_tab = 0  // a property write calls the write slot
+        compare(sidebarSpy.signalArguments[1][0], SideBarPage.Environments)
+        compare(sidebarFromHandler, SideBarPage.Environments)
+        compare(backend.sidebar_tab, SideBarPage.Environments)
+        backend.sidebar_tab = SideBarPage.Collections  // a property write calls the write slot
         compare(sidebarSpy.count, 3)
-        compare(backend.get_sidebar_tab(), 0)
+        compare(backend.get_sidebar_tab(), SideBarPage.Collections)
     }
 
     function test_d_theme_is_saved_before_the_signal() {

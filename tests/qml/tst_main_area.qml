@@ -63,7 +63,7 @@ WindowTestCase {
     function test_b_strip_mirrors_tabs() {
         openTabs(2)
         compare(tab(0).text, "Untitled")
-        compare(tab(0).tabType, 0)
+        compare(tab(0).tabType, TabKind.Request)
         compare(tab(0).method, "GET")
         verify(Qt.colorEqual(tab(0).methodColor, Theme.methodColors["GET"]))
         verify(tab(1).active)
@@ -288,11 +288,11 @@ WindowTestCase {
         const environmentRow = backend.environments.rowCount() - 1
         bar.currentIndex = backend.open_environment_tab(environmentRow)
         compare(bar.count, 2)
-        compare(tab(0).tabType, 1)
+        compare(tab(0).tabType, TabKind.Collection)
         verify(tab(0).isCollection)
         compare(tab(0).text, name)
         compare(tab(0).method, "")
-        compare(tab(1).tabType, 2)
+        compare(tab(1).tabType, TabKind.Environment)
         verify(tab(1).isEnvironment)
         compare(tab(1).text, "Env <i>k</i>")
         verify(!tab(0).modified && !tab(1).modified)

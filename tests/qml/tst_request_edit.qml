@@ -124,16 +124,16 @@ TestCase {
     function test_body_type_switch_keeps_everything() {
         backend.set_request_body_text(0, "{\"a\": 1}")
         backend.set_request_body_file(0, "file:///tmp/body.bin")
-        backend.set_request_body_type(0, 5)
+        backend.set_request_body_type(0, BodyType.Form)
         compare(formReset.count, 1)
         compare(tab().bodyForm.columnCount(), 6)
         backend.add_form_field(0)
         backend.update_form_field_key(0, 0, "k")
-        backend.set_request_body_type(0, 1)
-        compare(tab().bodyType, 1)
+        backend.set_request_body_type(0, BodyType.Text)
+        compare(tab().bodyType, BodyType.Text)
         compare(tab().bodyForm.columnCount(), 4)
         compare(tab().bodyForm.headerData(3, Qt.Horizontal, 0), "")
-        backend.set_request_body_type(0, 5)
+        backend.set_request_body_type(0, BodyType.Form)
         // The text is not announced as it is typed (the editor holds it); read it afresh.
         compare(backend.tabs.data(backend.tabs.index(0, 0), TabRole.BodyText), "{\"a\": 1}")
         compare(tab().bodyBinaryPath, "/tmp/body.bin")
@@ -142,7 +142,7 @@ TestCase {
         compare(tab().bodyForm.headerData(3, Qt.Horizontal, 0), "Content Type")
         changed.clear()
         formReset.clear()
-        backend.set_request_body_type(0, 5)  // the current type: nothing happens
+        backend.set_request_body_type(0, BodyType.Form)  // the current type: nothing happens
         compare(changed.count, 0)
         compare(formReset.count, 0)
     }
@@ -164,7 +164,7 @@ TestCase {
     }
 
     function test_form_fields() {
-        backend.set_request_body_type(0, 5)
+        backend.set_request_body_type(0, BodyType.Form)
         backend.add_form_field(0)
         backend.add_form_field(0)
         backend.update_form_field_key(0, 0, "upload")
@@ -192,14 +192,16 @@ TestCase {
 
     function test_request_authorization_data() {
         return [
-            { tag: "type", edit: () => backend.set_auth_type(0, 2), read: () => tab().authType, value: 2, undo: () => backend.set_auth_type(0, 0) },
+            { tag: "type", edit: () => backend.set_auth_type(0, AuthType.Token), read: () => tab().authType, value: AuthType.Token,
+              undo: () => backend.set_auth_type(0, AuthType.InheritFromParent) },
             { tag: "user", edit: () => backend.set_auth_basic_username(0, " me "), read: () => tab().authBasicUsername, value: " me ", undo: () => backend.set_auth_basic_username(0, "") },
             { tag: "password", edit: () => backend.set_auth_basic_password(0, "pw"), read: () => tab().authBasicPassword, value: "pw", undo: () => backend.set_auth_basic_password(0, "") },
             { tag: "token", edit: () => backend.set_auth_bearer_token(0, "t"), read: () => tab().authBearerToken, value: "t", undo: () => backend.set_auth_bearer_token(0, "") },
             { tag: "prefix", edit: () => backend.set_auth_bearer_prefix(0, "Token"), read: () => tab().authBearerPrefix, value: "Token", undo: () => backend.set_auth_bearer_prefix(0, "") },
             { tag: "key name", edit: () => backend.set_auth_api_key_key(0, "X-Key"), read: () => tab().authApiKeyKey, value: "X-Key", undo: () => backend.set_auth_api_key_key(0, "") },
             { tag: "key value", edit: () => backend.set_auth_api_key_value(0, "v"), read: () => tab().authApiKeyValue, value: "v", undo: () => backend.set_auth_api_key_value(0, "") },
-            { tag: "placement", edit: () => backend.set_auth_api_key_add_to(0, 1), read: () => tab().authApiKeyAddTo, value: 1, undo: () => backend.set_auth_api_key_add_to(0, 0) },
+            { tag: "placement", edit: () => backend.set_auth_api_key_add_to(0, ApiKeyAddTo.QueryParam), read: () => tab().authApiKeyAddTo,
+              value: ApiKeyAddTo.QueryParam, undo: () => backend.set_auth_api_key_add_to(0, ApiKeyAddTo.Header) },
         ]
     }
     function test_request_authorization(data) {
@@ -211,19 +213,19 @@ TestCase {
     }
 
     function test_effective_authorization_follows() {
-        backend.set_auth_type(0, 3)
+        backend.set_auth_type(0, AuthType.ApiKey)
         backend.set_auth_api_key_key(0, "  X-Key ")
-        backend.set_auth_api_key_add_to(0, 1)
-        compare(tab().effectiveAuthType, 3)
+        backend.set_auth_api_key_add_to(0, ApiKeyAddTo.QueryParam)
+        compare(tab().effectiveAuthType, AuthType.ApiKey)
         compare(tab().effectiveAuthApiKeyKey, "X-Key")
-        compare(tab().effectiveAuthApiKeyAddTo, 1)
-        backend.set_auth_type(0, 0)
-        compare(tab().effectiveAuthType, 0)
+        compare(tab().effectiveAuthApiKeyAddTo, ApiKeyAddTo.QueryParam)
+        backend.set_auth_type(0, AuthType.InheritFromParent)
+        compare(tab().effectiveAuthType, AuthType.InheritFromParent)
         compare(tab().effectiveAuthApiKeyKey, "")
         changed.clear()
-        backend.set_auth_type(0, 0)  // unchanged: nothing announced
+        backend.set_auth_type(0, AuthType.InheritFromParent)  // unchanged: nothing announced
         backend.set_auth_type(0, 7)  // not a type: refused
         compare(changed.count, 0)
-        compare(tab().authType, 0)
+        compare(tab().authType, AuthType.InheritFromParent)
     }
 }

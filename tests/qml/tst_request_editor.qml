@@ -229,15 +229,15 @@ WindowTestCase {
     function test_override_warnings_data() {
         const header = (name) => "This header will be overridden by the generated " + name + " header due to the current authorization settings"
         return [
-            { tag: "token, Authorization header", auth: [2], page: "headers", rows: "Authorization:x", key: "Authorization", warning: header("Authorization") },
-            { tag: "basic, header in lower case", auth: [1], page: "headers", rows: "authorization:x", key: "authorization", warning: header("Authorization") },
-            { tag: "api key header, other case and a blank", auth: [3, " X-Key", 0], page: "headers", rows: "x-key :v", key: "x-key ", warning: header("X-Key") },
-            { tag: "disabled header", auth: [2], page: "headers", rows: "//Authorization:x", key: "Authorization", warning: "" },
-            { tag: "api key in query, not in headers", auth: [3, "X-Key", 1], page: "headers", rows: "X-Key:v", key: "X-Key", warning: "" },
-            { tag: "query, exact name", auth: [3, "X-Key", 1], page: "queryParameters", rows: "X-Key:v", key: "X-Key",
+            { tag: "token, Authorization header", auth: [AuthType.Token], page: "headers", rows: "Authorization:x", key: "Authorization", warning: header("Authorization") },
+            { tag: "basic, header in lower case", auth: [AuthType.Basic], page: "headers", rows: "authorization:x", key: "authorization", warning: header("Authorization") },
+            { tag: "api key header, other case and a blank", auth: [AuthType.ApiKey, " X-Key", ApiKeyAddTo.Header], page: "headers", rows: "x-key :v", key: "x-key ", warning: header("X-Key") },
+            { tag: "disabled header", auth: [AuthType.Token], page: "headers", rows: "//Authorization:x", key: "Authorization", warning: "" },
+            { tag: "api key in query, not in headers", auth: [AuthType.ApiKey, "X-Key", ApiKeyAddTo.QueryParam], page: "headers", rows: "X-Key:v", key: "X-Key", warning: "" },
+            { tag: "query, exact name", auth: [AuthType.ApiKey, "X-Key", ApiKeyAddTo.QueryParam], page: "queryParameters", rows: "X-Key:v", key: "X-Key",
               warning: "This query parameter will be overridden by the generated X-Key parameter due to the current authorization settings" },
-            { tag: "query, other case", auth: [3, "X-Key", 1], page: "queryParameters", rows: "x-key:v", key: "x-key", warning: "" },
-            { tag: "query under basic", auth: [1], page: "queryParameters", rows: "Authorization:v", key: "Authorization", warning: "" },
+            { tag: "query, other case", auth: [AuthType.ApiKey, "X-Key", ApiKeyAddTo.QueryParam], page: "queryParameters", rows: "x-key:v", key: "x-key", warning: "" },
+            { tag: "query under basic", auth: [AuthType.Basic], page: "queryParameters", rows: "Authorization:v", key: "Authorization", warning: "" },
         ]
     }
     function test_override_warnings(data) {
@@ -248,7 +248,7 @@ WindowTestCase {
         }
         const disabled = data.rows.startsWith("//")
         if (data.page === "headers") {
-            showPage(3)
+            showPage(RequestOptionsTab.Headers)
             backend.bulk_edit_headers(0, (disabled ? "//" : "") + "k:v")
             backend.update_header_key(0, 0, data.key)
         } else {
@@ -263,7 +263,7 @@ WindowTestCase {
     }
 
     function test_body_kinds_and_send_key() {
-        showPage(1)
+        showPage(RequestOptionsTab.Body)
         const body = page("body")
         const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
         verify(radio("None").checked)
@@ -303,7 +303,7 @@ WindowTestCase {
     }
 
     function test_form_files_and_url_encoded() {
-        showPage(1)
+        showPage(RequestOptionsTab.Body)
         const body = page("body")
         const radio = (text) => findAll(body, (o) => o.text === text && o.hasOwnProperty("checked"))[0]
         click(radio("multipart/form-data"))
@@ -323,7 +323,7 @@ WindowTestCase {
         // Another request and back: the combo follows the stored kind.
         click(child("newTabButton"))
         click(tab(0))
-        showPage(1)
+        showPage(RequestOptionsTab.Body)
         waitForRendering(window.contentItem)
         table = child("formTable", body)
         compare(findAll(table, (o) => o.objectName === "formTypeCombo")[row].currentText, "File")
@@ -363,7 +363,7 @@ WindowTestCase {
     }
 
     function test_file_body() {
-        showPage(1)
+        showPage(RequestOptionsTab.Body)
         const body = page("body")
         click(findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0])
         compare(role(0, TabRole.BodyType), BodyType.File)
@@ -381,7 +381,7 @@ WindowTestCase {
     }
 
     function test_authorization_sections() {
-        showPage(2)
+        showPage(RequestOptionsTab.Authorization)
         const auth = page("authorization")
         const combo = child("authTypeCombo", auth)
         compare(combo.currentText, "Inherit from parent")
@@ -422,7 +422,7 @@ WindowTestCase {
     // A header key is edited in place: the field keeps the focus while typing, and the common
     // header names are offered.
     function test_header_key_cell() {
-        showPage(3)
+        showPage(RequestOptionsTab.Headers)
         const headers = page("headers")
         const before = role(0, TabRole.Headers).rowCount()
         click(child("addNewButton", headers))
@@ -459,17 +459,17 @@ WindowTestCase {
         const fourQueries = "http://127.0.0.1:1/echo?a=1&b=2&c=3&d=4"
         return [
             { tag: "query parameters typed into the URL", typed: fourQueries,
-              page: 0, table: "table", owner: "queryParameters", rows: 4, cap: 300 },
+              page: RequestOptionsTab.Parameters, table: "table", owner: "queryParameters", rows: 4, cap: 300 },
             { tag: "path parameters typed over a URL with queries", typed: [fourQueries, "http://127.0.0.1:1/a/:p1/b/:p2"],
-              page: 0, table: "pathTable", owner: "queryParameters", rows: 2, cap: 180 },
+              page: RequestOptionsTab.Parameters, table: "pathTable", owner: "queryParameters", rows: 2, cap: 180 },
             { tag: "eight query parameters, capped", typed: "h?a=1&b=2&c=3&d=4&e=5&f=6&g=7&h=8",
-              page: 0, table: "table", owner: "queryParameters", rows: 8, cap: 300 },
-            { tag: "query parameters typed while another page shows", typed: "h?a=1&b=2&c=3", typedOn: 3,
-              page: 0, table: "table", owner: "queryParameters", rows: 3, cap: 300 },
+              page: RequestOptionsTab.Parameters, table: "table", owner: "queryParameters", rows: 8, cap: 300 },
+            { tag: "query parameters typed while another page shows", typed: "h?a=1&b=2&c=3", typedOn: RequestOptionsTab.Headers,
+              page: RequestOptionsTab.Parameters, table: "table", owner: "queryParameters", rows: 3, cap: 300 },
             { tag: "three new headers", typed: fourQueries, adds: 3, button: "addNewButton",
-              page: 3, table: "table", owner: "headers", rows: 5, cap: 300 },
+              page: RequestOptionsTab.Headers, table: "table", owner: "headers", rows: 5, cap: 300 },
             { tag: "three new form fields", typed: fourQueries, adds: 3, button: "addFieldButton", bodyKind: "multipart/form-data",
-              page: 1, table: "formTable", owner: "body", rows: 3, cap: 300 },
+              page: RequestOptionsTab.Body, table: "formTable", owner: "body", rows: 3, cap: 300 },
         ]
     }
     function test_tables_follow_their_rows(data) {
@@ -482,7 +482,7 @@ WindowTestCase {
             keySequence(StandardKey.SelectAll)
             typeText(url)
         }
-        if (data.page !== 0 || data.typedOn !== undefined)
+        if (data.page !== RequestOptionsTab.Parameters || data.typedOn !== undefined)
             showPage(data.page)
         const owner = page(data.owner)
         if (data.bodyKind)
@@ -515,8 +515,8 @@ WindowTestCase {
     // it shorter than its content, and the page then scrolls inside it.
     function test_long_table_leaves_the_response_its_room_data() {
         return [
-            { tag: "12 query parameters", page: 0, owner: "queryParameters" },
-            { tag: "12 headers", page: 3, owner: "headers" },
+            { tag: "12 query parameters", page: RequestOptionsTab.Parameters, owner: "queryParameters" },
+            { tag: "12 headers", page: RequestOptionsTab.Headers, owner: "headers" },
         ]
     }
     function test_long_table_leaves_the_response_its_room(data) {
@@ -524,7 +524,7 @@ WindowTestCase {
         const pairs = []
         for (let i = 1; i <= 12; ++i)
             pairs.push("k" + i + "=" + i)
-        if (data.page === 0) {
+        if (data.page === RequestOptionsTab.Parameters) {
             child("urlField").forceActiveFocus()
             typeText("http://127.0.0.1:1/a?" + pairs.join("&"))
         } else {
@@ -548,7 +548,7 @@ WindowTestCase {
         const longHeight = request.height
 
         // A short page: the request area follows its height (from half the height up).
-        showPage(2)
+        showPage(RequestOptionsTab.Authorization)
         nextFrame()
         const auth = page("authorization")
         const authBottom = Drawn.windowRect(auth).y + auth.height + 24 - Drawn.windowRect(request).y
@@ -600,7 +600,7 @@ WindowTestCase {
         tryCompare(table, "count", 13)
         nextFrame()
         compare(request.height, 300)
-        showPage(2)
+        showPage(RequestOptionsTab.Authorization)
         nextFrame()
         compare(request.height, 300)
     }
@@ -656,10 +656,10 @@ WindowTestCase {
     // and in the bulk text alike.
     function test_edits_without_a_key_press_data() {
         return [
-            { tag: "body text, paste", page: 1, action: "paste", expected: "a:1" },
-            { tag: "body text, cut", page: 1, before: "abc", action: "cut", expected: "" },
-            { tag: "body text, undo", page: 1, before: "abc", action: "undo" },
-            { tag: "bulk text, paste", page: 0, action: "paste", expected: "a:1" },
+            { tag: "body text, paste", page: RequestOptionsTab.Body, action: "paste", expected: "a:1" },
+            { tag: "body text, cut", page: RequestOptionsTab.Body, before: "abc", action: "cut", expected: "" },
+            { tag: "body text, undo", page: RequestOptionsTab.Body, before: "abc", action: "undo" },
+            { tag: "bulk text, paste", page: RequestOptionsTab.Parameters, action: "paste", expected: "a:1" },
         ]
     }
     function test_edits_without_a_key_press(data) {
@@ -669,9 +669,9 @@ WindowTestCase {
         keySequence(StandardKey.SelectAll)
         keySequence(StandardKey.Copy)
         let editor = null
-        const stored = () => data.page === 1 ? role(0, TabRole.BodyText) : bulkTextOf(role(0, TabRole.QueryParams))
-        if (data.page === 1) {
-            showPage(1)
+        const stored = () => data.page === RequestOptionsTab.Body ? role(0, TabRole.BodyText) : bulkTextOf(role(0, TabRole.QueryParams))
+        if (data.page === RequestOptionsTab.Body) {
+            showPage(RequestOptionsTab.Body)
             click(findAll(page("body"), (o) => o.text === "Text" && o.hasOwnProperty("checked"))[0])
             editor = child("bodyText", page("body"))
         } else {
@@ -695,7 +695,7 @@ WindowTestCase {
         // Another tab and back shows the stored text.
         click(child("newTabButton"))
         click(tab(0))
-        if (data.page === 1)
+        if (data.page === RequestOptionsTab.Body)
             editor = child("bodyText", page("body"))
         compare(editor.text, expected)
     }

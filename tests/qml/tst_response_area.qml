@@ -79,7 +79,7 @@ TestCase {
 
     function sendAndWait(path, status) {
         send(path)
-        tryCompare(area(), "status", status === undefined ? 2 : status, 10000)
+        tryCompare(area(), "status", status === undefined ? RequestStatus.Success : status, 10000)
         waitForRendering(window.contentItem)
     }
 
@@ -152,14 +152,14 @@ TestCase {
     }
 
     function test_pages_initial_running_success() {
-        compare(area().status, 0)
+        compare(area().status, RequestStatus.Initial)
         verify(find("responsePages").children[0].visible)
         compare(textsOf(find("responsePages").children[0]), ["{}", "Response", "Send a request to get a response"])
         send("/slow")
-        tryCompare(area(), "status", 1)
+        tryCompare(area(), "status", RequestStatus.Running)
         verify(find("responsePages").children[1].visible)
         compare(textsOf(find("responsePages").children[1]), ["Sending request...", "Waiting for response"])
-        tryCompare(area(), "status", 2, 10000)
+        tryCompare(area(), "status", RequestStatus.Success, 10000)
         compare(find("statusCode").text, "200")
         compare(find("statusClass").text, "Success")
         verify(/^Time: (<1 ms|\d+ ms|\d+\.\d\d s)$/.test(find("timeText").text), find("timeText").text)
@@ -256,7 +256,7 @@ TestCase {
         compare(requestTab().wrapResponseLines, true)
         window.mainArea.tabbar.currentIndex = first
         compare(requestTab().wrapResponseLines, true)
-        tryCompare(area(), "status", 2)
+        tryCompare(area(), "status", RequestStatus.Success)
         verify(find("wrapLinesCheckBox").checked)
         wait(500)  // not a double click
         mouseClick(find("wrapLinesCheckBox"))
@@ -446,7 +446,7 @@ TestCase {
 
     function test_error_page_with_a_large_partial_body() {
         backend.set_timeout_ms(1000)
-        sendAndWait("/partial", 3)
+        sendAndWait("/partial", RequestStatus.Error)
         const page = find("errorPage")
         verify(page)
         compare(textsOf(page).slice(0, 2), ["Request Failed", find("errorTimeText").text])

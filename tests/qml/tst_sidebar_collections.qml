@@ -26,7 +26,7 @@ SideBarTestCase {
     function prepare() {
         clearData()
         if (backend.sidebar_tab !== SideBarPage.Collections) clickCentre(mustShow("sideBarTab0"))
-        tryCompare(backend, "sidebar_tab", 0)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Collections)
     }
 
     function cleanup() {
@@ -148,23 +148,23 @@ SideBarTestCase {
         verify(shown("collectionsPage"))
 
         clickCentre(environments)
-        tryCompare(backend, "sidebar_tab", 1)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Environments)
         compare(environments.variant, 0)
         compare(collections.variant, 1)
-        compare(Number(store.value("ui/sidebar_tab")), 1)
+        compare(Number(store.value("ui/sidebar_tab")), SideBarPage.Environments)
         verify(mustShow("environmentsPage"))
         verify(!shown("collectionsPage"))
 
         // The page survives a restart of the window.
         closeWindow()
-        backend.set_sidebar_tab(0)
+        backend.set_sidebar_tab(SideBarPage.Collections)
         openWindow()
-        compare(backend.sidebar_tab, 1)
+        compare(backend.sidebar_tab, SideBarPage.Environments)
         verify(mustShow("environmentsPage"))
 
         clickCentre(mustShow("sideBarTab0"))
-        tryCompare(backend, "sidebar_tab", 0)
-        compare(Number(store.value("ui/sidebar_tab")), 0)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Collections)
+        compare(Number(store.value("ui/sidebar_tab")), SideBarPage.Collections)
         store.sync()
         const stored = readFile(StandardPaths.writableLocation(StandardPaths.GenericConfigLocation) + "/tarnwick/Tarnwick.conf")
         verify(/\[ui\][^\[]*sidebar_tab=0/.test(stored), stored)

@@ -19,14 +19,14 @@ SideBarTestCase {
     function cleanupTestCase() {
         clearData()
         clickCentre(mustShow("sideBarTab0"))  // the next window starts on the collections page again
-        tryCompare(backend, "sidebar_tab", 0)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Collections)
         closeWindow()
     }
 
     function prepare() {
         clearData()
         if (backend.sidebar_tab !== SideBarPage.Environments) clickCentre(mustShow("sideBarTab1"))
-        tryCompare(backend, "sidebar_tab", 1)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Environments)
     }
 
     function cleanup() {

@@ -26,7 +26,7 @@ SideBarTestCase {
         testFiles.setConfigFolderWritable(true)
         clearData()
         if (backend.sidebar_tab !== SideBarPage.Collections) clickCentre(mustShow("sideBarTab0"))
-        tryCompare(backend, "sidebar_tab", 0)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Collections)
     }
 
     function cleanup() {

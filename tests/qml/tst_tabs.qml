@@ -88,7 +88,7 @@ TestCase {
         compare(tab(0).method, "GET")
         compare(tab(0).url, "")
         compare(tab(0).isModified, false)
-        compare(tab(0).tabType, 0)
+        compare(tab(0).tabType, TabKind.Request)
         compare(cellsOf(tab(0).headersModel), [["User-Agent", "tarnwick/v0.4.0", false], ["Accept", "*/*", false]])
         compare(tab(0).queryParams.rowCount(), 0)
         compare(tab(0).headersModel.columnCount(), 4)
@@ -213,11 +213,11 @@ TestCase {
     }
 
     function test_pages_are_not_content() {
-        backend.set_request_active_options_tab(0, 2)
-        compare(tab(0).activeOptionsTab, 2)
+        backend.set_request_active_options_tab(0, RequestOptionsTab.Authorization)
+        compare(tab(0).activeOptionsTab, RequestOptionsTab.Authorization)
         compare(tab(0).isModified, false)
         changed.clear()
-        backend.set_request_active_options_tab(0, 2)
+        backend.set_request_active_options_tab(0, RequestOptionsTab.Authorization)
         compare(changed.count, 0)
         backend.set_request_method(0, 42)  // not a method: refused
         compare(tab(0).method, "GET")

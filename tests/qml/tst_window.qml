@@ -44,7 +44,7 @@ TestCase {
         backend.set_theme(0)
         backend.set_timeout_ms(0)
         backend.set_follow_redirects(false)
-        backend.set_sidebar_tab(0)
+        backend.set_sidebar_tab(SideBarPage.Collections)
         Theme.isDark = true
     }
 
@@ -75,7 +75,7 @@ TestCase {
         compare(window.topBar.width, window.width)
         compare(window.sideBar.width, 350)
         compare(window.mainArea.x, 351)
-        compare(backend.sidebar_tab, 0)
+        compare(backend.sidebar_tab, SideBarPage.Collections)
         verify(window.sideBar.dragLayer === window.globalDragOverlay)
         compare(window.globalDragOverlay.z, 10)
         // With no tab open, no tab view is made yet, nor a pop-up of the main area or the side bar.
@@ -116,13 +116,13 @@ TestCase {
         compare(window.sideBar.width, 600)
         mouseDrag(window.contentItem, 600, 400, -150, 0)
         compare(window.sideBar.width, 450)
-        window.settings.setValue("ui/sidebar_tab", 1)
+        window.settings.setValue("ui/sidebar_tab", SideBarPage.Environments)
         closeWindow()
-        backend.set_sidebar_tab(0)
+        backend.set_sidebar_tab(SideBarPage.Collections)
         window = openWindow()
         compare(window.sideBar.width, 450)
-        compare(backend.sidebar_tab, 1)
-        window.settings.setValue("ui/sidebar_tab", 0)
+        compare(backend.sidebar_tab, SideBarPage.Environments)
+        window.settings.setValue("ui/sidebar_tab", SideBarPage.Collections)
         mouseDrag(window.contentItem, 450, 400, -100, 0)
         compare(window.sideBar.width, 350)
     }
