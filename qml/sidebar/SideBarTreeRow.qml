@@ -32,6 +32,12 @@ Rectangle {
         return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height
     }
     property bool holdsDrop: false
+    // The hover buttons are made the first time the row item is hovered and then kept, hidden,
+    // as the view reuses the item for other rows: making and dropping them at every row the
+    // pointer passes while the tree scrolls under it fills the script heap, and its collections
+    // held the UI thread for tens of milliseconds.
+    property bool _buttonsMade: false
+    onHoveredChanged: if (hovered) _buttonsMade = true
 
     objectName: "treeRow"
     implicitHeight: Math.ceil(rowContent.nameImplicitHeight * 1.5)
@@ -183,11 +189,11 @@ Rectangle {
                                       - (addButton.visible ? addButton.width + 4 : 0)
                                       - (moreButton.visible ? moreButton.width + 4 : 0))
 
-        // The hover buttons are made only while the row is hovered.
+        // The hover buttons, shown only while the row is hovered.
         Loader {
             id: addButton
-            active: itemRow.hovered && !itemRow.isRequest
-            visible: active
+            active: itemRow._buttonsMade
+            visible: itemRow.hovered && !itemRow.isRequest
             Layout.preferredHeight: itemRow.height
             Layout.preferredWidth: itemRow.height
             sourceComponent: SideBarRowButton {
@@ -199,8 +205,8 @@ Rectangle {
         }
         Loader {
             id: moreButton
-            active: itemRow.hovered
-            visible: active
+            active: itemRow._buttonsMade
+            visible: itemRow.hovered
             Layout.preferredHeight: itemRow.height
             Layout.preferredWidth: itemRow.height
             sourceComponent: SideBarRowButton {
