@@ -79,6 +79,7 @@ protected:
         wait_for_saves();
         state.workspaces.clear();
         state.collections_arena.reset();
+        state.config = Config{};
         reset_workspace_models();
         std::filesystem::remove_all(home);
     }

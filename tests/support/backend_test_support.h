@@ -40,6 +40,9 @@ inline void start_sending_backend(backend& b)
 {
     if (!global_models.tabs) create_global_models();
     ensure_workspace();
+    // Transfers start from the default settings, whatever a test before this one set (a short
+    // timeout would end them early).
+    state.config = Config{};
     backend_object = &b;
     start_worker();
     b.close_all_request_tabs();
