@@ -35,6 +35,47 @@ SplitView {
             _chosenRequestHeight = requestArea.height
     }
 
+    // A field that takes the focus while it lies outside the visible part of the page (Tab
+    // or Shift+Tab to a row below or above it) is scrolled into view, and into view of a table
+    // it lies in: whole where it fits, else from its top. A field already in view stays put.
+    Connections {
+        target: requestTab.Window.window
+        function onActiveFocusItemChanged() { requestTab._showFocusedField() }
+    }
+    function _showFocusedField() {
+        const item = Window.window ? Window.window.activeFocusItem : null
+        if (!item || item.width <= 0 || item.height <= 0)
+            return
+        // The scrolling areas the item lies in, innermost first, up to the page's own.
+        const areas = []
+        let inPage = false
+        for (let p = item.parent; p && !inPage; p = p.parent) {
+            inPage = p === pageScroll
+            if (p instanceof Flickable)
+                areas.push(p)
+        }
+        if (!inPage)
+            return
+        for (const area of areas) {
+            // The page's area keeps room for the focus ring drawn around a field.
+            const margin = area === pageScroll ? pageScroll._bleed : 0
+            const r = item.mapToItem(area.contentItem, 0, 0, item.width, item.height)
+            const top = r.y - margin, bottom = r.y + r.height + margin
+            // A field as tall as an inner area (a text area filling its own scroll view) leaves
+            // that area where its cursor put it.
+            if (area !== pageScroll && bottom - top > area.height)
+                continue
+            let y = area.contentY
+            if (bottom > y + area.height)
+                y = bottom - area.height
+            if (top < y)
+                y = top
+            y = Math.max(area.originY, Math.min(y, area.originY + area.contentHeight - area.height))
+            if (y !== area.contentY)
+                area.contentY = y
+        }
+    }
+
     function focusTheInput() { urlField.forceActiveFocus() }
     function rowValid() { return row >= 0 && row < backend.tabs.rowCount() && tab !== null }
 
