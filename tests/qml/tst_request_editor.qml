@@ -510,6 +510,16 @@ WindowTestCase {
         verify(invitation.height === 0 || invitation.y >= Drawn.windowRect(response).y, "the response area draws over the request area")
     }
 
+    // Drags the split handle from one height in the request tab to another.
+    function dragHandle(from, to) {
+        const tabView = child("requestTab")
+        mousePress(tabView, tabView.width / 2, from)
+        for (let i = 1; i <= 10; ++i)
+            mouseMove(tabView, tabView.width / 2, from + (to - from) * i / 10)
+        mouseRelease(tabView, tabView.width / 2, to)
+        nextFrame()
+    }
+
     // At the window's first size a long table leaves the response area its room: the request
     // area is as tall as the page shown, up to what the response area keeps; the handle makes
     // it shorter than its content, and the page then scrolls inside it.
@@ -519,9 +529,7 @@ WindowTestCase {
             { tag: "12 headers", page: 3, owner: "headers" },
         ]
     }
-    // A 720 px window with 12 rows in the table of the page of a data row (typed into the URL
-    // for the query, bulk set for the headers); gives the table.
-    function showLongTable(data) {
+    function test_long_table_leaves_the_response_its_room(data) {
         window.height = 720
         const pairs = []
         for (let i = 1; i <= 12; ++i)
@@ -533,24 +541,10 @@ WindowTestCase {
             showPage(data.page)
             backend.bulk_edit_headers(0, pairs.join("\n").replace(/=/g, ":"))
         }
-        const table = child("table", page(data.owner))
+        const owner = page(data.owner)
+        const table = child("table", owner)
         tryCompare(table, "count", 12)
         nextFrame()
-        return table
-    }
-    // Drags the split handle from one height in the request tab to another.
-    function dragHandle(from, to) {
-        const tabView = child("requestTab")
-        mousePress(tabView, tabView.width / 2, from)
-        for (let i = 1; i <= 10; ++i)
-            mouseMove(tabView, tabView.width / 2, from + (to - from) * i / 10)
-        mouseRelease(tabView, tabView.width / 2, to)
-        nextFrame()
-    }
-
-    function test_long_table_leaves_the_response_its_room(data) {
-        const table = showLongTable(data)
-        const owner = page(data.owner)
         const tabView = child("requestTab"), request = child("requestArea"), response = child("responseArea")
 
         // The response area is drawn whole inside the window, at least 180 px tall.
@@ -622,8 +616,17 @@ WindowTestCase {
         return test_long_table_leaves_the_response_its_room_data()
     }
     function test_tab_shows_the_focused_field(data) {
-        const table = showLongTable(data)
+        window.height = 720
+        const lines = Array.from({ length: 12 }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        showPage(data.page)
+        if (data.owner === "headers")
+            backend.bulk_edit_headers(0, lines)
+        else
+            backend.bulk_edit_query_params(0, lines)
         const owner = page(data.owner)
+        const table = child("table", owner)
+        tryCompare(table, "count", 12)
+        nextFrame()
         dragHandle(child("requestArea").height, 300)
         const scroll = child("pageScroll")
         verify(scroll.contentHeight > scroll.height + 100, "the page fits: " + scroll.contentHeight)
@@ -676,6 +679,40 @@ WindowTestCase {
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         verify(check.activeFocus)
         tryVerify(() => inView(check), 1000, "Bulk edit is not in view")
+    }
+
+    // A body text area taller than the room the page has, reached with Tab from the kinds above
+    // it, fills that room; Shift+Tab shows the kind again.
+    function test_tab_into_a_tall_body_fills_the_page() {
+        window.height = 720
+        backend.set_request_body_type(0, BodyType.JSON)
+        backend.set_request_body_text(0, Array.from({ length: 40 }, (_, i) => "\"line" + i + "\": " + i).join(",\n"))
+        showPage(1)
+        nextFrame()
+        dragHandle(child("requestArea").height, 300)
+        const scroll = child("pageScroll"), body = page("body")
+        const bodyText = child("bodyText", body)
+        const fileKind = findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0]
+        fileKind.forceActiveFocus()
+        nextFrame()
+        const port = Drawn.drawnRect(scroll), bleed = scroll._bleed
+        verify(Drawn.windowRect(bodyText).y > port.y + bleed, "the body starts in view")
+        verify(Drawn.windowRect(bodyText).y < port.y + port.height, "the body is out of view")
+        keyClick(Qt.Key_Tab)
+        let inBody = false
+        for (let p = window.activeFocusItem; p; p = p.parent)
+            inBody = inBody || p === bodyText
+        verify(inBody, "the focus went to " + window.activeFocusItem)
+        // The text area's own scroll stays at its first line.
+        const inner = window.activeFocusItem.parent.parent
+        compare(inner.contentY, -inner.topMargin)
+        tryVerify(() => {
+            const r = Drawn.windowRect(bodyText)
+            return r.y <= port.y + bleed + 0.5 && r.y + r.height >= port.y + port.height - bleed - 0.5
+        }, 1000, "the body does not fill the page's room: " + JSON.stringify(Drawn.windowRect(bodyText)))
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(fileKind.activeFocus)
+        tryVerify(() => Drawn.whollyDrawn(fileKind), 1000, "the File kind is not in view")
     }
 
     // The table shown again when bulk edit is switched off is in its place at once: a second
