@@ -400,7 +400,7 @@ SplitView {
                         objectName: "queryParameters"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 0
+                        visible: pages.currentIndex === RequestOptionsTab.Parameters
                         model: requestTab.tab ? requestTab.tab.query_params : null
                         pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
                         index: requestTab.row
@@ -413,7 +413,7 @@ SplitView {
                         objectName: "body"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 1
+                        visible: pages.currentIndex === RequestOptionsTab.Body
                         requestIndex: requestTab.row
                         selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
                         formModel: requestTab.tab ? requestTab.tab.body_form : null
@@ -427,7 +427,7 @@ SplitView {
                         objectName: "authorization"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 2
+                        visible: pages.currentIndex === RequestOptionsTab.Authorization
                         requestIndex: requestTab.row
                         authType: requestTab.tab ? requestTab.tab.auth_type : 0
                         basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
@@ -443,7 +443,7 @@ SplitView {
                         objectName: "headers"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 3
+                        visible: pages.currentIndex === RequestOptionsTab.Headers
                         model: requestTab.tab ? requestTab.tab.headers : null
                         index: requestTab.row
                         effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
