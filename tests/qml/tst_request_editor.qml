@@ -665,19 +665,21 @@ WindowTestCase {
         verify(lowest > 0, "the page never scrolled")
         verify(table.contentY > 0, "the table never scrolled")
         compare(rowsReached, 12 * 3)
-        // Back up: Shift+Tab to the last row's value, then the first row's box (the focus given
-        // to it as a click does; Shift+Tab stops at a text cell, whose field hands the focus to
-        // the cell and back) and on to "Bulk edit" at the top.
-        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-        verify(tableRowOf(window.activeFocusItem) === tableRowOf(table.itemAtIndex(11)))
-        const lastValue = window.activeFocusItem
-        tryVerify(() => inView(lastValue))
-        const firstBox = table.itemAtIndex(0).children[0]
-        firstBox.forceActiveFocus()
-        tryVerify(() => inView(firstBox), 1000, "the first row's box is not in view")
+        // Back up with Shift+Tab through every field and box to "Bulk edit" at the top: a text
+        // cell's field hands the focus on to the item before its cell, not back to the cell.
+        let rowsBack = 0
+        for (let turn = 0; turn < 80 && !check.activeFocus; ++turn) {
+            const before = window.activeFocusItem
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            const item = window.activeFocusItem
+            verify(item !== before, "Shift+Tab leaves the focus on " + item)
+            tryVerify(() => inView(item), 1000, "the focused " + item + " is not in view: " + JSON.stringify(Drawn.drawnRect(item)))
+            if (tableRowOf(item))
+                ++rowsBack
+        }
+        verify(check.activeFocus, "Shift+Tab never reached Bulk edit")
+        compare(rowsBack, 12 * 3)
         verify(table.contentY <= table.originY + 0.5)
-        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-        verify(check.activeFocus)
         tryVerify(() => inView(check), 1000, "Bulk edit is not in view")
     }
 
@@ -687,7 +689,7 @@ WindowTestCase {
         window.height = 720
         backend.set_request_body_type(0, BodyType.JSON)
         backend.set_request_body_text(0, Array.from({ length: 40 }, (_, i) => "\"line" + i + "\": " + i).join(",\n"))
-        showPage(1)
+        showPage(RequestOptionsTab.Body)
         nextFrame()
         dragHandle(child("requestArea").height, 300)
         const scroll = child("pageScroll"), body = page("body")
