@@ -149,6 +149,17 @@ Rectangle {
             }
             onTextEdited: cell.edited(text)
             onSuggestionSelected: (value) => cell.edited(value)
+            // Shift+Tab leaves the cell backwards: the item before the field is the cell itself,
+            // which would hand the focus straight back to a new field.
+            Keys.onBacktabPressed: (event) => {
+                const before = cell.nextItemInFocusChain(false)
+                if (before && before !== cell) {
+                    before.forceActiveFocus(Qt.BacktabFocusReason)
+                    event.accepted = true
+                } else {
+                    event.accepted = false
+                }
+            }
             onActiveFocusChanged: {
                 if (!activeFocus)
                     Qt.callLater(cell.stopEditingUnlessFocused)

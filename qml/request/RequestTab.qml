@@ -35,6 +35,59 @@ SplitView {
             _chosenRequestHeight = requestArea.height
     }
 
+    // A field that takes the focus while it lies outside the visible part of the page (Tab
+    // or Shift+Tab to a row below or above it) is scrolled into view, and into view of a table
+    // it lies in, by the shortest move: whole where it fits, else filling the page's room.
+    // A field already in view stays put.
+    Connections {
+        target: requestTab.Window.window
+        function onActiveFocusItemChanged() { requestTab._showFocusedField() }
+    }
+    function _showFocusedField() {
+        const item = Window.window ? Window.window.activeFocusItem : null
+        if (!item || item.width <= 0 || item.height <= 0)
+            return
+        // The scrolling areas the item lies in, innermost first, up to the page's own.
+        const areas = []
+        let inPage = false
+        for (let p = item.parent; p && !inPage; p = p.parent) {
+            inPage = p === pageScroll
+            if (p instanceof Flickable)
+                areas.push(p)
+        }
+        if (!inPage)
+            return
+        // The field's span in the window, cut to what each area shows of it on the way out.
+        const whole = item.mapToItem(null, 0, 0, item.width, item.height)
+        let top = whole.y, bottom = whole.y + whole.height
+        for (const area of areas) {
+            const view = area.mapToItem(null, 0, 0, area.width, area.height)
+            // The page's area keeps room for the focus ring drawn around a field.
+            const margin = area === pageScroll ? pageScroll._bleed : 0
+            const t = top - margin, b = bottom + margin
+            // A field taller than an inner area (a text area filling its own scroll view) leaves
+            // that area where its cursor put it.
+            if (area === pageScroll || b - t <= area.height) {
+                // The moves that show the span whole (or have it fill the area) lie between these two.
+                const low = Math.min(t - view.y, b - view.y - view.height)
+                const high = Math.max(t - view.y, b - view.y - view.height)
+                const move = Math.max(low, Math.min(0, high))
+                const y = Math.max(area.originY - area.topMargin,
+                                   Math.min(area.contentY + move,
+                                            area.originY + area.contentHeight - area.height + area.bottomMargin))
+                if (move !== 0 && y !== area.contentY) {
+                    top -= y - area.contentY
+                    bottom -= y - area.contentY
+                    area.contentY = y
+                }
+            }
+            top = Math.max(top, view.y)
+            bottom = Math.min(bottom, view.y + view.height)
+            if (bottom <= top)
+                return
+        }
+    }
+
     function focusTheInput() { urlField.forceActiveFocus() }
     function rowValid() { return row >= 0 && row < backend.tabs.rowCount() && tab !== null }
 
@@ -347,7 +400,7 @@ SplitView {
                         objectName: "queryParameters"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 0
+                        visible: pages.currentIndex === RequestOptionsTab.Parameters
                         model: requestTab.tab ? requestTab.tab.query_params : null
                         pathParamsModel: requestTab.tab ? requestTab.tab.path_params : null
                         index: requestTab.row
@@ -360,7 +413,7 @@ SplitView {
                         objectName: "body"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 1
+                        visible: pages.currentIndex === RequestOptionsTab.Body
                         requestIndex: requestTab.row
                         selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
                         formModel: requestTab.tab ? requestTab.tab.body_form : null
@@ -374,7 +427,7 @@ SplitView {
                         objectName: "authorization"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 2
+                        visible: pages.currentIndex === RequestOptionsTab.Authorization
                         requestIndex: requestTab.row
                         authType: requestTab.tab ? requestTab.tab.auth_type : 0
                         basicUsername: requestTab.tab ? requestTab.tab.auth_basic_username : ""
@@ -390,7 +443,7 @@ SplitView {
                         objectName: "headers"
                         width: pages.width
                         height: implicitHeight
-                        visible: pages.currentIndex === 3
+                        visible: pages.currentIndex === RequestOptionsTab.Headers
                         model: requestTab.tab ? requestTab.tab.headers : null
                         index: requestTab.row
                         effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0

@@ -57,6 +57,9 @@ Rectangle {
     readonly property real _startChar: Math.floor(Math.max(scrollArea.contentX - horizontalPadding, 0) / _charWidth)
     readonly property real _subCharOffset: -(Math.max(scrollArea.contentX - horizontalPadding, 0) % _charWidth)
     readonly property int _visibleChars: Math.max(32, Math.ceil((_renderViewportWidth + _charWidth) / _charWidth) + 24)
+    // The width the status badge takes at the right of the text, top right over the first
+    // rows: wrapped rows end left of it, and so does the longest line scrolled fully right.
+    readonly property real _badgeRoom: badge.width + 2 * badge.anchors.rightMargin
     readonly property real _leadingInset: wrapLines ? horizontalPadding + 8 : Math.max(0, horizontalPadding - scrollArea.contentX + 8)
 
     // Selection, in (line, character) positions of the text.
@@ -148,7 +151,7 @@ Rectangle {
             _rowsVersion += 1
             return
         }
-        const available = Math.max(1, scrollArea.width - 8 - 2 * horizontalPadding)
+        const available = Math.max(1, scrollArea.width - 8 - 2 * horizontalPadding - _badgeRoom)
         const columns = Math.max(1, Math.floor(available / _charWidth))
         if (lineIndex.rebuildWrap(_wrapLayoutRevision, columns))
             _applyWrapLayout(_wrapLayoutRevision)
@@ -301,6 +304,7 @@ Rectangle {
     // A font that arrives later changes the metrics: snap the viewport to them again.
     on_CharWidthChanged: viewportTimer.restart()
     on_LineHeightChanged: viewportTimer.restart()
+    on_BadgeRoomChanged: wrapTimer.restart()
     onWrapLinesChanged: {
         scrollArea.contentX = 0
         wrapTimer.restart()
@@ -459,7 +463,7 @@ Rectangle {
         // Scrolled fully right, the ends of the lines stop left of the status badge.
         contentWidth: view.wrapLines ? width
                                      : Math.max(width, view._maxLineLength * view._charWidth + 2 * view.horizontalPadding
-                                                       + badge.width + 2 * badge.anchors.rightMargin)
+                                                       + view._badgeRoom)
         contentHeight: Math.max(height, view._displayRowCount * view._lineHeight + 2 * view.verticalPadding)
         boundsBehavior: Flickable.StopAtBounds
         interactive: false
@@ -504,7 +508,18 @@ Rectangle {
         onWheel: wheel => view._wheel(wheel)
     }
 
-    // Status badge.
+    // Status badge, as wide as its longer text whatever it says: the room it takes does not
+    // change (nor the wrap with it) while the line cache is built.
+    TextMetrics {
+        id: idleBadgeMetrics
+        font: badgeText.font
+        text: "Experimental virtual mode"
+    }
+    TextMetrics {
+        id: busyBadgeMetrics
+        font: badgeText.font
+        text: "Building line cache…"
+    }
     Rectangle {
         id: badge
         objectName: "statusBadge"
@@ -512,7 +527,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.topMargin: 8
         anchors.rightMargin: 8
-        width: badgeText.implicitWidth + 16
+        width: Math.ceil(Math.max(idleBadgeMetrics.advanceWidth, busyBadgeMetrics.advanceWidth)) + 16
         height: badgeText.implicitHeight + 16
         radius: Theme.border.radius.sm
         color: Theme.colors.background.warning._default
@@ -523,7 +538,7 @@ Rectangle {
             id: badgeText
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            text: view._lineCacheBusy || view._wrapLayoutBusy ? "Building line cache…" : "Experimental virtual mode"
+            text: view._lineCacheBusy || view._wrapLayoutBusy ? busyBadgeMetrics.text : idleBadgeMetrics.text
             font.family: Theme.font.family
             font.pixelSize: Theme.font.size.label
             font.weight: 600

@@ -510,6 +510,16 @@ WindowTestCase {
         verify(invitation.height === 0 || invitation.y >= Drawn.windowRect(response).y, "the response area draws over the request area")
     }
 
+    // Drags the split handle from one height in the request tab to another.
+    function dragHandle(from, to) {
+        const tabView = child("requestTab")
+        mousePress(tabView, tabView.width / 2, from)
+        for (let i = 1; i <= 10; ++i)
+            mouseMove(tabView, tabView.width / 2, from + (to - from) * i / 10)
+        mouseRelease(tabView, tabView.width / 2, to)
+        nextFrame()
+    }
+
     // At the window's first size a long table leaves the response area its room: the request
     // area is as tall as the page shown, up to what the response area keeps; the handle makes
     // it shorter than its content, and the page then scrolls inside it.
@@ -561,13 +571,7 @@ WindowTestCase {
 
         // The handle, dragged up as far as it goes, leaves the URL row, the options bar and a
         // little of the page; the response area takes the rest.
-        const drag = (from, to) => {
-            mousePress(tabView, tabView.width / 2, from)
-            for (let i = 1; i <= 10; ++i)
-                mouseMove(tabView, tabView.width / 2, from + (to - from) * i / 10)
-            mouseRelease(tabView, tabView.width / 2, to)
-            nextFrame()
-        }
+        const drag = dragHandle
         const start = request.height
         drag(start, 0)
         verify(request.height < start - 100, "the handle left the request area " + request.height + " px")
@@ -603,6 +607,114 @@ WindowTestCase {
         showPage(RequestOptionsTab.Authorization)
         nextFrame()
         compare(request.height, 300)
+    }
+
+    // With the page scrolling in a short request area, Tab and Shift+Tab through the long
+    // table: every field that takes the focus is drawn whole in the visible part of the page
+    // (and of the table), and moving within a row that is in view moves nothing.
+    function test_tab_shows_the_focused_field_data() {
+        return test_long_table_leaves_the_response_its_room_data()
+    }
+    function test_tab_shows_the_focused_field(data) {
+        window.height = 720
+        const lines = Array.from({ length: 12 }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        showPage(data.page)
+        if (data.owner === "headers")
+            backend.bulk_edit_headers(0, lines)
+        else
+            backend.bulk_edit_query_params(0, lines)
+        const owner = page(data.owner)
+        const table = child("table", owner)
+        tryCompare(table, "count", 12)
+        nextFrame()
+        dragHandle(child("requestArea").height, 300)
+        const scroll = child("pageScroll")
+        verify(scroll.contentHeight > scroll.height + 100, "the page fits: " + scroll.contentHeight)
+        const check = child("bulkEditCheck", owner), add = child("addNewButton", owner)
+        const inView = (item) => {
+            const r = Drawn.windowRect(item), port = Drawn.drawnRect(scroll)
+            return Drawn.whollyDrawn(item) && r.y >= port.y && r.y + r.height <= port.y + port.height
+        }
+        const tableRowOf = (item) => {
+            for (let p = item; p; p = p.parent)
+                if (p.parent === table.contentItem)
+                    return p
+            return null
+        }
+        // Down with Tab from "Bulk edit" to "Add New": every box and field of the 12 rows.
+        check.forceActiveFocus()
+        verify(inView(check))
+        let lowest = 0, rowsReached = 0
+        for (let turn = 0; turn < 80 && !add.activeFocus; ++turn) {
+            const before = window.activeFocusItem, beforeRow = tableRowOf(before)
+            const pageY = scroll.contentY, tableY = table.contentY
+            keyClick(Qt.Key_Tab)
+            // A cell's editing field goes when the focus leaves it: only compared, not read.
+            const item = window.activeFocusItem
+            verify(item !== before, "the focus stays where it was")
+            tryVerify(() => inView(item), 1000, "the focused " + item + " is not in view: " + JSON.stringify(Drawn.drawnRect(item)))
+            if (beforeRow && beforeRow === tableRowOf(item)) {
+                compare(scroll.contentY, pageY, "the page moved within a row")
+                compare(table.contentY, tableY, "the table moved within a row")
+            }
+            if (tableRowOf(item))
+                ++rowsReached
+            lowest = Math.max(lowest, scroll.contentY)
+        }
+        verify(add.activeFocus, "the focus never reached Add New")
+        verify(lowest > 0, "the page never scrolled")
+        verify(table.contentY > 0, "the table never scrolled")
+        compare(rowsReached, 12 * 3)
+        // Back up with Shift+Tab through every field and box to "Bulk edit" at the top: a text
+        // cell's field hands the focus on to the item before its cell, not back to the cell.
+        let rowsBack = 0
+        for (let turn = 0; turn < 80 && !check.activeFocus; ++turn) {
+            const before = window.activeFocusItem
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            const item = window.activeFocusItem
+            verify(item !== before, "Shift+Tab leaves the focus on " + item)
+            tryVerify(() => inView(item), 1000, "the focused " + item + " is not in view: " + JSON.stringify(Drawn.drawnRect(item)))
+            if (tableRowOf(item))
+                ++rowsBack
+        }
+        verify(check.activeFocus, "Shift+Tab never reached Bulk edit")
+        compare(rowsBack, 12 * 3)
+        verify(table.contentY <= table.originY + 0.5)
+        tryVerify(() => inView(check), 1000, "Bulk edit is not in view")
+    }
+
+    // A body text area taller than the room the page has, reached with Tab from the kinds above
+    // it, fills that room; Shift+Tab shows the kind again.
+    function test_tab_into_a_tall_body_fills_the_page() {
+        window.height = 720
+        backend.set_request_body_type(0, BodyType.JSON)
+        backend.set_request_body_text(0, Array.from({ length: 40 }, (_, i) => "\"line" + i + "\": " + i).join(",\n"))
+        showPage(RequestOptionsTab.Body)
+        nextFrame()
+        dragHandle(child("requestArea").height, 300)
+        const scroll = child("pageScroll"), body = page("body")
+        const bodyText = child("bodyText", body)
+        const fileKind = findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0]
+        fileKind.forceActiveFocus()
+        nextFrame()
+        const port = Drawn.drawnRect(scroll), bleed = scroll._bleed
+        verify(Drawn.windowRect(bodyText).y > port.y + bleed, "the body starts in view")
+        verify(Drawn.windowRect(bodyText).y < port.y + port.height, "the body is out of view")
+        keyClick(Qt.Key_Tab)
+        let inBody = false
+        for (let p = window.activeFocusItem; p; p = p.parent)
+            inBody = inBody || p === bodyText
+        verify(inBody, "the focus went to " + window.activeFocusItem)
+        // The text area's own scroll stays at its first line.
+        const inner = window.activeFocusItem.parent.parent
+        compare(inner.contentY, -inner.topMargin)
+        tryVerify(() => {
+            const r = Drawn.windowRect(bodyText)
+            return r.y <= port.y + bleed + 0.5 && r.y + r.height >= port.y + port.height - bleed - 0.5
+        }, 1000, "the body does not fill the page's room: " + JSON.stringify(Drawn.windowRect(bodyText)))
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(fileKind.activeFocus)
+        tryVerify(() => Drawn.whollyDrawn(fileKind), 1000, "the File kind is not in view")
     }
 
     // The table shown again when bulk edit is switched off is in its place at once: a second

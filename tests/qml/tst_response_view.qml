@@ -120,8 +120,8 @@ TestCase {
 
     function test_wrap_rows_with_one_number() {
         show("abcdefghij\nk")
-        // Four characters per row: the scrolling area less 8 px and the paddings.
-        view.width = view.gutterWidth + 8 + 2 * view.horizontalPadding + 4.5 * view._charWidth
+        // Four characters per row: the scrolling area less 8 px, the paddings and the badge's room.
+        view.width = view.gutterWidth + 8 + 2 * view.horizontalPadding + view._badgeRoom + 4.5 * view._charWidth
         view.wrapLines = true
         tryCompare(view, "_visualRowCount", 4)
         settle()
@@ -282,19 +282,29 @@ TestCase {
         compare(hit.char, 253)
     }
 
-    // Scrolled fully right, a line's last characters end left of the status badge at the top
-    // right, over the first rows.
-    function test_line_end_clear_of_the_badge() {
-        show("0123456789".repeat(100) + "END")
-        const p = pointOf(0, 1)
-        let before = -1
-        while (view._scrollArea.contentX !== before) {
-            before = view._scrollArea.contentX
-            mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+    // The status badge lies at the top right, over the first rows: a line's last characters
+    // scrolled fully right, and a wrapped line's first rows, end left of it.
+    function test_line_end_clear_of_the_badge_data() {
+        return [
+            { tag: "scrolled fully right", wrap: false },
+            { tag: "wrapped", wrap: true },
+        ]
+    }
+    function test_line_end_clear_of_the_badge(data) {
+        show("0123456789".repeat(100) + "END", { wrapLines: data.wrap })
+        if (!data.wrap) {
+            const p = pointOf(0, 1)
+            let before = -1
+            while (view._scrollArea.contentX !== before) {
+                before = view._scrollArea.contentX
+                mouseWheel(view, p.x, p.y, 0, -1200, Qt.NoButton, Qt.ShiftModifier)
+            }
+            verify(before > 0)
         }
-        verify(before > 0)
         const row = view._rowRepeater.itemAt(0)
-        verify(row.text.endsWith("END"), row.text.slice(-20))
+        // The whole text while wrapped is its rows one after the other.
+        verify(data.wrap ? row.text.length > 20 && "0123456789".repeat(3).includes(row.text.slice(0, 20))
+                         : row.text.endsWith("END"), row.text.slice(-20))
         const rowText = findChild(row, "rowText")
         const end = rowText.mapToItem(view, rowText.contentWidth, 0).x
         const badge = findChild(view, "statusBadge")

@@ -82,9 +82,9 @@ TestCase {
         backend.set_request_url(2, "https://{{host}}/users/:id/posts/:post_id?page=2&limit=10&X-Key=abc")
         backend.update_path_param_value(2, 0, "42")
         backend.toggle_query_param(2, 1)
-        backend.set_auth_type(2, 3)
+        backend.set_auth_type(2, AuthType.ApiKey)
         backend.set_auth_api_key_key(2, "X-Key")
-        backend.set_auth_api_key_add_to(2, 1)
+        backend.set_auth_api_key_add_to(2, ApiKeyAddTo.QueryParam)
         area.tabbar.currentIndex = 2
     }
     function cleanScene() {
@@ -127,14 +127,14 @@ TestCase {
             const suffix = dark ? "dark" : "light"
             makeScene()
 
-            backend.set_request_active_options_tab(2, 0)
+            backend.set_request_active_options_tab(2, RequestOptionsTab.Parameters)
             shoot("editor-parameters-" + suffix + ".png")
 
             backend.bulk_edit_headers(2, "Accept:application/json\nAuthorization:Bearer abc\n//X-Trace:1")
-            backend.set_auth_type(2, 1)
+            backend.set_auth_type(2, AuthType.Basic)
             backend.set_auth_basic_username(2, "admin")
             backend.set_auth_basic_password(2, "{{password}}")
-            backend.set_request_active_options_tab(2, 3)
+            backend.set_request_active_options_tab(2, RequestOptionsTab.Headers)
             waitForRendering(window.contentItem)
             let warning = null
             tryVerify(() => (warning = shownNamed(child("headers"), "overrideWarning")) !== null)
@@ -143,11 +143,11 @@ TestCase {
 
             // The body text role is read when the editor is made (typing does not announce it).
             backend.set_request_body_text(2, '{\n    "name": "{{user}}",\n    "roles": ["admin", "dev"],\n    "active": true\n}')
-            backend.set_request_body_type(2, 2)
-            backend.set_request_active_options_tab(2, 1)
+            backend.set_request_body_type(2, BodyType.JSON)
+            backend.set_request_active_options_tab(2, RequestOptionsTab.Body)
             shoot("editor-body-json-" + suffix + ".png")
 
-            backend.set_request_body_type(2, 5)
+            backend.set_request_body_type(2, BodyType.Form)
             backend.add_form_field(2)
             backend.update_form_field_key(2, 0, "avatar")
             backend.update_form_field_is_file(2, 0, true)
@@ -158,7 +158,7 @@ TestCase {
             backend.update_form_field_value(2, 1, "Holiday")
             shoot("editor-body-form-" + suffix + ".png")
 
-            backend.set_request_active_options_tab(2, 2)
+            backend.set_request_active_options_tab(2, RequestOptionsTab.Authorization)
             shoot("editor-authorization-basic-" + suffix + ".png")
 
             // The dialogs.

@@ -33,12 +33,12 @@ TestCase {
 
     function test_middle_click_paste_data() {
         return [
-            { tag: "body text", page: 1, stored: () => role(TabRole.BodyText) },
-            { tag: "bulk query text", page: 0, stored: () => {
+            { tag: "body text", field: "body", stored: () => role(TabRole.BodyText) },
+            { tag: "bulk query text", field: "bulk", stored: () => {
                 const rows = role(TabRole.QueryParams)
                 return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), ParamRole.Key) + ":" + rows.data(rows.index(0, 0), ParamRole.Value) : ""
             } },
-            { tag: "query value cell", page: 2, stored: () => {
+            { tag: "query value cell", field: "cell", stored: () => {
                 const rows = role(TabRole.QueryParams)
                 return rows.rowCount() === 1 ? rows.data(rows.index(0, 0), ParamRole.Value) : ""
             } },
@@ -58,12 +58,12 @@ TestCase {
         compare(url.selectedText, "k:v")
 
         let editor = null
-        if (data.page === 1) {
-            backend.set_request_active_options_tab(0, 1)  // the Body page
+        if (data.field === "body") {
+            backend.set_request_active_options_tab(0, RequestOptionsTab.Body)
             backend.set_request_body_type(0, BodyType.Text)
             waitForRendering(window.contentItem)
             editor = child("bodyText", child("body"))
-        } else if (data.page === 0) {
+        } else if (data.field === "bulk") {
             mouseClick(child("bulkEditCheck", child("queryParameters")))
             editor = child("bulkText", child("queryParameters"))
         } else {
