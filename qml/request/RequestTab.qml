@@ -41,11 +41,36 @@ SplitView {
     // A field already in view stays put.
     Connections {
         target: requestTab.Window.window
-        function onActiveFocusItemChanged() { requestTab._showFocusedField() }
+        function onActiveFocusItemChanged() {
+            const item = requestTab.Window.window.activeFocusItem
+            requestTab._cursorItem = item && item.cursorRectangle !== undefined ? item : null
+            requestTab._showFocusedField()
+        }
     }
     function _showFocusedField() {
         const item = Window.window ? Window.window.activeFocusItem : null
-        if (!item || item.width <= 0 || item.height <= 0)
+        if (item)
+            _showSpan(item, 0, 0, item.width, item.height)
+    }
+    // The cursor of the text being edited stays in view as it moves (typing, arrows, Ctrl+End),
+    // also in a body taller than the page's room. Its own scroll view follows it first.
+    property Item _cursorItem: null
+    Connections {
+        target: requestTab._cursorItem
+        ignoreUnknownSignals: true
+        function onCursorRectangleChanged() { Qt.callLater(requestTab._showCursor) }
+    }
+    function _showCursor() {
+        const item = _cursorItem
+        if (item && item.activeFocus) {
+            const r = item.cursorRectangle
+            _showSpan(item, r.x, r.y, Math.max(1, r.width), r.height)
+        }
+    }
+    // Scrolls the areas `item` lies in within the page so that its span (x, y, width, height in
+    // its own coordinates) is shown.
+    function _showSpan(item, x, y, width, height) {
+        if (width <= 0 || height <= 0)
             return
         // The scrolling areas the item lies in, innermost first, up to the page's own.
         const areas = []
@@ -58,7 +83,7 @@ SplitView {
         if (!inPage)
             return
         // The field's span in the window, cut to what each area shows of it on the way out.
-        const whole = item.mapToItem(null, 0, 0, item.width, item.height)
+        const whole = item.mapToItem(null, x, y, width, height)
         let top = whole.y, bottom = whole.y + whole.height
         for (const area of areas) {
             const view = area.mapToItem(null, 0, 0, area.width, area.height)
@@ -381,7 +406,13 @@ SplitView {
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: contentHeight > height
                 onHeightChanged: returnToBounds()
-                onContentHeightChanged: returnToBounds()
+                // A text area that grows by the line just typed moves its cursor once more, and
+                // the page's room to scroll grows with it.
+                onContentHeightChanged: {
+                    returnToBounds()
+                    if (requestTab._cursorItem)
+                        Qt.callLater(requestTab._showCursor)
+                }
                 ScrollBar.vertical: pageScrollBar
 
                 Item {

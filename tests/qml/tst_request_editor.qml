@@ -712,6 +712,21 @@ WindowTestCase {
             const r = Drawn.windowRect(bodyText)
             return r.y <= port.y + bleed + 0.5 && r.y + r.height >= port.y + port.height - bleed - 0.5
         }, 1000, "the body does not fill the page's room: " + JSON.stringify(Drawn.windowRect(bodyText)))
+        // Typing line after line, and the cursor sent back to the start, stay in view of the
+        // page: the text area's own scroll follows the cursor, and the page follows it there.
+        const editor = window.activeFocusItem
+        const cursorShown = () => {
+            const c = editor.cursorRectangle
+            const r = editor.mapToItem(null, c.x, c.y, 1, c.height)
+            return r.y >= port.y && r.y + r.height <= port.y + port.height
+        }
+        for (let line = 0; line < 16; ++line) {
+            typeText("\"more" + line + "\": 1,\n")
+            tryVerify(cursorShown, 1000, "the cursor is out of view on line " + line)
+        }
+        keyClick(Qt.Key_Home, Qt.ControlModifier)
+        tryVerify(() => editor.cursorPosition === 0)
+        tryVerify(cursorShown, 1000, "the cursor at the start is out of view")
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         verify(fileKind.activeFocus)
         tryVerify(() => Drawn.whollyDrawn(fileKind), 1000, "the File kind is not in view")
