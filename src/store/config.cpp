@@ -148,22 +148,9 @@ bool load_config(const std::string& path, Config& config, ConfigFileGuard& guard
     return !config.active_instance.has_value();
 }
 
-namespace {
-
-// Logs a failed save and hands its line to the caller.
-bool config_save_failed(const std::string& error, std::string* failure)
-{
-    std::string message = "Failed to save config: " + error;
-    LOG_ERROR(message);
-    if (failure) *failure = std::move(message);
-    return false;
-}
-
-}  // namespace
-
 bool save_config(const std::string& path, const Config& config, ConfigFileGuard& guard, std::string* failure)
 {
-    const auto failed = [failure](const std::string& error) { return config_save_failed(error, failure); };
+    const auto failed = [failure](const std::string& error) { return save_failed("Failed to save config: " + error, failure); };
     std::string error;
     if (!make_private_dirs(parent_folder(path), &error)) return failed(error);
     if (guard.set_aside_pending) {

@@ -236,6 +236,13 @@ bool write_file_atomically(const std::string& link_or_path, std::string_view byt
     return true;
 }
 
+bool save_failed(std::string message, std::string* failure)
+{
+    LOG_ERROR(message);
+    if (failure) *failure = std::move(message);
+    return false;
+}
+
 std::string parent_folder(const std::string& path)
 {
     const auto slash = path.rfind('/');

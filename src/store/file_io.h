@@ -51,6 +51,11 @@ bool write_all(int fd, std::string_view bytes);
 // fails, and what it leads to is left alone.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
 
+// A save of one of the program's files that failed: logs `message` (the line saying why, e.g.
+// "Failed to save config: ...") as an Error and, when `failure` is given, puts it there for the
+// user to see. Returns false, for `return save_failed(...)`.
+bool save_failed(std::string message, std::string* failure);
+
 // Removes what writes of `path` that were cut short (the program killed mid-save) left behind:
 // the regular files "<name>.tmp-XXXXXX", "<name>.bak.tmp-XXXXXX" and
 // "<name>.unreadable-<stamp>[-N].tmp-XXXXXX" beside `path`, and beside the file it links to.

@@ -166,18 +166,6 @@ std::int64_t active_workspace_id(const std::vector<Workspace>& workspaces, std::
 
 }  // namespace
 
-namespace {
-
-// Logs a failed save and hands its line to the caller.
-bool save_failed(std::string message, std::string* failure)
-{
-    LOG_ERROR(message);
-    if (failure) *failure = std::move(message);
-    return false;
-}
-
-}  // namespace
-
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
                           std::string& text, std::string* failure)
 {
