@@ -44,13 +44,9 @@ SplitView {
         function onActiveFocusItemChanged() {
             const item = requestTab.Window.window.activeFocusItem
             requestTab._cursorItem = item && item.cursorRectangle !== undefined ? item : null
-            requestTab._showFocusedField()
+            if (item)
+                requestTab._showSpan(item, 0, 0, item.width, item.height)
         }
-    }
-    function _showFocusedField() {
-        const item = Window.window ? Window.window.activeFocusItem : null
-        if (item)
-            _showSpan(item, 0, 0, item.width, item.height)
     }
     // The cursor of the text being edited stays in view as it moves (typing, arrows, Ctrl+End),
     // also in a body taller than the page's room. Its own scroll view follows it first.
