@@ -279,7 +279,10 @@ if command -v Xvfb >/dev/null; then
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
 else
   echo "SKIP: display gone: Xvfb is not installed (scripts/setup.sh installs it)"
+  skipped=1
 fi
 
-if [ "$failures" -eq 0 ]; then echo "startup checks passed"; exit 0; fi
-exit 1
+[ "$failures" -eq 0 ] || exit 1
+# A case left out is reported to CTest as a skip (SKIP_RETURN_CODE), not as a pass.
+[ "${skipped:-0}" -eq 0 ] || exit 77
+echo "startup checks passed"

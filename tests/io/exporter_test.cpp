@@ -367,13 +367,14 @@ TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
                    "|" + std::to_string(info.st_mode & 0777) + "|" + std::to_string(info.st_nlink);
         });
         if (report.rfind("skip ", 0) == 0) {
-            std::cout << "[  SKIPPED ] " << c.name << ": " << report.substr(5) << std::endl;
+            std::cout << c.name << " not run: " << report.substr(5) << std::endl;
             ++skipped;
             continue;
         }
         EXPECT_EQ(report, std::string(c.error) + "|old text|" + std::to_string(0640) + "|2");
     }
-    if (skipped == std::size(cases)) GTEST_SKIP() << "no way to run out of room here";
+    // Reported skipped when a way could not be made here (failed when another failed).
+    if (skipped > 0) GTEST_SKIP() << skipped << " of " << std::size(cases) << " ways to run out of room cannot be made here";
 }
 
 TEST(ExportFile, ReadOnlyFileIsRefusedAndKept)

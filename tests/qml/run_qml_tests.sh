@@ -13,4 +13,10 @@ export XDG_RUNTIME_DIR="$work/run"
 unset XDG_CONFIG_HOME
 # Controls report hover under the offscreen platform only when asked to.
 export QT_QUICK_CONTROLS_HOVER_ENABLED=1
-"$runner" -platform offscreen -input "$dir" "$@"
+"$runner" -platform offscreen -input "$dir" "$@" | tee "$work/output"
+status=${PIPESTATUS[0]}
+# A run that passed with a test function skipped is reported to CTest as a skip (SKIP_RETURN_CODE
+# 77); the runner's own status, its count of failures, never is.
+[ "$status" -eq 0 ] && grep -Eq '^Totals: .*, [1-9][0-9]* skipped' "$work/output" && exit 77
+[ "$status" -eq 77 ] && exit 1
+exit "$status"

@@ -287,6 +287,9 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
     };
     // The device is one made here (as /dev/null is made), so no test can move a system file.
     const std::vector<std::string> targets = {"pipe", "folder", "device"};
+    // A case that cannot be made here is left out, and the test is then reported skipped (failed
+    // when another case failed).
+    std::string not_made;
     for (const auto& file : files) {
         for (const auto& target_kind : targets) {
             SCOPED_TRACE(file.name + " linked to a " + target_kind);
@@ -301,7 +304,7 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
             } else if (target_kind == "folder") {
                 ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
             } else if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-                std::cout << "[  SKIPPED ] " << file.name << " linked to a device: no device can be made here" << std::endl;
+                not_made += " " + file.name + " linked to a device;";
                 continue;
             }
             struct stat before {};
@@ -337,6 +340,7 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
             }
         }
     }
+    if (!not_made.empty()) GTEST_SKIP() << "no device can be made here; not run:" << not_made;
 }
 
 TEST(WorkspacesStore, SaveCreatesThePrivateFolder)
