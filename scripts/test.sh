@@ -2,31 +2,75 @@
 # Installs what is missing, builds and runs every test: the worker and storage code under
 # AddressSanitizer/UndefinedBehaviorSanitizer and ThreadSanitizer, a short fuzzing run of the
 # workspaces reader and the three importers, then the whole suite (C++, QML and start-up) through CTest.
-set -euo pipefail
+# Each phase writes its whole output to a file in build/test-logs and prints one line: its result,
+# its time and that file. A phase that fails has its output printed in full, and the script ends
+# there with a status other than 0.
+set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/build.sh"
 jobs=$(nproc)
-
+logs="$here/build/test-logs"
+mkdir -p "$logs"
+rm -f "$logs"/*.log
 cd "$here"
-echo "== sanitizers"
-cmake --preset asan >/dev/null
-cmake --build build-asan -j"$jobs" --target tarnwick_store_tests tarnwick_io_tests tarnwick_net_tests tarnwick_backend_tests tarnwick_models_tests
-cmake --preset tsan >/dev/null
-cmake --build build-tsan -j"$jobs" --target tarnwick_net_tests tarnwick_backend_tests tarnwick_store_tests tarnwick_models_tests
+
+# phase NAME COMMAND...: runs the command with its output in $logs/NAME.log.
+phase() {
+  local name=$1 start=$SECONDS status
+  shift
+  local log="$logs/$name.log"
+  "$@" </dev/null >"$log" 2>&1
+  status=$?
+  local line
+  line=$(printf '%-16s %5ss  %s' "$name" $((SECONDS - start)) "${log#"$here"/}")
+  if [ "$status" -eq 0 ]; then
+    echo "passed  $line$(summary "$name" "$log")"
+    return
+  fi
+  echo "FAILED  $line (status $status); its output:"
+  cat "$log"
+  echo "FAILED  $name (status $status); its output is above and in $log"
+  exit "$status"
+}
+
+# summary NAME LOG: what the suite's line adds: how many tests there were and which were skipped.
+summary() {
+  [ "$1" = suite ] || return 0
+  local total skipped
+  total=$(grep -Eo 'tests failed out of [0-9]+' "$2" | grep -Eo '[0-9]+$')
+  skipped=$(sed -n '/^The following tests did not run:/,/^$/s/^[[:space:]]*[0-9]* - \(.*\) ([A-Za-z]*)$/\1/p' "$2" |
+    paste -sd, - | sed 's/,/, /g')
+  printf '  (%s tests%s)' "${total:-?}" "${skipped:+; skipped: $skipped}"
+}
+
+asan_build() {
+  cmake --preset asan &&
+    cmake --build build-asan -j"$jobs" --target tarnwick_store_tests tarnwick_io_tests tarnwick_net_tests \
+      tarnwick_backend_tests tarnwick_models_tests
+}
+tsan_build() {
+  cmake --preset tsan &&
+    cmake --build build-tsan -j"$jobs" --target tarnwick_net_tests tarnwick_backend_tests tarnwick_store_tests \
+      tarnwick_models_tests
+}
+asan() { ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "build-asan/tests/tarnwick_$1_tests" --gtest_brief=1; }
+tsan() {
+  local program=$1
+  shift
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" "build-tsan/tests/tarnwick_${program}_tests" \
+    --gtest_brief=1 "$@"
+}
+suite() { (cd "$here/build" && ctest --output-on-failure -j"${CTEST_JOBS:-$jobs}" --timeout 600); }
+
+phase setup scripts/setup.sh --tests "$here/build"
+phase build scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_store_tests --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_io_tests --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_net_tests --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_backend_tests --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 build-asan/tests/tarnwick_models_tests --gtest_brief=1
-TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_net_tests --gtest_brief=1
-TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_backend_tests --gtest_brief=1 --gtest_filter='SendRequest*:Collections.Large*:ImportExport*'
-TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_store_tests --gtest_brief=1 --gtest_filter='WorkspacesSaver*'
-TSAN_OPTIONS="halt_on_error=1 suppressions=$here/tests/tsan.supp" build-tsan/tests/tarnwick_models_tests --gtest_brief=1 --gtest_filter='ResponseLineIndex*'
-
-echo "== fuzzing"
-FUZZ_JOBS=$jobs "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}" "${FUZZ_IMPORT_SECONDS:-20}"
-
-echo "== test suite"
-cd "$here/build"
-ctest --output-on-failure -j"${CTEST_JOBS:-$jobs}" --timeout 600
+phase asan-build asan_build
+for program in store io net backend models; do phase "asan-$program" asan "$program"; done
+phase tsan-build tsan_build
+phase tsan-net tsan net
+phase tsan-backend tsan backend --gtest_filter='SendRequest*:Collections.Large*:ImportExport*'
+phase tsan-store tsan store --gtest_filter='WorkspacesSaver*'
+phase tsan-models tsan models --gtest_filter='ResponseLineIndex*'
+phase fuzzing env FUZZ_JOBS="$jobs" scripts/fuzz.sh "${FUZZ_SECONDS:-30}" "${FUZZ_IMPORT_SECONDS:-20}"
+phase suite suite
+echo "all passed; the logs are in ${logs#"$here"/}"

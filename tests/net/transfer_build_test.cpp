@@ -260,7 +260,9 @@ TEST(BuildTransfer, BodyFilesThatCannotBeSent)
             EXPECT_TRUE(pipe.returns_without_writer([&] { build = build_transfer(*request, nullptr, {}); }));
             EXPECT_EQ(build.transfer, nullptr);
             EXPECT_EQ(build.error, c.text);
-            if (!c.logged.empty()) EXPECT_TRUE(log.contains(logging::Level::Error, c.logged));
+            if (!c.logged.empty()) {
+                EXPECT_TRUE(log.contains(logging::Level::Error, c.logged));
+            }
         }
     }
 
