@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the program and the tests need,
-# then the two font families from the npm registry into BUILD_DIR/fonts (optional: the build works without
-# them) and the Node tools of the export round trip into BUILD_DIR/node-tools: setup.sh [BUILD_DIR], by
-# default build/ in the source folder.
+# then the two font families from the npm registry into BUILD_DIR/fonts (optional: the build works
+# without them), and with --tests the Node tools of the export round trip into BUILD_DIR/node-tools:
+# setup.sh [--tests] [BUILD_DIR], by default build/ in the source folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+tests=0
+if [ "${1:-}" = --tests ]; then tests=1; shift; fi
 build=${1:-"$here/build"}
 
 packages=(
@@ -40,6 +42,7 @@ fi
 # Fonts: static files only (the variable fonts render every weight alike on this Qt).
 fonts="$build/fonts"
 if [ ! -f "$fonts/.done" ]; then
+  echo "setup: fetching the fonts from the npm registry into $fonts"
   mkdir -p "$fonts"
   tmp=$(mktemp -d)
   if (cd "$tmp" && npm install --silent --no-audit --no-fund --no-save \
@@ -56,9 +59,10 @@ if [ ! -f "$fonts/.done" ]; then
 fi
 
 # newman and postman-collection, with which a test checks that exported collections load and run
-# in Postman's own tools. Only with Node.js (the test skips without it).
+# in Postman's own tools: for the tests only, and only with Node.js (the test skips without it).
 tools="$build/node-tools"
-if command -v node >/dev/null 2>&1 && [ ! -f "$tools/.done" ]; then
+if [ "$tests" -eq 1 ] && command -v node >/dev/null 2>&1 && [ ! -f "$tools/.done" ]; then
+  echo "setup: fetching newman and postman-collection from the npm registry into $tools"
   mkdir -p "$tools"
   if (cd "$tools" && npm install --silent --no-audit --no-fund --no-save newman@6.2.2 postman-collection@5.3.1 >/dev/null 2>&1); then
     touch "$tools/.done"

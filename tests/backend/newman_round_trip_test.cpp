@@ -154,7 +154,7 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
 {
     const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
     ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman"))
-        << "newman is missing in " << tools << ": run scripts/setup.sh";
+        << "newman is missing in " << tools << ": run scripts/setup.sh --tests";
     {
         std::ofstream(work / "upload.txt") << "file content";
     }
@@ -283,7 +283,7 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
     // gives raw bodies no language, only a Content-Type row. Each file is imported, each request
     // sent, the collections exported and run with newman: both must reach the server alike.
     const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
-    ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman")) << "run scripts/setup.sh";
+    ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman")) << "run scripts/setup.sh --tests";
     const std::string base = server.url("/i");
     const std::string files[] = {
         R"({"__export_format":4,"__export_source":"insomnia.desktop.app:v2023.5.8","resources":[)"
