@@ -1,5 +1,6 @@
 #include "io/exporter.h"
 
+#include "io/file_error_names.h"
 #include "io/importer.h"
 #include "store/file_io.h"
 #include "store/url_params.h"

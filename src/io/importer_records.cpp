@@ -2,6 +2,7 @@
 #include "io/importer.h"
 
 #include "base/log.h"
+#include "io/file_error_names.h"
 #include "store/url_params.h"
 
 #include <algorithm>
