@@ -98,11 +98,20 @@ struct PostmanAuth {
     std::vector<AuthField> apikey;
 };
 
-// Of the url object only these are kept; "protocol", "host", "path", "port" and "hash" are
-// checked for their shape and dropped.
+// Which of its shapes a value that may take several was given in.
+enum class ValueShape { Absent, Text, Object, List };
+
+// The url object. Its parts ("protocol" to "hash") make the URL only where "raw" is absent or
+// empty, as in the collections generated from API descriptions.
 struct PostmanUrl {
     std::string raw;
+    std::string protocol;
+    std::vector<std::string> host;  // the labels of the host name ("host" given as text: that one text)
+    ValueShape path_shape = ValueShape::Absent;  // Text or List
+    std::vector<std::string> path;  // the segments (a text: that one text); of an object entry its "value"
+    std::string port;
     std::vector<PostmanQueryParam> query;
+    std::string hash;
     std::vector<PostmanVariable> variables;
 };
 
@@ -111,9 +120,6 @@ struct PostmanUrlEncodedParameter {
     std::string value;
     bool disabled = false;
 };
-
-// Which of its shapes a value that may take several was given in.
-enum class ValueShape { Absent, Text, Object, List };
 
 struct PostmanFormParameter {
     std::string key;
