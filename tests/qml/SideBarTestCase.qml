@@ -108,11 +108,13 @@ TestCase {
         mouseClick(item, item.width / 2, item.height / 2, button === undefined ? Qt.LeftButton : button)
     }
 
-    // Clicks a menu entry once its menu has fully opened.
+    // Clicks a menu entry once its menu has fully opened and laid out its entries (one just
+    // shown again is placed by the next polish).
     function chooseMenuEntry(text) {
         tryVerify(() => menuEntry(text) !== null, 3000, "menu entry " + text)
         const entry = menuEntry(text)
         tryVerify(() => !entry.menu || entry.menu.opened, 3000, "menu opened")
+        waitForItemPolished(entry.parent)
         clickCentre(entry)
     }
 

@@ -209,6 +209,35 @@ SideBarTestCase {
         compare(tabNames().length, 2)
     }
 
+    // The pointer moved onto a row not hovered before (one just made) and pressed at once: where
+    // no button is drawn the press opens the tab, and only the "⋯" at the right end opens the menu.
+    function test_quick_click_on_a_new_row_data() {
+        return [
+            { tag: "left part", at: r => 12, tabs: ["envD"] },
+            { tag: "middle", at: r => r.width / 2, tabs: ["envD"] },
+            { tag: "the more button", at: r => r.width - 8 - r.height / 2, tabs: [], menu: true },
+        ]
+    }
+    function test_quick_click_on_a_new_row(data) {
+        mouseMove(win.contentItem, win.width - 10, win.height - 10)
+        makeEnvironments(["Dev", "envD"])
+        const r = envRow("envD")
+        verify(!r.hovered)
+        testPointer.quickClick(win, r.mapToItem(null, data.at(r), r.height / 2))
+        if (data.menu) {
+            tryVerify(() => menuEntry("Delete") !== null, 3000, "the row's menu")
+            compare(findChild(sideBar, "environmentRowMenu").targetRow, 1)
+        } else {
+            tryVerify(() => tabNames().length === 1, 3000, "a tab opens")
+            wait(50)
+            compare(openPopups(), [])
+        }
+        compare(tabNames(), data.tabs)
+        const more = findChild(r, "environmentMoreButton")
+        verify(more.visible)
+        compare(more.mapToItem(r, more.width, 0).x, r.width - 8)
+    }
+
     function test_menu() {
         makeEnvironments(["Dev"])
         const r = envRow("Dev")
