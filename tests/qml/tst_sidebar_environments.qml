@@ -316,6 +316,9 @@ SideBarTestCase {
             { tag: "colon", name: "Dev: EU", file: "Dev_ EU.postman_environment.json" },
             { tag: "unnamed", name: "", file: "environment.postman_environment.json" },
             { tag: "hash and question mark", name: "#1 ?", file: "#1 _.postman_environment.json" },
+            { tag: "typed name", name: "Dev", file: "Dev.postman_environment.json", typed: "my env 100% #2.json" },
+            { tag: "typed name without a suffix", name: "Dev", file: "Dev.postman_environment.json", typed: "mine",
+              saved: "mine.json" },
         ]
     }
     function test_export(data) {
@@ -331,11 +334,14 @@ SideBarTestCase {
         compare(dialog.defaultSuffix, "json")
         compare(dialog.nameFilters, ["JSON files (*.json)"])
         compare(decodeURIComponent(String(dialog.selectedFile)), homePath() + "/" + data.file)
-        dialog.accept()
+        if (data.typed)
+            acceptFileDialogWithTypedName(data.typed)
+        else
+            dialog.accept()
         tryVerify(() => !dialog.visible)
         tryCompare(win.toast, "message", "Environment exported successfully")
         compare(win.toast.type, "success")
-        const written = JSON.parse(readFile(homePath() + "/" + encodeURIComponent(data.file)))
+        const written = JSON.parse(readFile(homePath() + "/" + encodeURIComponent(data.saved || data.typed || data.file)))
         compare(written.name, data.name)
         compare(written._postman_variable_scope, "environment")
     }
