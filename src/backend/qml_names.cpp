@@ -70,7 +70,9 @@ void WindowPlacement::fitToScreen(QWindow* window) const
     const int height = std::min(wanted.height(), area.height());
     const int x = std::clamp(wanted.x(), area.left(), area.left() + area.width() - width);
     const int y = std::clamp(wanted.y(), area.top(), area.top() + area.height() - height);
-    window->setGeometry(x, y, width, height);
+    // A window that fits keeps a place of the system's choosing when none was stored.
+    const QRect fitted(x, y, width, height);
+    if (fitted != wanted) window->setGeometry(fitted);
 }
 
 void register_qml_names()
