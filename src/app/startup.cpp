@@ -9,6 +9,7 @@
 #include "backend/qml_names.h"
 #include "base/build_info.h"
 #include "base/check.h"
+#include "base/failed_writes.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "models/response_line_index.h"
@@ -53,16 +54,6 @@ void reserve_standard_descriptors()
             ::close(opened);
         }
     }
-}
-
-// A console pipe whose reader has gone (a pager that quit, `| head -1`) must not end the
-// program: the write fails, that line is dropped on the console, and the log file goes on.
-void ignore_broken_pipes()
-{
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 // The pipe that the termination signals are reported on: the handler writes a byte to its write
@@ -168,7 +159,7 @@ void end_without_the_window()
 bool start_core(int& exit_status)
 {
     reserve_standard_descriptors();
-    ignore_broken_pipes();
+    ignore_signals_of_failed_writes();
 
     // The configuration folder's lock comes before the log file is emptied: a copy started
     // while another runs on the same folder ends here, touching no file of the folder and not
