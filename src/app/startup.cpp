@@ -145,13 +145,13 @@ bool shutting_down = false;
 // A library may end the program from inside the window's loop: Qt calls exit() when the
 // connection to the display breaks (the display server quit, the session ended). Destroying
 // the program's objects from there, with the window and its threads still running, crashes.
-// What matters then is what the user changed: the saves under way are written, and the program
-// ends without destroying anything.
+// What matters then is what the user changed: the saves under way are written (a failed one is
+// tried again), and the program ends without destroying anything.
 void end_without_the_window()
 {
     if (shutting_down) return;
     LOG_ERROR("Ending while the window runs: the saves under way are written, then the program stops");
-    wait_for_saves();
+    finish_saves();
     logging::close_file();
     std::_Exit(1);
 }
@@ -239,6 +239,9 @@ void shut_down_backend()
 {
     // No completion may reach the backend once shut-down has begun.
     stop_worker();
+    // Nor may the saver thread outlive the application object it reports to: a save that the
+    // window's teardown made is finished here too.
+    finish_saves();
     delete backend_object;
     backend_object = nullptr;
     destroy_global_models();
@@ -308,6 +311,7 @@ int run_program(int argc, char** argv)
         (void)guarded;
         QGuiApplication::exec();
         shutting_down = true;
+        finish_saves();  // while the engine and the application object still exist
         show_requests.reset();
 
         engine.reset();  // QML objects go before the backend they bind to

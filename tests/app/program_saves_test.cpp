@@ -1,18 +1,28 @@
-// The program's own start-up around its saves, run in a child process: a file size limit fails
-// a write without ending the program.
+// The program's own start-up and shut-down around its saves, each run in a child process: a
+// file size limit fails a write without ending the program, and shut-down finishes the saver
+// thread (writing again what failed) before the application object goes.
 #include "app/startup.h"
 
 #include "backend/app_state.h"
+#include "backend/backend.h"
+#include "base/log.h"
 #include "io/exporter.h"
 #include "store/store_test_support.h"
 #include "store/workspaces_store.h"
 #include "support/child_report.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -94,4 +104,70 @@ TEST(ProgramSaves, AFileSizeLimitFailsTheWriteNotTheProgram)
     EXPECT_NE(log.find("Failed to save collections backup: cannot write " + home.collections + ".bak: File too large"),
               std::string::npos)
         << log;
+}
+
+namespace {
+
+// What the child of the next test saw.
+std::atomic<bool> application_gone{false};
+std::mutex gone_mutex;
+std::condition_variable gone_changed;
+
+}  // namespace
+
+// The window closes right after an edit of a workspace over 1 MB, which the saver thread
+// writes, and its save is slow (held here in the log while it fails for want of a backup, whose
+// cause is then mended): shut-down waits for it before the application object goes, and the
+// change whose save failed is written again, so the file holds it at the next start. Before,
+// the application object went while the saver still ran and reported to it, and the change
+// was lost.
+TEST(ProgramSaves, ShutDownFinishesTheSaverBeforeTheApplicationGoes)
+{
+    const ProgramHome home(3 * written_at_once_limit / 2);
+    const std::string backup = home.collections + ".bak";
+    ASSERT_EQ(::mkdir(backup.c_str(), 0700), 0);
+    write_file(backup + "/in-the-way", "");
+    const std::string report = report_of_child([&]() -> std::string {
+        home.enter();
+        static const std::thread::id ui_thread = std::this_thread::get_id();
+        static std::string seen;
+        static std::string backup_folder;
+        backup_folder = backup;
+        logging::add_sink([](logging::Level, std::string_view message) {
+            if (std::this_thread::get_id() == ui_thread || message.rfind("Failed to save collections backup", 0) != 0) return;
+            std::unique_lock lock(gone_mutex);
+            const bool gone = gone_changed.wait_for(lock, std::chrono::seconds(3), [] { return application_gone.load(); });
+            seen = gone ? "the application went while the saver ran" : "the application waited for the saver";
+            std::system(("rm -rf '" + backup_folder + "'").c_str());  // the cause is mended
+        });
+        // The edit and the closing, as soon as the window's loop runs.
+        qAddPreRoutine([] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    backend_object->rename_workspace(QStringLiteral("Renamed before closing"));
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+        });
+        qAddPostRoutine([] {
+            std::lock_guard lock(gone_mutex);
+            application_gone = true;
+            gone_changed.notify_all();
+        });
+        char name[] = "tarnwick";
+        char* argv[] = {name, nullptr};
+        const int status = run_program(1, argv);
+        return seen + "|status " + std::to_string(status);
+    });
+    EXPECT_EQ(report, "the application waited for the saver|status 0");
+    // The next start finds the change.
+    CollectionArena arena;
+    HashState hash;
+    std::vector<Workspace> workspaces;
+    std::int64_t active = 0;
+    WorkspacesFileGuard guard;
+    ASSERT_EQ(load_workspaces(home.collections, arena, hash, workspaces, active, guard).status, WorkspacesLoadStatus::Loaded);
+    ASSERT_EQ(workspaces.size(), 1u);
+    EXPECT_EQ(workspaces[0].name.view(), "Renamed before closing");
 }
