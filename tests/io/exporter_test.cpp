@@ -1,8 +1,10 @@
 // Export files: the exact documents, the URL split, writing the file, and export followed by import.
 #include "io/exporter.h"
-#include "io_test_support.h"
 
-#include <csignal>
+#include "base/failed_writes.h"
+#include "io_test_support.h"
+#include "support/child_report.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <cstddef>
@@ -293,29 +295,6 @@ TEST(ExportFile, WrittenIntoTheFileItself)
     }
 }
 
-// Runs `body` in a child process, which may change its own limits and mounts, and gives back
-// what it wrote (its report); empty when it ended without one.
-std::string report_of_child(const std::function<std::string()>& body)
-{
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        const std::string report = body();
-        const bool sent = ::write(pipe_ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipe_ends[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
-    return report;
-}
-
 TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
 {
     // An export that does not fit fails before the file it replaces loses a byte, and the file
@@ -337,7 +316,7 @@ TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
          }},
         {"file size limit", "File_Too_Large",
          [](const std::string&) -> std::string {
-             std::signal(SIGXFSZ, SIG_IGN);
+             ignore_signals_of_failed_writes();  // as the program's start-up does
              rlimit limit {};
              if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return std::strerror(errno);
              limit.rlim_cur = 64 * 1024;

@@ -389,27 +389,42 @@ TEST(WorkspacesStore, SaveFailuresAreReported)
         EXPECT_EQ(log.messages()[0].rfind("Failed to save collections: ", 0), 0u);
     }
     {
-        // The backup cannot be written: neither file changes.
-        Session s(dir.file("collections.json"));
-        write_file(s.path, "old");
-        ASSERT_EQ(::mkdir((s.path + ".bak").c_str(), 0700), 0);
-        write_file(s.path + ".bak/keep", "");
-        LogCapture log;
-        EXPECT_FALSE(s.save());
-        EXPECT_EQ(read_file(s.path), "old");
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.messages()[0].rfind("Failed to save collections backup: ", 0), 0u);
-    }
-    {
-        // The file itself cannot be replaced (a folder stands in its place).
-        TempDir other;
-        Session s(other.file("collections.json"));
-        ASSERT_EQ(::mkdir(s.path.c_str(), 0700), 0);
-        write_file(s.path + "/keep", "");
-        LogCapture log;
-        EXPECT_FALSE(s.save());
-        ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.messages().back().rfind("Failed to save collections", 0), 0u);
+        // No backup can be made (it cannot be written, or the previous file cannot be read):
+        // neither file changes. The log names the backup step; the user is told that the
+        // collections were not saved, with the reason.
+        struct Case {
+            const char* what;
+            std::function<void(const std::string& path)> prepare;
+            std::function<std::string(const std::string& path)> reason;
+        };
+        const Case cases[] = {
+            {"backup a folder",
+             [](const std::string& p) {
+                 write_file(p, "old");
+                 ASSERT_EQ(::mkdir((p + ".bak").c_str(), 0700), 0);
+                 write_file(p + ".bak/keep", "");
+             },
+             [](const std::string& p) { return "cannot replace " + p + ".bak: Is a directory"; }},
+            {"previous file not readable", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+             [](const std::string& p) { return "cannot read " + p + ": not a regular file"; }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TempDir other;
+            const std::string path = other.file("collections.json");
+            c.prepare(path);
+            const auto before = list_dir(other.path());
+            WorkspacesFileGuard guard;
+            LogCapture log;
+            std::string failure;
+            EXPECT_FALSE(write_workspaces_file(path, "new", guard, &failure));
+            EXPECT_EQ(list_dir(other.path()), before);
+            if (file_exists(path + ".bak")) {
+                EXPECT_EQ(read_file(path), "old");
+            }
+            EXPECT_EQ(log.messages(), std::vector<std::string>{"Failed to save collections backup: " + c.reason(path)});
+            EXPECT_EQ(failure, "Failed to save collections: the previous file could not be backed up: " + c.reason(path));
+        }
     }
 }
 
