@@ -65,6 +65,11 @@ ComboBox {
         color: control.backgroundColor
         border.width: 1
         border.color: Theme.colors.border.primary._default
+
+        TarnFocusRing {
+            visible: control.visualFocus
+            radius: backgroundRect.radius + 2
+        }
     }
 
     contentItem: Row {
