@@ -89,9 +89,8 @@ Rectangle {
     readonly property alias _horizontalBar: horizontalBar
 
     color: Theme.colors.background.primary.default_alt
-    // A brand border while it has the focus, as a text field has.
-    border.width: activeFocus ? Theme.border.sm : Theme.border.xs
-    border.color: activeFocus ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
+    border.width: Theme.border.xs
+    border.color: Theme.colors.border.primary._default
     radius: Theme.border.radius.md
     clip: true
     // Tab reaches the view; with the focus, the arrows, Page Up, Page Down, Home and End scroll it.
@@ -568,5 +567,16 @@ Rectangle {
             font.weight: 600
             color: Theme.colors.text.warning._default
         }
+    }
+
+    // While it has the focus, a brand border as a text field has, drawn over the gutter too.
+    Rectangle {
+        objectName: "focusFrame"
+        anchors.fill: parent
+        visible: view.activeFocus
+        color: "transparent"
+        radius: view.radius
+        border.width: Theme.border.sm
+        border.color: Theme.colors.border.brand._default
     }
 }

@@ -30,10 +30,10 @@ WindowTestCase {
     function describe(item) {
         return item ? String(item) + " " + JSON.stringify(item.objectName) + (item.text !== undefined ? " " + JSON.stringify(String(item.text)) : "") : "nothing"
     }
-    // What the focused item draws to show it has the focus: a focus ring, a text cursor, or a
-    // frame of 2 px (a text field's, the response viewer's).
+    // What the focused item draws to show it has the focus: a focus ring or frame, a text
+    // cursor, or a border of 2 px (a text field's).
     function focusShown(item) {
-        const rings = findAll(item, (o) => o.objectName === "focusRing" && o.visible)
+        const rings = findAll(item, (o) => (o.objectName === "focusRing" || o.objectName === "focusFrame") && o.visible)
         if (rings.length > 0)
             return rings.some((ring) => Drawn.whollyDrawn(ring) && Drawn.drawnRect(ring).width > 0)
         if (item.cursorVisible === true)
@@ -177,7 +177,7 @@ WindowTestCase {
               rows: () => role(0, TabRole.Headers).rowCount() },
             { tag: "form fields", tooltip: "Remove Field", owner: "body", table: "formTable", add: "addFieldButton",
               fill: () => {
-                  backend.set_request_body_type(0, BodyType.X_WWW_Form_Urlencoded)
+                  backend.set_request_body_type(0, BodyType.Form)
                   for (let i = 0; i < 3; ++i) backend.add_form_field(0)
                   backend.set_request_active_options_tab(0, RequestOptionsTab.Body)
               },
