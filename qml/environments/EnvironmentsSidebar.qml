@@ -115,35 +115,38 @@ ColumnLayout {
                     }
                 }
 
-                RowLayout {
-                    anchors.fill: parent
-                    spacing: 4
-                    Item { Layout.preferredWidth: 8 - 4 }
-                    Text {
-                        id: nameText
-                        objectName: "environmentName"
-                        Layout.fillWidth: true
-                        clip: true
-                        elide: Text.ElideRight
-                        text: environmentRow.name
-                        textFormat: Text.PlainText
-                        color: environmentRow.hovered ? Theme.colors.text.brand._default
-                                                      : Theme.colors.text.secondary._default
-                        font.family: Theme.font.family
-                        font.pixelSize: Theme.font.size.body_sm
-                        font.weight: Theme.font.weight.body
-                    }
-                    SideBarRowButton {
-                        id: moreButton
-                        objectName: "environmentMoreButton"
-                        visible: environmentRow.hovered || environmentRow.menuTarget
-                        Layout.preferredHeight: environmentRow.height
-                        Layout.preferredWidth: environmentRow.height
-                        iconSource: "icons/three-dots.svg"
-                        onClicked: page.openMenu(environmentRow.index, environmentRow.name, moreButton,
-                                                 moreButton.width / 2, moreButton.height / 2)
-                    }
-                    Item { Layout.preferredWidth: 8 - 4 }
+                // Placed by anchors, which hold from the start: the more button is where it is
+                // drawn already when a hover shows it, so a press arriving with the pointer's first
+                // move onto the row (before the next layout pass) meets it only at the right end.
+                Text {
+                    id: nameText
+                    objectName: "environmentName"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.right: moreButton.visible ? moreButton.left : parent.right
+                    anchors.rightMargin: moreButton.visible ? 4 : 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    clip: true
+                    elide: Text.ElideRight
+                    text: environmentRow.name
+                    textFormat: Text.PlainText
+                    color: environmentRow.hovered ? Theme.colors.text.brand._default
+                                                  : Theme.colors.text.secondary._default
+                    font.family: Theme.font.family
+                    font.pixelSize: Theme.font.size.body_sm
+                    font.weight: Theme.font.weight.body
+                }
+                SideBarRowButton {
+                    id: moreButton
+                    objectName: "environmentMoreButton"
+                    visible: environmentRow.hovered || environmentRow.menuTarget
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    width: environmentRow.height
+                    height: environmentRow.height
+                    iconSource: "icons/three-dots.svg"
+                    onClicked: page.openMenu(environmentRow.index, environmentRow.name, moreButton,
+                                             moreButton.width / 2, moreButton.height / 2)
                 }
             }
         }

@@ -17,6 +17,8 @@ ComboBox {
     property font itemFont: _font
     property Component footer: null
     property bool stickyFirst: false
+    // The ring drawn around it while Tab gives it the focus (a table cell draws it inside).
+    property alias focusRing: focusRing
 
     // The pinned header's text, read again whenever row 0 changes.
     property string firstText: ""
@@ -65,6 +67,12 @@ ComboBox {
         color: control.backgroundColor
         border.width: 1
         border.color: Theme.colors.border.primary._default
+
+        TarnFocusRing {
+            id: focusRing
+            visible: control.visualFocus
+            radius: backgroundRect.radius + 2
+        }
     }
 
     contentItem: Row {

@@ -18,6 +18,11 @@ Popup {
 
     T.Overlay.modal: Rectangle { color: "#7F000000" }
 
+    // Each opening starts with the focus on the dialog itself, whichever button had it when it
+    // closed last, so that Tab reaches its items in the same order however it was opened.
+    // (A dialog with a field puts the focus there once opened.)
+    onAboutToShow: contentItem.focus = true
+
     background: Rectangle {
         color: Theme.colors.background.primary.default_alt
         radius: Theme.border.radius.lg

@@ -2,6 +2,7 @@ import QtQuick
 
 // The ring a kit control draws around itself, 3 px out, while it has the keyboard's focus.
 Rectangle {
+    objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -3
     color: "transparent"

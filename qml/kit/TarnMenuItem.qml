@@ -15,11 +15,12 @@ MenuItem {
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         opacity: item.enabled ? 1 : 0.5
-        color: item.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
+        color: item.hovered || item.visualFocus ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
     }
 
+    // The item that Tab reached in an open menu looks as one under the pointer does.
     background: Rectangle {
         radius: 8
-        color: item.hovered ? Theme.colors.background.brand._default : "transparent"
+        color: item.hovered || item.visualFocus ? Theme.colors.background.brand._default : "transparent"
     }
 }

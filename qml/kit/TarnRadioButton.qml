@@ -19,6 +19,11 @@ RadioButton {
         color: control.checked ? Theme.colors.border.brand._default : Theme.colors.background.primary.default_alt
         border.width: control.checked ? 4 : 1
         border.color: control.checked ? Theme.colors.background.brand._default : Theme.colors.border.primary._default
+
+        TarnFocusRing {
+            visible: control.visualFocus
+            radius: parent.radius + 3
+        }
     }
 
     contentItem: Text {

@@ -240,6 +240,8 @@ Column {
                                 border.width: 0
                                 radius: 0
                                 popupWidth: 80
+                                // Inside the cell, as on the other cells: its neighbours overlap it.
+                                focusRing.anchors.margins: 1
                                 model: ["Text", "File"]
                                 currentIndex: typeCell.isFile ? 1 : 0
                                 onActivated: (index) => {

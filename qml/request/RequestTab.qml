@@ -337,6 +337,15 @@ SplitView {
                     const page = requestTab.tab ? requestTab.tab.activeOptionsTab : RequestOptionsTab.Parameters
                     return page >= RequestOptionsTab.Parameters && page <= RequestOptionsTab.Headers ? page : RequestOptionsTab.Parameters
                 }
+                // One stop of the Tab order, on the current page's label; Left and Right show
+                // the page beside it, as in a tab bar.
+                activeFocusOnTab: true
+                function _show(page) {
+                    if (page >= 0 && page < count && page !== currentIndex && requestTab.rowValid())
+                        backend.set_request_active_options_tab(requestTab.row, page)
+                }
+                Keys.onLeftPressed: _show(currentIndex - 1)
+                Keys.onRightPressed: _show(currentIndex + 1)
                 delegate: AbstractButton {
                     id: optionButton
                     required property int index
@@ -365,6 +374,11 @@ SplitView {
                             height: 1
                             visible: optionButton.ListView.isCurrentItem
                             color: Theme.colors.icon.brand._default
+                        }
+                        TarnFocusRing {
+                            visible: optionButton.ListView.isCurrentItem && optionsBar.activeFocus
+                            anchors.margins: 2
+                            radius: Theme.border.radius.sm
                         }
                     }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -234,8 +234,21 @@ Item {
                     anchors.rightMargin: 12
                     spacing: 12
 
+                    // One stop of the Tab order, on the shown page's label; Left and Right show
+                    // the page beside it, as in a tab bar.
                     Row {
+                        id: responseTabBar
+                        objectName: "responseTabBar"
                         Layout.fillHeight: true
+                        activeFocusOnTab: true
+                        function _show(step) {
+                            const tabs = responseArea.responseTabs
+                            const at = tabs.findIndex((t) => t.label === responseArea.currentResponseTabLabel) + step
+                            if (at >= 0 && at < tabs.length && responseArea.rowValid())
+                                backend.set_request_active_response_tab(responseArea.row, tabs[at].value)
+                        }
+                        Keys.onLeftPressed: _show(-1)
+                        Keys.onRightPressed: _show(1)
                         Repeater {
                             model: responseArea.responseTabs
                             delegate: AbstractButton {
@@ -243,13 +256,14 @@ Item {
                                 required property var modelData
                                 readonly property bool current: modelData.label === responseArea.currentResponseTabLabel
                                 objectName: "responseTab" + modelData.label
+                                text: modelData.label
                                 height: parent.height
                                 leftPadding: 12
                                 rightPadding: 12
                                 hoverEnabled: true
                                 focusPolicy: Qt.NoFocus
                                 contentItem: Text {
-                                    text: responseTabButton.modelData.label
+                                    text: responseTabButton.text
                                     textFormat: Text.PlainText
                                     verticalAlignment: Text.AlignVCenter
                                     font.family: Theme.font.family
@@ -266,6 +280,11 @@ Item {
                                         width: parent.width
                                         height: 1
                                         color: Theme.colors.icon.brand._default
+                                    }
+                                    TarnFocusRing {
+                                        visible: responseTabButton.current && responseTabBar.activeFocus
+                                        anchors.margins: 2
+                                        radius: Theme.border.radius.sm
                                     }
                                 }
                                 HoverHandler { cursorShape: Qt.PointingHandCursor }

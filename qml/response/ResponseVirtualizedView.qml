@@ -93,6 +93,9 @@ Rectangle {
     border.color: Theme.colors.border.primary._default
     radius: Theme.border.radius.md
     clip: true
+    // Tab reaches the view; with the focus, the arrows, Page Up, Page Down, Home and End scroll it.
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => _key(event)
 
     FontMetrics {
         id: monoMetrics
@@ -299,6 +302,26 @@ Rectangle {
         }
         _scrollTo(scrollArea.contentX, scrollArea.contentY - wheel.angleDelta.y / 120 * _lineHeight * wheelVerticalStepMultiplier)
         wheel.accepted = true
+    }
+
+    // Up and Down scroll by a row, Page Up and Page Down by the rows in view, Home and End to
+    // the first and the last row; Left and Right, without wrapping, as far as a wheel notch
+    // with Shift.
+    function _key(event) {
+        const x = scrollArea.contentX, y = scrollArea.contentY
+        const page = Math.max(_lineHeight, _renderViewportHeight)
+        switch (event.key) {
+        case Qt.Key_Up: _scrollTo(x, y - _lineHeight); break
+        case Qt.Key_Down: _scrollTo(x, y + _lineHeight); break
+        case Qt.Key_PageUp: _scrollTo(x, y - page); break
+        case Qt.Key_PageDown: _scrollTo(x, y + page); break
+        case Qt.Key_Home: _scrollTo(x, 0); break
+        case Qt.Key_End: _scrollTo(x, scrollArea.contentHeight); break
+        case Qt.Key_Left: if (!wrapLines) _scrollTo(x - 48, y); break
+        case Qt.Key_Right: if (!wrapLines) _scrollTo(x + 48, y); break
+        default: event.accepted = false; return
+        }
+        event.accepted = true
     }
 
     // A font that arrives later changes the metrics: snap the viewport to them again.
@@ -544,5 +567,16 @@ Rectangle {
             font.weight: 600
             color: Theme.colors.text.warning._default
         }
+    }
+
+    // While it has the focus, a brand border as a text field has, drawn over the gutter too.
+    Rectangle {
+        objectName: "focusFrame"
+        anchors.fill: parent
+        visible: view.activeFocus
+        color: "transparent"
+        radius: view.radius
+        border.width: Theme.border.sm
+        border.color: Theme.colors.border.brand._default
     }
 }

@@ -20,7 +20,17 @@ Rectangle {
     readonly property CreateWorkspaceDialog createWorkspaceDialog: createWorkspaceDialogPopup.object
     readonly property SettingsDialog settingsDialog: settingsDialogPopup.object
 
-    function openActionsMenu() { actionsMenuPopup.get().popup() }
+    // Opens the actions menu at the pointer, or right below its button when the keyboard
+    // pressed the button: the pointer can be anywhere then.
+    function openActionsMenu(atButton) {
+        const menu = actionsMenuPopup.get()
+        if (!atButton) {
+            menu.popup()
+            return
+        }
+        const at = workspaceActionsButton.mapToItem(topBar, 0, workspaceActionsButton.height)
+        menu.popup(at.x, at.y)
+    }
     function openRenameDialog() { renameDialogPopup.get().open() }
     function openDeleteDialog() { deleteDialogPopup.get().open() }
     function openCreateWorkspaceDialog() { createWorkspaceDialogPopup.get().open() }
@@ -120,7 +130,16 @@ Rectangle {
                 iconSource: "qrc:/icons/three-dots.svg"
                 iconColor: Theme.colors.icon.secondary._default
                 tooltipText: "Workspace Actions"
-                onClicked: topBar.openActionsMenu()
+                // Whether the click about to come is Space let go on the focused button.
+                property bool _byKey: false
+                Keys.onReleased: (event) => {
+                    _byKey = event.key === Qt.Key_Space && !event.isAutoRepeat
+                    event.accepted = false
+                }
+                onClicked: {
+                    topBar.openActionsMenu(_byKey)
+                    _byKey = false
+                }
             }
         }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Qt.labs.settings
+import Tarnwick.Models
 
 ApplicationWindow {
     id: tarnwick
@@ -93,6 +94,9 @@ ApplicationWindow {
         const split = settings.value("ui/sidebar_split")
         if (split) splitView.restoreState(split)
         backend.set_sidebar_tab(Number(settings.value("ui/sidebar_tab", 0)) || 0)
+        // The stored size and place (or the first size, on a small screen) may not fit the
+        // screen now: another scale factor makes it smaller in the window's units.
+        WindowPlacement.fitToScreen(tarnwick)
         tarnwick.visibility = Window.Maximized
     }
 

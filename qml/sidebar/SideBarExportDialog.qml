@@ -27,6 +27,26 @@ FileDialog {
         open()
     }
 
+    // The chosen file as the backend takes it. Qt's own dialog (used where the platform has
+    // none) makes a name typed into its "File name" field into a URL by its text, with no
+    // scheme: "#" or "?" in the name then begin a fragment or a query, before which the default
+    // suffix goes when the path has no dot ("a#1" arrives as "/home/me/a.json#1"). Such a
+    // location is given back the name as typed, the suffix added after it when it has no dot.
+    function _chosenLocation() {
+        const location = String(selectedFile)
+        if (location.startsWith("file:")) return location
+        const suffix = "." + defaultSuffix
+        const cut = location.search(/[?#]/)
+        let typed = location
+        if (cut >= 0) {
+            let path = location.slice(0, cut)
+            if (path.endsWith(suffix) && path.slice(0, -suffix.length).indexOf(".") < 0)
+                path = path.slice(0, -suffix.length)
+            typed = path + location.slice(cut)
+        }
+        return typed.slice(typed.lastIndexOf("/") + 1).indexOf(".") < 0 ? typed + suffix : typed
+    }
+
     fileMode: FileDialog.SaveFile
     defaultSuffix: "json"
     nameFilters: ["JSON files (*.json)"]
@@ -35,7 +55,7 @@ FileDialog {
     onAccepted: {
         const row = pendingRow
         pendingRow = -1
-        if (row >= 0) chosen(row, String(selectedFile))
+        if (row >= 0) chosen(row, _chosenLocation())
     }
     onRejected: pendingRow = -1
 }

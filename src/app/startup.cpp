@@ -9,6 +9,7 @@
 #include "backend/qml_names.h"
 #include "base/build_info.h"
 #include "base/check.h"
+#include "base/failed_writes.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "models/response_line_index.h"
@@ -53,16 +54,6 @@ void reserve_standard_descriptors()
             ::close(opened);
         }
     }
-}
-
-// A console pipe whose reader has gone (a pager that quit, `| head -1`) must not end the
-// program: the write fails, that line is dropped on the console, and the log file goes on.
-void ignore_broken_pipes()
-{
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 // The pipe that the termination signals are reported on: the handler writes a byte to its write
@@ -154,13 +145,13 @@ bool shutting_down = false;
 // A library may end the program from inside the window's loop: Qt calls exit() when the
 // connection to the display breaks (the display server quit, the session ended). Destroying
 // the program's objects from there, with the window and its threads still running, crashes.
-// What matters then is what the user changed: the saves under way are written, and the program
-// ends without destroying anything.
+// What matters then is what the user changed: the saves under way are written (a failed one is
+// tried again), and the program ends without destroying anything.
 void end_without_the_window()
 {
     if (shutting_down) return;
     LOG_ERROR("Ending while the window runs: the saves under way are written, then the program stops");
-    wait_for_saves();
+    finish_saves();
     logging::close_file();
     std::_Exit(1);
 }
@@ -168,7 +159,7 @@ void end_without_the_window()
 bool start_core(int& exit_status)
 {
     reserve_standard_descriptors();
-    ignore_broken_pipes();
+    ignore_signals_of_failed_writes();
 
     // The configuration folder's lock comes before the log file is emptied: a copy started
     // while another runs on the same folder ends here, touching no file of the folder and not
@@ -248,6 +239,9 @@ void shut_down_backend()
 {
     // No completion may reach the backend once shut-down has begun.
     stop_worker();
+    // Nor may the saver thread outlive the application object it reports to: a save that the
+    // window's teardown made is finished here too.
+    finish_saves();
     delete backend_object;
     backend_object = nullptr;
     destroy_global_models();
@@ -317,6 +311,7 @@ int run_program(int argc, char** argv)
         (void)guarded;
         QGuiApplication::exec();
         shutting_down = true;
+        finish_saves();  // while the engine and the application object still exist
         show_requests.reset();
 
         engine.reset();  // QML objects go before the backend they bind to

@@ -38,7 +38,8 @@ void publish_backend(QQmlEngine& engine);
 std::unique_ptr<QSocketNotifier> quit_on_termination_signals();
 
 // Everything after the event loop: the worker is stopped and joined before anything it
-// touches is freed; the loggers close last.
+// touches is freed, the saves are finished (finish_saves) before the application object goes;
+// the loggers close last.
 void shut_down_backend();
 void shut_down_core();
 

@@ -10,6 +10,10 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
+#include <optional>
+#include <vector>
+
 namespace tarnwick {
 
 AppState state;
@@ -60,13 +64,14 @@ namespace {
 enum class SavedFile { Collections, Settings };
 
 // A failed save is shown to the user (the backend's saveFailed), once for a run of failures of
-// one file: a save that succeeds ends the run. Outcomes are taken in the order the saves were
-// made; one that arrives after the outcome of a later save (a text the saver thread wrote) is
-// stale and changes nothing.
+// one file with one reason: a save that succeeds ends the run, and a failure for another reason
+// is shown again. Outcomes are taken in the order the saves were made; one that arrives after
+// the outcome of a later save (a text the saver thread wrote) is stale and changes nothing.
 struct SaveOutcomes {
-    std::uint64_t made = 0;   // numbers the saves
-    std::uint64_t taken = 0;  // the newest save whose outcome was taken
-    bool failing = false;
+    std::uint64_t made = 0;             // numbers the saves
+    std::uint64_t taken = 0;            // the newest save whose outcome was taken
+    bool failed = false;                // that save failed: the file does not hold the state
+    std::optional<std::string> shown;   // the failure shown in this run of failures
 };
 
 SaveOutcomes& outcomes(SavedFile file)
@@ -75,28 +80,55 @@ SaveOutcomes& outcomes(SavedFile file)
     return files[file == SavedFile::Collections ? 0 : 1];
 }
 
+// Set while shut-down finishes the saves: the window is gone, nothing is shown.
+bool finishing = false;
+
 void take_outcome(SavedFile file, std::uint64_t number, bool written, const std::string& failure)
 {
     SaveOutcomes& saves = outcomes(file);
     if (number < saves.taken) return;
     saves.taken = number;
+    saves.failed = !written;
     if (written) {
-        saves.failing = false;
+        saves.shown.reset();
         return;
     }
-    if (saves.failing || !backend_object) return;
-    saves.failing = true;
+    if (saves.shown == failure || !backend_object || finishing) return;
+    saves.shown = failure;
     emit backend_object->saveFailed(QString::fromStdString(failure));
 }
 
-// Called on the saver thread: the outcome is taken on the UI thread.
+// The outcomes the saver thread told, until the UI thread takes them.
+struct ToldOutcome {
+    std::uint64_t number;
+    bool written;
+    std::string failure;
+};
+std::mutex told_mutex;
+std::vector<ToldOutcome> told;
+
+void take_told_outcomes()
+{
+    std::vector<ToldOutcome> taken;
+    {
+        std::lock_guard lock(told_mutex);
+        taken.swap(told);
+    }
+    for (const ToldOutcome& outcome : taken)
+        take_outcome(SavedFile::Collections, outcome.number, outcome.written, outcome.failure);
+}
+
+// Called on the saver thread: the outcome is taken on the UI thread, through its event loop
+// while it runs, and by shut-down once the saver has finished (the saver never outlives the
+// application object).
 void take_outcome_later(std::uint64_t number, bool written, const std::string& failure)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app, [number, written, failure] { take_outcome(SavedFile::Collections, number, written, failure); },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard lock(told_mutex);
+        told.push_back(ToldOutcome{number, written, failure});
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &take_told_outcomes, Qt::QueuedConnection);
 }
 
 WorkspacesSaver& saver()
@@ -154,9 +186,19 @@ bool save_workspaces_now() { return save_workspaces(true); }
 
 void wait_for_saves() { saver().wait(); }
 
-void cleanup()
+void finish_saves()
 {
     saver().finish();
+    finishing = true;
+    take_told_outcomes();
+    if (outcomes(SavedFile::Collections).failed) save_workspaces(true);
+    if (outcomes(SavedFile::Settings).failed) save_config();
+    finishing = false;
+}
+
+void cleanup()
+{
+    finish_saves();
     state.tabs.clear();
     for (Workspace& workspace : state.workspaces)
         for (Collection* root : workspace.collections) destroy_collection(root);

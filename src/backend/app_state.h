@@ -69,7 +69,7 @@ void load_config_and_initialize_state();
 // Gives the event loop a workspace when none was loaded.
 void ensure_workspace();
 // Writes the settings file. A failure is logged and shown to the user (the backend's
-// saveFailed), once for a run of failures: a save that succeeds ends the run.
+// saveFailed), once for a run of failures with one reason: a save that succeeds ends the run.
 void save_config();
 // Saves the workspaces file. A text up to `written_at_once_limit` bytes is written before the
 // call returns (false when it was not); a larger one goes to the saver thread, which writes
@@ -81,13 +81,19 @@ bool save_workspaces();
 bool save_workspaces_now();
 // Returns once every save handed to the saver thread is written.
 void wait_for_saves();
+// Shut-down's end of the saves, before the application object goes: the saver thread writes
+// what waits and stops, and each file whose newest save failed (its cause may be mended since)
+// is written again, so that a change whose save failed is not lost for want of another change.
+// Nothing is shown. The saver starts again on the next save.
+void finish_saves();
 // The worker thread that runs the transfers: started once at start-up; stopped (flag and
 // wake-up) and joined before anything it touches is freed. Stopping twice is harmless.
 void start_worker();
 void stop_worker();
 // Stops the request's running transfer, if any; no completion reaches it afterwards.
 void cancel_transfer(Request& request);
-// Frees the collection trees, the open requests and the state arrays.
+// Finishes the saves (finish_saves), then frees the collection trees, the open requests and the
+// state arrays.
 void cleanup();
 
 }  // namespace tarnwick

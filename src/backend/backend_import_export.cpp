@@ -247,12 +247,15 @@ void add_next_import()
 
 std::optional<std::string> local_path_of_location(const std::string& location, std::string& error)
 {
-    if (!std::string_view(location).starts_with(file_scheme)) {
-        error = "Invalid URL scheme (must be file://)";
-        return std::nullopt;
-    }
+    const QString text = QString::fromStdString(location);
     // A dialog's location is percent-encoded ("#" as "%23"); a raw blank is taken as it is.
-    return QUrl(QString::fromStdString(location)).toLocalFile().toStdString();
+    if (std::string_view(location).starts_with(file_scheme)) return QUrl(text).toLocalFile().toStdString();
+    // Qt's own file dialog gives a name typed into its "File name" field as the absolute path
+    // with no scheme: written out as a URL without one, "%" in the name stands as "%25" while
+    // "#" and "?" stay as they are.
+    if (location.starts_with('/')) return QUrl::fromPercentEncoding(text.toUtf8()).toStdString();
+    error = "Invalid URL scheme (must be file://)";
+    return std::nullopt;
 }
 
 std::optional<std::string> import_collection_from_file(const std::string& path, ImportedCollection& out,

@@ -37,8 +37,10 @@ std::optional<std::string> export_collection_to_file(const Collection& collectio
 // Writes the environment as a Postman environment file.
 std::optional<std::string> export_environment_to_file(const Environment& environment, const std::string& path);
 
-// The path a file dialog's location names: the location must begin with "file://" (then it is
-// decoded as a local file URL); otherwise nothing, with `error` set to the message for the user.
+// The path a file dialog's location names: a "file://" URL is decoded as a local file URL, and
+// an absolute path with no scheme (a name typed into Qt's own dialog) is that path with its
+// percent-encodings decoded; anything else names no local file: nothing, with `error` set to
+// the message for the user.
 std::optional<std::string> local_path_of_location(const std::string& location, std::string& error);
 
 // Stops the import thread and joins it; imports not yet added are dropped without a signal.

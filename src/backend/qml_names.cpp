@@ -10,6 +10,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -54,6 +58,23 @@ QString PrimarySelection::text() const
     return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
 }
 
+void WindowPlacement::fitToScreen(QWindow* window) const
+{
+    if (!window) return;
+    const QRect wanted = window->geometry();
+    QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = window->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(wanted.width(), area.width());
+    const int height = std::min(wanted.height(), area.height());
+    const int x = std::clamp(wanted.x(), area.left(), area.left() + area.width() - width);
+    const int y = std::clamp(wanted.y(), area.top(), area.top() + area.height() - height);
+    // A window that fits keeps a place of the system's choosing when none was stored.
+    const QRect fitted(x, y, width, height);
+    if (fitted != wanted) window->setGeometry(fitted);
+}
+
 void register_qml_names()
 {
     static bool registered = false;  // every engine of a test run publishes the backend again
@@ -80,6 +101,8 @@ void register_qml_names()
                                                  [](QQmlEngine*, QJSEngine*) { return new AuthorizationRules; });
     qmlRegisterSingletonType<PrimarySelection>(uri, 1, 0, "PrimarySelection",
                                                [](QQmlEngine*, QJSEngine*) { return new PrimarySelection; });
+    qmlRegisterSingletonType<WindowPlacement>(uri, 1, 0, "WindowPlacement",
+                                              [](QQmlEngine*, QJSEngine*) { return new WindowPlacement; });
 }
 
 }  // namespace tarnwick

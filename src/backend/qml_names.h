@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+class QWindow;
+
 namespace tarnwick {
 
 namespace qml_kinds {
@@ -114,6 +116,17 @@ class PrimarySelection : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QString text() const;
+};
+
+// `WindowPlacement` in QML (a singleton): puts a window that is not shown yet inside the
+// available area of the screen its centre is on (of its own screen when on none), shrinking it
+// only where it is larger than that area. A size stored at another scale factor, or a place on
+// a screen no longer there, comes back whole on the screen.
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void fitToScreen(QWindow* window) const;
 };
 
 // Registers the names above, the tab kinds, the side bar's pages and the roles of every model

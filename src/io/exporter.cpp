@@ -1,5 +1,6 @@
 #include "io/exporter.h"
 
+#include "io/file_error_names.h"
 #include "io/importer.h"
 #include "store/file_io.h"
 #include "store/url_params.h"
@@ -213,6 +214,15 @@ Value::Array export_items(const Collection& collection)
     }
 }
 
+// Reserves the first `size` bytes of the file; 0, or the error number of fallocate.
+int reserve_room(int fd, off_t size)
+{
+    if (size == 0) return 0;
+    while (::fallocate(fd, 0, 0, size) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
 // Writes `text` over the start of the file.
 bool write_all_at_start(int fd, std::string_view text)
 {
@@ -330,10 +340,12 @@ bool write_export_file(const std::string& path, std::string_view text, std::stri
     }
     // The room for the new text is taken before a byte of the old one is overwritten, so a full
     // disk (or a file size limit) fails the export with the file as it was. A file system that
-    // cannot reserve room is written all the same.
+    // cannot reserve room (NFSv3, FUSE, older ZFS) is written all the same: fallocate itself,
+    // not posix_fallocate, whose stand-in on such a file system reads each block, which this
+    // write-only descriptor cannot.
     const auto size = static_cast<off_t>(text.size());
     const off_t old_size = file.info.st_size;
-    const int reserved = text.empty() ? 0 : ::posix_fallocate(file.fd, 0, size);
+    const int reserved = reserve_room(file.fd, size);
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL) {
         [[maybe_unused]] const int restored = ::ftruncate(file.fd, old_size);  // a partial reservation may have grown it
         ::close(file.fd);

@@ -47,7 +47,8 @@ std::string write_export_text(const json::Value& document);
 // a file the user may not write; on failure `error` is the short name of what went wrong
 // (see file_error_name). The room for the text is reserved first, so a full disk leaves the
 // old file as it was; only an error of the disk itself in the middle of the write can leave
-// it part old, part new.
+// it part old, part new, or a full disk where the file system cannot reserve room (the file
+// is then written without a reservation).
 bool write_export_file(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace tarnwick

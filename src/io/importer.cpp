@@ -1,8 +1,10 @@
 // Import files: reading, parsing, recognising and the typed reading of each kind.
 #include "io/importer.h"
 
+#include "io/file_error_names.h"
+#include "store/file_io.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -28,27 +30,6 @@ std::string format_message(std::string_view pattern, std::initializer_list<std::
 }
 
 // ---- Reading and recognising ---------------------------------------------------------
-
-std::string file_error_name(int error_number)
-{
-    switch (error_number) {
-    case ENOENT: return "Not_Exist";
-    case EACCES:
-    case EPERM: return "Permission_Denied";
-    case ENOTDIR: return "Not_Dir";
-    case EISDIR: return "Is_Dir";
-    case ENAMETOOLONG: return "Name_Too_Long";
-    case ELOOP: return "Too_Many_Links";
-    case EFBIG: return "File_Too_Large";
-    default: return std::strerror(error_number);
-    }
-}
-
-std::string file_error_name(const RegularFile& file)
-{
-    if (file.open_error != 0 || file.examine_error != 0) return file_error_name(file.open_error ? file.open_error : file.examine_error);
-    return file.folder ? "Is_Dir" : "Not_Regular_File";
-}
 
 bool read_import_file(const std::string& path, std::string& bytes, std::string& error)
 {
@@ -314,18 +295,28 @@ bool list(Typed& t, Value& object, std::string_view key, std::vector<T>& out, Re
     return true;
 }
 
-// A text or a list of texts (null elements allowed); checked only, nothing of it is kept.
-bool text_or_text_list(Typed& t, Value& object, std::string_view key)
+// A text (one entry of `out`) or a list of texts (an entry each; a null element is empty).
+bool text_or_text_list(Typed& t, Value& object, std::string_view key, std::vector<std::string>& out)
 {
     Value* value = given(object, key);
-    if (!value || value->is_string()) return true;
+    if (!value) return true;
+    if (value->is_string()) {
+        out.push_back(value->take_string());
+        return true;
+    }
     Step step(t, std::string(key));
     if (!value->is_array()) return t.fail(*value, "text or a list of texts");
+    out.reserve(value->size());
     for (std::size_t i = 0; i < value->size(); ++i) {
         Value& element = value->items()[i];
-        if (element.is_string() || element.is_null()) continue;
-        Step at(t, "[" + std::to_string(i) + "]");
-        return t.fail(element, "text");
+        if (element.is_string()) {
+            out.push_back(element.take_string());
+        } else if (element.is_null()) {
+            out.emplace_back();
+        } else {
+            Step at(t, "[" + std::to_string(i) + "]");
+            return t.fail(element, "text");
+        }
     }
     return true;
 }
@@ -367,29 +358,41 @@ bool read_auth(Typed& t, Value& v, PostmanAuth& out)
            list(t, v, "bearer", out.bearer, read_auth_field) && list(t, v, "apikey", out.apikey, read_auth_field);
 }
 
-bool read_url_path(Typed& t, Value& object)
+bool read_url_path(Typed& t, Value& object, PostmanUrl& out)
 {
     Value* value = given(object, "path");
-    if (!value || value->is_string()) return true;
+    if (!value) return true;
+    if (value->is_string()) {
+        out.path_shape = ValueShape::Text;
+        out.path.push_back(value->take_string());
+        return true;
+    }
     Step step(t, "path");
     if (!value->is_array()) return t.fail(*value, "text or a list");
+    out.path_shape = ValueShape::List;
+    out.path.reserve(value->size());
     for (std::size_t i = 0; i < value->size(); ++i) {
         Value& element = value->items()[i];
-        if (element.is_string() || element.is_null()) continue;
+        std::string& segment = out.path.emplace_back();
+        if (element.is_string()) {
+            segment = element.take_string();
+            continue;
+        }
+        if (element.is_null()) continue;
         Step at(t, "[" + std::to_string(i) + "]");
         if (!element.is_object()) return t.fail(element, "text or an object");
-        std::string ignored;
-        if (!text(t, element, "type", ignored) || !text(t, element, "value", ignored)) return false;
+        std::string type;
+        if (!text(t, element, "type", type) || !text(t, element, "value", segment)) return false;
     }
     return true;
 }
 
 bool read_url(Typed& t, Value& v, PostmanUrl& out)
 {
-    std::string ignored;
-    return text(t, v, "raw", out.raw) && text(t, v, "protocol", ignored) && text_or_text_list(t, v, "host") &&
-           read_url_path(t, v) && text(t, v, "port", ignored) && list(t, v, "query", out.query, read_query_param) &&
-           text(t, v, "hash", ignored) && list(t, v, "variable", out.variables, read_variable);
+    return text(t, v, "raw", out.raw) && text(t, v, "protocol", out.protocol) &&
+           text_or_text_list(t, v, "host", out.host) && read_url_path(t, v, out) && text(t, v, "port", out.port) &&
+           list(t, v, "query", out.query, read_query_param) && text(t, v, "hash", out.hash) &&
+           list(t, v, "variable", out.variables, read_variable);
 }
 
 bool read_urlencoded(Typed& t, Value& v, PostmanUrlEncodedParameter& out)

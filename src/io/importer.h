@@ -8,7 +8,6 @@
 // Warning, nothing fails). Only the last step creates records.
 #pragma once
 
-#include "store/file_io.h"
 #include "store/json.h"
 #include "store/records.h"
 #include "store/request_hash.h"
@@ -47,11 +46,6 @@ std::string format_message(std::string_view pattern, std::initializer_list<std::
 // Reads the whole regular file at `path`. On failure `error` is a short name such as
 // "Not_Exist", "Permission_Denied", "Not_Regular_File" or "File_Too_Large".
 bool read_import_file(const std::string& path, std::string& bytes, std::string& error);
-
-// The short name of a file error number ("Not_Exist" for ENOENT and so on).
-std::string file_error_name(int error_number);
-// The short name of why `file` was not opened: its error's name, "Is_Dir" or "Not_Regular_File".
-std::string file_error_name(const RegularFile& file);
 
 // Parses the lenient JSON of an import file. On failure `error` is the reader's error name:
 // "EOF", "Illegal_Character", "Invalid_Number", "String_Not_Terminated", "Invalid_String",
@@ -104,11 +98,20 @@ struct PostmanAuth {
     std::vector<AuthField> apikey;
 };
 
-// Of the url object only these are kept; "protocol", "host", "path", "port" and "hash" are
-// checked for their shape and dropped.
+// Which of its shapes a value that may take several was given in.
+enum class ValueShape { Absent, Text, Object, List };
+
+// The url object. Its parts ("protocol" to "hash") make the URL only where "raw" is absent or
+// empty, as in the collections generated from API descriptions.
 struct PostmanUrl {
     std::string raw;
+    std::string protocol;
+    std::vector<std::string> host;  // the labels of the host name ("host" given as text: that one text)
+    ValueShape path_shape = ValueShape::Absent;  // Text or List
+    std::vector<std::string> path;  // the segments (a text: that one text); of an object entry its "value"
+    std::string port;
     std::vector<PostmanQueryParam> query;
+    std::string hash;
     std::vector<PostmanVariable> variables;
 };
 
@@ -117,9 +120,6 @@ struct PostmanUrlEncodedParameter {
     std::string value;
     bool disabled = false;
 };
-
-// Which of its shapes a value that may take several was given in.
-enum class ValueShape { Absent, Text, Object, List };
 
 struct PostmanFormParameter {
     std::string key;

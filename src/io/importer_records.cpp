@@ -2,6 +2,7 @@
 #include "io/importer.h"
 
 #include "base/log.h"
+#include "io/file_error_names.h"
 #include "store/url_params.h"
 
 #include <algorithm>
@@ -87,6 +88,28 @@ void import_path_params_from_url(Request& request, const std::vector<PostmanVari
             if (variable.key == name || (variable.key.empty() && variable.id == name)) return variable.value;
         return {};
     });
+}
+
+// The URL of a url object without "raw", from its parts, as Postman writes a URL: protocol
+// with "://", the host's labels joined by ".", ":" and the port, and each path segment after
+// a "/" (a path given as text has one "/" before it, unless it begins with one). The query
+// goes to the rows, as with "raw". The fragment is kept only where there is no query, as a
+// "raw" cut at its query keeps it: beside query rows it would take in the query built from
+// them.
+std::string postman_url_of_parts(const PostmanUrl& url)
+{
+    std::string out;
+    if (!url.protocol.empty()) out.append(url.protocol).append(url.protocol.ends_with("://") ? "" : "://");
+    for (std::size_t i = 0; i < url.host.size(); ++i) out.append(i == 0 ? "" : ".").append(url.host[i]);
+    if (!url.port.empty()) out.append(":").append(url.port);
+    if (url.path_shape == ValueShape::Text) {
+        const std::string& path = url.path.front();
+        if (!path.empty()) out.append(path.starts_with('/') ? "" : "/").append(path);
+    } else {
+        for (const auto& segment : url.path) out.append("/").append(segment);
+    }
+    if (!url.hash.empty() && url.query.empty()) out.append("#").append(url.hash);
+    return out;
 }
 
 void import_postman_auth(Request& request, const PostmanRequest& source, std::string_view name)
@@ -247,7 +270,10 @@ Request import_request(const PostmanCollectionItem& item)
         request.url.set(in.url_text);
     } else if (in.url_shape == ValueShape::Object) {
         const std::string_view raw = in.url.raw;
-        request.url.set(raw.substr(0, raw.find('?')));
+        if (raw.empty())
+            request.url.set(postman_url_of_parts(in.url));
+        else
+            request.url.set(raw.substr(0, raw.find('?')));
         for (const auto& query : in.url.query)
             request.query_params.push_back(
                 key_value_row<QueryParam>(query.key.value_or(""), query.value.value_or(""), query.disabled));

@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "base/check.h"
 #include "base/error_names.h"
 #include "base/log.h"
-#include "curl_codes.h"
 #include "effective_auth.h"
 #include "store/file_io.h"
 #include "store/url_params.h"
@@ -193,42 +194,6 @@ std::string replace_path_params(std::string_view url, const PathParamMap& params
 
 #define TW_SETOPT(handle, option, value) TW_REQUIRE_MSG(curl_easy_setopt(handle, option, value) == CURLE_OK, "curl_easy_setopt(" #option ") failed")
 
-void add_form_parts(Transfer& transfer, const RequestBody& body, const VariableIndex& environment)
-{
-    transfer.form = curl_mime_init(transfer.easy);
-    TW_REQUIRE_MSG(transfer.form != nullptr, "curl_mime_init failed");
-    for (const FormField& field : body.structured) {
-        if (field.disabled) continue;
-        const std::string name = substitute_variables(field.key.view(), environment);
-        std::string type = substitute_variables(field.content_type.view(), environment);
-        strip_line_breaks(type);  // the type is written into the part's headers as it is
-        const auto add_part = [&] {
-            curl_mimepart* part = curl_mime_addpart(transfer.form);
-            TW_REQUIRE_MSG(part != nullptr, "curl_mime_addpart failed");
-            TW_REQUIRE_MSG(curl_mime_name(part, name.c_str()) == CURLE_OK, "curl_mime_name failed");
-            if (!type.empty()) TW_REQUIRE_MSG(curl_mime_type(part, type.c_str()) == CURLE_OK, "curl_mime_type failed");
-            return part;
-        };
-        if (field.is_file) {
-            for (const std::string& path : field.file_paths) {
-                if (path.empty()) {
-                    LOG_WARN("Empty file path in form field, skipping. This should never happen. Please report this "
-                             "to the developers.");
-                    continue;
-                }
-                curl_mimepart* part = add_part();
-                const CURLcode result = curl_mime_filedata(part, path.c_str());
-                if (result != CURLE_OK) LOG_ERROR("Failed to send file:", curl_code_name(result));
-            }
-        } else {
-            curl_mimepart* part = add_part();
-            const std::string value = substitute_variables(field.value.view(), environment);
-            TW_REQUIRE_MSG(curl_mime_data(part, value.data(), value.size()) == CURLE_OK, "curl_mime_data failed");
-        }
-    }
-    TW_SETOPT(transfer.easy, CURLOPT_MIMEPOST, transfer.form);
-}
-
 std::string urlencoded_body(const RequestBody& body, const VariableIndex& environment)
 {
     std::string out;
@@ -293,20 +258,88 @@ bool open_body_file(Transfer& transfer, const std::string& path, std::string& er
     return true;
 }
 
-// libcurl reads the files of a Form body only while it sends it: one that cannot be read would
-// cut the request off after its first parts. So each is checked before anything is sent, as the
-// File body is; false with the text for the response data at the first that fails.
-bool form_files_usable(const RequestBody& body, std::string& error)
+// The type libcurl gives a part read from a file by itself when the field names none: by the
+// file name's extension, in any letter case, else application/octet-stream.
+std::string_view form_file_type(std::string_view path)
 {
+    static constexpr std::pair<std::string_view, std::string_view> types[] = {
+        {".gif", "image/gif"},  {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},     {".png", "image/png"},
+        {".svg", "image/svg+xml"}, {".txt", "text/plain"}, {".htm", "text/html"},    {".html", "text/html"},
+        {".pdf", "application/pdf"}, {".xml", "application/xml"},
+    };
+    for (const auto& [extension, type] : types)
+        if (path.size() >= extension.size() && ascii_lower(path.substr(path.size() - extension.size())) == extension)
+            return type;
+    return "application/octet-stream";
+}
+
+// libcurl reads a form's file through the descriptor opened when the form was built, never by
+// its path again: a path replaced meanwhile (by a named pipe, whose open waits for a writer)
+// cannot hold the worker. The part owns the descriptor and closes it when it is freed.
+int form_file_descriptor(void* arg) { return static_cast<int>(reinterpret_cast<std::intptr_t>(arg)); }
+
+std::size_t form_file_read_cb(char* buffer, std::size_t size, std::size_t nitems, void* arg)
+{
+    for (;;) {
+        const ssize_t read = ::read(form_file_descriptor(arg), buffer, size * nitems);
+        if (read >= 0) return static_cast<std::size_t>(read);
+        if (errno != EINTR) return CURL_READFUNC_ABORT;
+    }
+}
+
+int form_file_seek_cb(void* arg, curl_off_t offset, int origin)
+{
+    return ::lseek(form_file_descriptor(arg), offset, origin) >= 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+void form_file_free_cb(void* arg) { ::close(form_file_descriptor(arg)); }
+
+// Sets the options that send the Form body. Its files are opened here, each once, without
+// waiting and only as regular files, and read through those descriptors while the form is sent:
+// one that cannot be read would cut the request off after its first parts, so the build fails
+// at the first that cannot be opened (false, with the text for the response data, empty when
+// there is none to show), as it does for the File body.
+bool add_form_parts(Transfer& transfer, const RequestBody& body, const VariableIndex& environment, std::string& error)
+{
+    transfer.form = curl_mime_init(transfer.easy);
+    TW_REQUIRE_MSG(transfer.form != nullptr, "curl_mime_init failed");
     for (const FormField& field : body.structured) {
-        if (field.disabled || !field.is_file) continue;
-        for (const std::string& path : field.file_paths) {
-            if (path.empty()) continue;
-            const RegularFile file = open_regular_file(path, O_RDONLY);
-            if (file) ::close(file.fd);
-            if (!body_file_usable(file, path, error)) return false;
+        if (field.disabled) continue;
+        const std::string name = substitute_variables(field.key.view(), environment);
+        std::string type = substitute_variables(field.content_type.view(), environment);
+        strip_line_breaks(type);  // the type is written into the part's headers as it is
+        const auto add_part = [&](std::string_view part_type) {
+            curl_mimepart* part = curl_mime_addpart(transfer.form);
+            TW_REQUIRE_MSG(part != nullptr, "curl_mime_addpart failed");
+            TW_REQUIRE_MSG(curl_mime_name(part, name.c_str()) == CURLE_OK, "curl_mime_name failed");
+            if (!part_type.empty())
+                TW_REQUIRE_MSG(curl_mime_type(part, std::string(part_type).c_str()) == CURLE_OK, "curl_mime_type failed");
+            return part;
+        };
+        if (field.is_file) {
+            for (const std::string& path : field.file_paths) {
+                if (path.empty()) {
+                    LOG_WARN("Empty file path in form field, skipping. This should never happen. Please report this "
+                             "to the developers.");
+                    continue;
+                }
+                const RegularFile file = open_regular_file(path, O_RDONLY);
+                if (!body_file_usable(file, path, error)) return false;
+                curl_mimepart* part = add_part(type.empty() ? form_file_type(path) : type);
+                TW_REQUIRE_MSG(curl_mime_data_cb(part, static_cast<curl_off_t>(file.info.st_size), &form_file_read_cb,
+                                                 &form_file_seek_cb, &form_file_free_cb,
+                                                 reinterpret_cast<void*>(static_cast<std::intptr_t>(file.fd))) == CURLE_OK,
+                               "curl_mime_data_cb failed");
+                const std::string file_name = path.substr(path.rfind('/') + 1);
+                TW_REQUIRE_MSG(curl_mime_filename(part, file_name.c_str()) == CURLE_OK, "curl_mime_filename failed");
+            }
+        } else {
+            curl_mimepart* part = add_part(type);
+            const std::string value = substitute_variables(field.value.view(), environment);
+            TW_REQUIRE_MSG(curl_mime_data(part, value.data(), value.size()) == CURLE_OK, "curl_mime_data failed");
         }
     }
+    TW_SETOPT(transfer.easy, CURLOPT_MIMEPOST, transfer.form);
     return true;
 }
 
@@ -649,8 +682,7 @@ TransferBuild build_transfer(const Request& request, const VariableIndex& enviro
     case BodyType::HTML:
     case BodyType::XML: set_memory_body(easy, substitute_variables(body.text, environment)); break;
     case BodyType::Form:
-        if (!form_files_usable(body, build.error)) return build;
-        add_form_parts(*transfer, body, environment);
+        if (!add_form_parts(*transfer, body, environment, build.error)) return build;
         break;
     case BodyType::X_WWW_Form_Urlencoded: set_memory_body(easy, urlencoded_body(body, environment)); break;
     case BodyType::File:

@@ -68,7 +68,7 @@ std::string transfer_stop_text(TransferStop stop, std::size_t received);
 // One prepared transfer: the easy handle with every option set, what its options point to, and
 // the buffers that collect the response. The options point into this object, so it lives on the
 // heap and never moves. The worker owns it once started; destroying it frees everything
-// (easy handle, header list, MIME body) and closes the body file.
+// (easy handle, header list, MIME body) and closes the body file and the form's files.
 struct Transfer {
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -77,7 +77,7 @@ struct Transfer {
 
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
-    curl_mime* form = nullptr;
+    curl_mime* form = nullptr;  // its file parts own the descriptors of their files
     std::FILE* body_file = nullptr;
 
     // Redirects are followed here, not by libcurl, which would carry every header of the

@@ -24,7 +24,7 @@ public:
     // `guard` is used by the writing thread only while a text is being written; the caller
     // touches it only after `wait`.
     // Told on the writing thread, after each text, the number the text was handed over with,
-    // whether it was written, and when not the logged line saying why.
+    // whether it was written, and when not the line for the user saying why.
     using Outcome = std::function<void(std::uint64_t number, bool written, const std::string& failure)>;
 
     explicit WorkspacesSaver(WorkspacesFileGuard& guard, Outcome outcome = {})

@@ -164,6 +164,15 @@ std::int64_t active_workspace_id(const std::vector<Workspace>& workspaces, std::
     return workspaces[in_range ? static_cast<std::size_t>(active_workspace_index) : 0].id;
 }
 
+// No backup of the previous file could be made, so nothing is written. The log names the
+// step; the user is told that the collections were not saved, and why.
+bool backup_failed(const std::string& error, std::string* failure)
+{
+    save_failed("Failed to save collections backup: " + error, nullptr);
+    if (failure) *failure = "Failed to save collections: the previous file could not be backed up: " + error;
+    return false;
+}
+
 }  // namespace
 
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,
@@ -202,10 +211,9 @@ bool write_workspaces_file(const std::string& path, std::string_view text, Works
     std::string previous;
     switch (read_whole_file(path, previous, error)) {
     case ReadStatus::Missing: break;
-    case ReadStatus::Failed: return save_failed("Failed to save collections backup: " + error, failure);
+    case ReadStatus::Failed: return backup_failed(error, failure);
     case ReadStatus::Ok:
-        if (!write_file_atomically(path + ".bak", previous, &error))
-            return save_failed("Failed to save collections backup: " + error, failure);
+        if (!write_file_atomically(path + ".bak", previous, &error)) return backup_failed(error, failure);
         break;
     }
     previous.clear();

@@ -50,7 +50,9 @@ bool save_workspaces(const std::string& path, const std::vector<Workspace>& work
                      std::int64_t active_workspace_index, bool server_instance_active, WorkspacesFileGuard& guard);
 
 // The two halves of a save. Each logs its failure as an Error and, when `failure` is given,
-// puts the logged line there too ("Failed to save collections: ..."), for the user to see.
+// puts the line for the user to see there ("Failed to save collections: ..."): the logged line,
+// except for a backup that could not be made, logged as "Failed to save collections backup: ..."
+// and told as collections not saved because the previous file could not be backed up.
 // The whole version-2 text of the list, made in `text` (its memory is reused; on failure its
 // content is undefined):
 bool make_workspaces_text(const std::vector<Workspace>& workspaces, std::int64_t active_workspace_index,

@@ -124,6 +124,28 @@ protected:
         std::ofstream(file()) << before;
     }
 
+    // Puts the configuration folder below a regular file, where nothing can be made, or back.
+    void block_config_folder(bool blocked)
+    {
+        std::ofstream(home / "plain") << "x";
+        ::setenv("XDG_CONFIG_HOME", (blocked ? home / "plain" / "config" : home).c_str(), 1);
+    }
+    // Why a save fails while the folder is blocked.
+    QString blocked_reason() const { return QString::fromStdString((home / "plain" / "config").string() + ": Not a directory"); }
+    // Gives the collection requests enough to make the workspaces text larger than a save
+    // writes at once, so the saver thread writes it.
+    static void grow_past_written_at_once(Collection* node)
+    {
+        for (int i = 0; i < 300; ++i) {
+            Request& request = node->requests.emplace_back();
+            request.id = generate_id();
+            request.body.type = BodyType::Text;
+            request.body.text = std::string(4096, 'b');
+            request.collection = node;
+        }
+        reset_workspace_models();
+    }
+
     backend b;
     std::filesystem::path home;
     int sink = 0;
@@ -528,19 +550,16 @@ TEST_F(Collections, SavesThatCannotBeKeptAreReported)
 }
 
 // A save that fails is shown (saveFailed, with the logged line), once for a run of failed saves
-// of one file, whether the text was written at once or by the saver thread; a save that
-// succeeds starts a new run. The two files have runs of their own.
+// of one file with one reason, whether the text was written at once or by the saver thread; a
+// failure for another reason is shown again, and a save that succeeds starts a new run. The two
+// files have runs of their own.
 TEST_F(Collections, FailedSavesAreShownOncePerRun)
 {
     test::TestApplication application;
     backend_object = &b;
     QSignalSpy shown(&b, &backend::saveFailed);
-    // The configuration folder below a regular file, where nothing can be made.
-    std::ofstream(home / "plain") << "x";
-    const auto block = [&](bool blocked) {
-        ::setenv("XDG_CONFIG_HOME", (blocked ? home / "plain" / "config" : home).c_str(), 1);
-    };
-    const QString reason = QString::fromStdString((home / "plain" / "config").string() + ": Not a directory");
+    const auto block = [&](bool blocked) { block_config_folder(blocked); };
+    const QString reason = blocked_reason();
     const auto shown_now = [&] {
         wait_for_saves();
         QCoreApplication::processEvents();  // the saver thread's outcomes
@@ -563,6 +582,18 @@ TEST_F(Collections, FailedSavesAreShownOncePerRun)
     b.set_timeout_ms(5);
     b.set_follow_redirects(true);
     EXPECT_EQ(shown_now(), std::vector<QString>{"Failed to save config: " + reason});
+    // Within the run, a failure for another reason is shown again, once: here no backup of the
+    // previous file can be made, and the user reads that the collections were not saved.
+    block(false);
+    const std::filesystem::path backup = file().string() + ".bak";
+    std::filesystem::create_directories(backup / "in-the-way");
+    b.create_collection(QModelIndex(), "lost to the backup");
+    b.rename_collection(at({0}), "C, not saved either");
+    const QString not_backed_up = QString::fromStdString(
+        "Failed to save collections: the previous file could not be backed up: cannot replace " + backup.string() +
+        ": Is a directory");
+    EXPECT_EQ(shown_now(), std::vector<QString>{not_backed_up});
+    std::filesystem::remove_all(backup);
 
     // A success ends each run: the next failure is shown again.
     block(false);
@@ -576,15 +607,7 @@ TEST_F(Collections, FailedSavesAreShownOncePerRun)
 
     // Texts written by the saver thread: their failures reach the UI thread, one for the run.
     block(false);
-    Collection* node = state.workspaces[0].collections[0];
-    for (int i = 0; i < 300; ++i) {
-        Request& request = node->requests.emplace_back();
-        request.id = generate_id();
-        request.body.type = BodyType::Text;
-        request.body.text = std::string(4096, 'b');
-        request.collection = node;
-    }
-    reset_workspace_models();
+    grow_past_written_at_once(state.workspaces[0].collections[0]);
     b.rename_collection(at({0}), "Big");
     EXPECT_TRUE(shown_now().empty());
     EXPECT_GT(read_file(file()).size(), written_at_once_limit);
@@ -610,6 +633,72 @@ TEST_F(Collections, FailedSavesAreShownOncePerRun)
     expect_saved("after the run");
     b.set_theme(0);
     EXPECT_TRUE(shown_now().empty());
+    backend_object = nullptr;
+}
+
+// A change whose save failed is written at shut-down (finish_saves) when the cause has been
+// mended since, with no other change to save it: the settings, and the workspaces written at
+// once or by the saver thread, whose outcome the ended event loop never took. What does not
+// fail again is not written again, and shut-down shows nothing.
+TEST_F(Collections, FailedSavesAreWrittenAgainAtShutDown)
+{
+    test::TestApplication application;
+    backend_object = &b;
+    QSignalSpy shown(&b, &backend::saveFailed);
+    const auto block = [&](bool blocked) { block_config_folder(blocked); };
+    const std::filesystem::path settings = home / "tarnwick" / "config.json";
+    b.create_collection(QModelIndex(), "C");
+    b.set_theme(0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> expect_written;
+    };
+    const auto workspaces_written = [&] { expect_saved("at shut-down"); };
+    const Case cases[] = {
+        {"settings", [&] { b.set_theme(1); },
+         [&] { EXPECT_NE(read_file(settings).find("\"theme\":1"), std::string::npos); }},
+        {"workspaces written at once", [&] { b.rename_collection(at({0}), "Renamed"); }, workspaces_written},
+        {"workspaces written by the saver thread",
+         [&] {
+             grow_past_written_at_once(state.workspaces[0].collections[0]);
+             b.rename_collection(at({0}), "Big, renamed");
+             wait_for_saves();
+         },
+         workspaces_written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        block(true);
+        c.change();
+        block(false);
+        finish_saves();
+        c.expect_written();
+        b.set_theme(0);
+        // Saved since: shut-down writes nothing.
+        expect_no_save(finish_saves, "nothing failed");
+    }
+    EXPECT_GT(read_file(file()).size(), written_at_once_limit);
+
+    // The cause not mended, or another in its place: the save fails again at shut-down and
+    // nothing is shown (a failure for another reason is, while the window runs).
+    shown.clear();
+    block(true);
+    b.rename_collection(at({0}), "Never written");
+    wait_for_saves();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    block(false);
+    const std::filesystem::path backup = file().string() + ".bak";
+    std::filesystem::remove_all(backup);
+    std::filesystem::create_directories(backup / "in-the-way");
+    const std::string before = read_file(file());
+    finish_saves();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(read_file(file()), before);
+    std::filesystem::remove_all(backup);
+    block(false);
     backend_object = nullptr;
 }
 

@@ -271,9 +271,13 @@ TEST_F(ImportExport, DialogLocationsAreDecoded)
     b.import_collection(QString::fromStdString(url("a%20b.json")));   // an encoded blank
     b.import_collection(QString::fromStdString(url("50%25.json")));
     b.import_collection(QString::fromStdString(url("%2541.json")));
-    ASSERT_TRUE(wait_for(spy, 4));
+    // A name typed into Qt's own dialog comes as the absolute path with no scheme, "%" as "%25".
+    const std::string folder = (home / "files").string();
+    b.import_collection(QString::fromStdString(folder + "/a b.json"));
+    b.import_collection(QString::fromStdString(folder + "/50%25.json"));
+    ASSERT_TRUE(wait_for(spy, 6));
     for (const auto& signal : spy) EXPECT_TRUE(signal.at(0).toBool()) << signal.at(1).toString().toStdString();
-    EXPECT_EQ(active_workspace().collections.size(), 4u);
+    EXPECT_EQ(active_workspace().collections.size(), 6u);
 }
 
 TEST_F(ImportExport, EnvironmentImportAndExport)

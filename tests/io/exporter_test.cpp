@@ -1,17 +1,24 @@
 // Export files: the exact documents, the URL split, writing the file, and export followed by import.
 #include "io/exporter.h"
-#include "io_test_support.h"
 
-#include <csignal>
+#include "base/failed_writes.h"
+#include "io_test_support.h"
+#include "support/child_report.h"
+
 #include <cstring>
 #include <fcntl.h>
+#include <cstddef>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #if __has_include(<sys/sysmacros.h>)
 #include <sys/sysmacros.h>  // makedev
 #endif
@@ -288,29 +295,6 @@ TEST(ExportFile, WrittenIntoTheFileItself)
     }
 }
 
-// Runs `body` in a child process, which may change its own limits and mounts, and gives back
-// what it wrote (its report); empty when it ended without one.
-std::string report_of_child(const std::function<std::string()>& body)
-{
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        const std::string report = body();
-        const bool sent = ::write(pipe_ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipe_ends[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
-    return report;
-}
-
 TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
 {
     // An export that does not fit fails before the file it replaces loses a byte, and the file
@@ -332,7 +316,7 @@ TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
          }},
         {"file size limit", "File_Too_Large",
          [](const std::string&) -> std::string {
-             std::signal(SIGXFSZ, SIG_IGN);
+             ignore_signals_of_failed_writes();  // as the program's start-up does
              rlimit limit {};
              if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return std::strerror(errno);
              limit.rlim_cur = 64 * 1024;
@@ -413,6 +397,42 @@ TEST(ExportFile, ReadOnlyFileIsRefusedAndKept)
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST(ExportFile, WrittenWhereNoRoomCanBeReserved)
+{
+    // A file system that cannot reserve room (NFSv3, FUSE, older ZFS) refuses fallocate with
+    // EOPNOTSUPP; there the export is written all the same, over an existing file too. The child
+    // process refuses fallocate to itself so, whatever file system the test runs on.
+    TempDir dir;
+    const std::string path = dir.file("out.json");
+    write_file(path, std::string(64 * 1024, 'o'));  // longer than the new text
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(::link(path.c_str(), dir.file("other.json").c_str()), 0);
+    const std::string new_text = R"({"info":{"name":")" + std::string(8 * 1024, 'n') + R"("},"item":[]})";
+    const std::string report = report_of_child([&]() -> std::string {
+        // Every fallocate fails with EOPNOTSUPP; every other call is let through.
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return std::string("skip no seccomp filter can be set here: ") + std::strerror(errno);
+        if (::fallocate(-1, 0, 0, 1) == 0 || errno != EOPNOTSUPP) return "fallocate is not refused";
+        std::string error;
+        return write_export_file(path, new_text, error) ? "written" : error;
+    });
+    if (report.rfind("skip ", 0) == 0) GTEST_SKIP() << report.substr(5);
+    EXPECT_EQ(report, "written");
+    // Compared as truth values: a failure would print both texts whole.
+    EXPECT_TRUE(file_text(path) == new_text) << file_text(path).substr(0, 40);
+    EXPECT_TRUE(file_text(dir.file("other.json")) == new_text);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)

@@ -556,6 +556,49 @@ TEST(ImportPostman, RequestMappings)
     }
 }
 
+TEST(ImportPostman, UrlWithoutRawIsBuiltFromItsParts)
+{
+    // Collections generated from API descriptions give the url object's parts and no "raw".
+    struct Case {
+        const char* url;
+        std::string_view expected;
+        std::vector<std::string> row_keys;
+    };
+    const Case cases[] = {
+        {R"({"host":["{{baseUrl}}"],"path":["v1","charges",":id"],"query":[{"key":"expand","value":"x"},{"key":"limit","disabled":true}],)"
+         R"("variable":[{"key":"id","value":"ch_1"}]})",
+         "{{baseUrl}}/v1/charges/:id", {"expand", "limit"}},
+        {R"({"protocol":"https","host":["api","example","com"],"port":"8443","path":"/v1/users","hash":"top"})",
+         "https://api.example.com:8443/v1/users#top", {}},
+        {R"({"protocol":"http","host":"localhost","path":"items/1"})", "http://localhost/items/1", {}},
+        {R"({"raw":"","protocol":"https","host":["h"],"path":[{"type":"string","value":"a"},"b",""]})", "https://h/a/b/", {}},
+        // A fragment after a query goes with the query, as it does from "raw".
+        {R"({"host":["h"],"path":["a"],"query":[{"key":"q"}],"hash":"frag"})", "h/a", {"q"}},
+        {R"({"host":["h"],"path":[]})", "h", {}},
+        {R"({"query":[{"key":"a","value":"1"}]})", "", {"a"}},
+        // Where "raw" is given, it alone makes the URL.
+        {R"({"raw":"http://given/x?q=1#f","protocol":"https","host":["other"],"path":["y"],"query":[{"key":"q","value":"1"}]})",
+         "http://given/x", {"q"}},
+        {R"({"raw":"given#f","host":["other"]})", "given#f", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        CollectionImport run(postman(std::string(R"({"name":"R","request":{"method":"GET","url":)") + c.url + "}}"));
+        const Request& request = only_request(run);
+        EXPECT_EQ(request.url.view(), c.expected);
+        std::vector<std::string> row_keys;
+        for (const auto& row : request.query_params) row_keys.emplace_back(row.key.view());
+        EXPECT_EQ(row_keys, c.row_keys);
+        EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
+    }
+    // The path parameters come from the built URL.
+    const CollectionImport run(postman(std::string(R"({"name":"R","request":{"url":)") + cases[0].url + "}}"));
+    const Request& request = only_request(run);
+    ASSERT_EQ(request.path_params.count("id"), 1u);
+    EXPECT_EQ(request.path_params.at("id").value.view(), "ch_1");
+    EXPECT_EQ(request.path_params.at("id").indices, (std::vector<PathParamIndex>{{23, 26}}));
+}
+
 TEST(ImportPostman, RawBodyWithoutLanguageTakesTheKindOfItsContentTypeRow)
 {
     const std::pair<std::string, BodyType> cases[] = {

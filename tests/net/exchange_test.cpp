@@ -18,6 +18,7 @@ namespace tarnwick {
 namespace {
 
 using test::CannedReply;
+using test::form_field;
 using test::header_row;
 using test::make_request;
 
@@ -203,11 +204,7 @@ TEST_F(Exchange, FormFileThatCannotBeReadIsNeverSent)
     std::filesystem::remove(path);
     Request request = make_request(HttpMethod::Post, server.url("/echo"));
     request.body.type = BodyType::Form;
-    FormField files;
-    files.key.set("upload");
-    files.is_file = true;
-    files.file_paths = {path};
-    request.body.structured = {files};
+    request.body.structured = {form_field("upload", "", {path})};
     const TransferBuild build = build_transfer(request, nullptr, {});
     EXPECT_EQ(build.transfer, nullptr);
     EXPECT_EQ(build.error, "File \"" + path + "\" specified in the body doesn't exist");
@@ -218,6 +215,47 @@ TEST_F(Exchange, FormFileThatCannotBeReadIsNeverSent)
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_NE(last_received().body.find("\r\n\r\nnow here\r\n--"), std::string::npos) << last_received().body;
     std::filesystem::remove(path);
+}
+
+// A file part is named by the file's own name and typed, when its field gives no type, by the
+// name's extension in any letter case (application/octet-stream for the others); its bytes are
+// the file's.
+TEST_F(Exchange, FormFilePartsNamedAndTypedByTheFileName)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-form-files");
+    std::filesystem::create_directories(folder);
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.txt", "text/plain"},        {"b.TXT", "text/plain"},       {"c.gif", "image/gif"},
+        {"d.jpg", "image/jpeg"},        {"e.JPEG", "image/jpeg"},      {"f.png", "image/png"},
+        {"g.svg", "image/svg+xml"},     {"h.htm", "text/html"},        {"i.html", "text/html"},
+        {"j.pdf", "application/pdf"},   {"k.xml", "application/xml"},  {"l.json", "application/octet-stream"},
+        {"m", "application/octet-stream"}, {"n.txt.bin", "application/octet-stream"}, {".txt", "text/plain"},
+        {"o p \"q\".txt", "text/plain"}, {"r\xc3\xa9.bin", "application/octet-stream"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& [name, type] : cases) {
+        std::ofstream(folder / name, std::ios::binary) << "bytes of " << name;
+        paths.push_back(folder / name);
+    }
+    Request request = make_request(HttpMethod::Post, server.url("/echo"));
+    request.body.type = BodyType::Form;
+    request.body.structured = {form_field("upload", "", paths)};
+    const Completion completion = harness.send(request);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(completion.status, RequestStatus::Success);
+
+    const test::ReceivedRequest received = last_received();
+    const std::string type = received.header("Content-Type");
+    const auto parts = multipart_parts(received.body, type.substr(type.find('=') + 1));
+    ASSERT_EQ(parts.size(), std::size(cases));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto& [name, part_type] = cases[i];
+        std::string quoted;
+        for (const char c : name) quoted += c == '"' ? std::string("%22") : std::string(1, c);
+        EXPECT_EQ(parts[i].first, "Content-Disposition: form-data; name=\"upload\"; filename=\"" + quoted + "\"\r\n"
+                                  "Content-Type: " + part_type);
+        EXPECT_EQ(parts[i].second, "bytes of " + name);
+    }
 }
 
 TEST_F(Exchange, UrlencodedBodyJoinsByPosition)
@@ -304,7 +342,7 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
     EXPECT_EQ(last_received().body, "payload");
     request.method = HttpMethod::Post;
 
-    // A 307 sends the same method and body again, a File body included.
+    // A 307 sends the same method and body again, a File body and a form's file included.
     const std::string path = temp_file("tarnwick-307.bin", "file payload");
     request.url.set(server.url("/temporary"));
     request.body.type = BodyType::File;
@@ -313,6 +351,15 @@ TEST_F(Exchange, RedirectsFollowTheMethodRules)
     EXPECT_EQ(completion.status, RequestStatus::Success);
     EXPECT_EQ(last_received().method, "POST");
     EXPECT_EQ(last_received().body, "file payload");
+    request.body.type = BodyType::Form;
+    request.body.structured = {form_field("upload", "", {path})};
+    const std::size_t sent = server.requests().size();
+    completion = harness.send(request, {0, true});
+    EXPECT_EQ(completion.status, RequestStatus::Success);
+    ASSERT_EQ(server.requests().size(), sent + 2);
+    EXPECT_EQ(last_received().method, "POST");
+    EXPECT_EQ(last_received().body.size(), server.requests()[sent].body.size());
+    EXPECT_NE(last_received().body.find("\r\n\r\nfile payload\r\n--"), std::string::npos) << last_received().body;
     std::filesystem::remove(path);
 
     // At most 30 redirects.

@@ -46,6 +46,17 @@ inline QueryParam query_row(const std::string& key, const std::string& value, bo
     return row;
 }
 
+// A form field: a text field, or a file field when `files` are given.
+inline FormField form_field(const std::string& key, const std::string& value, std::vector<std::string> files = {})
+{
+    FormField field;
+    field.key.set(key);
+    field.value.set(value);
+    field.is_file = !files.empty();
+    field.file_paths = std::move(files);
+    return field;
+}
+
 inline EnvironmentVariableField variable(const std::string& name, const std::string& value, bool enabled = true)
 {
     EnvironmentVariableField field;

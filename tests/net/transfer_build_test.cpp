@@ -9,11 +9,13 @@
 
 #include "net/effective_auth.h"
 #include "net_test_util.h"
+#include "support/loopback_server.h"
 #include "support/named_pipe.h"
 
 namespace tarnwick {
 namespace {
 
+using test::form_field;
 using test::header_row;
 using test::make_request;
 using test::query_row;
@@ -209,16 +211,6 @@ TEST(BuildHeaderLines, ContentTypeByBodyType)
     EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{"Content-Type: application/octet-stream"});
 }
 
-FormField form_field(const std::string& key, const std::string& value, std::vector<std::string> files = {})
-{
-    FormField field;
-    field.key.set(key);
-    field.value.set(value);
-    field.is_file = !files.empty();
-    field.file_paths = std::move(files);
-    return field;
-}
-
 // A file that cannot be sent, of a File body or of a Form body (after a field and a file that
 // can), ends the build with the same text before any transfer exists: nothing can reach the
 // server. A named pipe is refused without waiting for a writer.
@@ -277,6 +269,36 @@ TEST(BuildTransfer, BodyFilesThatCannotBeSent)
     EXPECT_NE(build.transfer, nullptr) << build.error;
     std::filesystem::remove(good);
     std::filesystem::remove(locked);
+}
+
+// A body file that is checked at the build and then replaced by a named pipe (another user can do
+// that to a file in a shared folder) is sent as it was checked: the pipe is never opened, which
+// would hold the worker, and every transfer after it, until a writer came.
+TEST(BuildTransfer, BodyFileReplacedByANamedPipeAfterTheBuild)
+{
+    test::LoopbackServer server;
+    test::WorkerHarness harness;
+    const std::string path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-replaced.txt");
+    for (const BodyType type : {BodyType::File, BodyType::Form}) {
+        SCOPED_TRACE(type == BodyType::File ? "File body" : "Form body");
+        { std::FILE* f = std::fopen(path.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("as checked", f); std::fclose(f); }
+        Request request = make_request(HttpMethod::Post, server.url("/echo"));
+        request.body.type = type;
+        request.body.binary_path = path;
+        request.body.structured = {form_field("upload", "", {path})};
+        TransferBuild build = build_transfer(request, nullptr, {});
+        ASSERT_NE(build.transfer, nullptr) << build.error;
+
+        std::filesystem::remove(path);
+        test::NamedPipe pipe(path);
+        ASSERT_TRUE(pipe.made());
+        const std::uint64_t serial = harness.worker.start(request.id, std::move(build.transfer));
+        std::optional<Completion> completion;
+        EXPECT_TRUE(pipe.returns_without_writer([&] { completion = harness.wait(serial, std::chrono::seconds(30)); }));
+        ASSERT_TRUE(completion.has_value());
+        EXPECT_EQ(completion->status, RequestStatus::Success) << completion->body.view();
+        EXPECT_NE(server.requests().back().body.find("as checked"), std::string::npos) << server.requests().back().body;
+    }
 }
 
 // The text for a body file that cannot be opened, by the error of its open.

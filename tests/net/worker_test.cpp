@@ -115,11 +115,7 @@ TEST_F(Worker, StopWithTransfersRunningFreesThemAll)
     harness->start(make_request(HttpMethod::Get, server.url("/slow")));
     Request form = make_request(HttpMethod::Post, server.url("/slow"));
     form.body.type = BodyType::Form;
-    FormField field;
-    field.key.set("f");
-    field.is_file = true;
-    field.file_paths = {body_path};
-    form.body.structured = {field};
+    form.body.structured = {test::form_field("f", "", {body_path})};
     harness->start(form);
     ASSERT_TRUE(server.wait_for_requests(3));
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import QtQuick.Templates as T
 import QtTest
 
 // A test case that drives the real window (qrc:///main.qml) with the real backend: it makes the
@@ -108,16 +109,46 @@ TestCase {
         mouseClick(item, item.width / 2, item.height / 2, button === undefined ? Qt.LeftButton : button)
     }
 
-    // Clicks a menu entry once its menu has fully opened.
+    // Clicks a menu entry once its menu has fully opened and laid out its entries (one just
+    // shown again is placed by the next polish).
     function chooseMenuEntry(text) {
         tryVerify(() => menuEntry(text) !== null, 3000, "menu entry " + text)
         const entry = menuEntry(text)
         tryVerify(() => !entry.menu || entry.menu.opened, 3000, "menu opened")
+        waitForItemPolished(entry.parent)
         clickCentre(entry)
     }
 
     function typeText(text) {
         for (const c of text) keyClick(c)
+    }
+
+    // Types `name` into the open file dialog's own "File name" field and accepts it with the
+    // dialog's own button, as a user does; with `folder` (a file URL), first goes there by
+    // typing its path after Ctrl+L.
+    function acceptFileDialogWithTypedName(name, folder) {
+        if (folder) {
+            keySequence("Ctrl+L")
+            tryVerify(() => win.activeFocusItem && typeof win.activeFocusItem.selectAll === "function"
+                            && win.activeFocusItem.objectName !== "fileNameTextField", 3000, "the folder field has the focus")
+            keySequence(StandardKey.SelectAll)
+            typeText(decodeURIComponent(String(folder).replace(/^file:\/\//, "")))
+            keyClick(Qt.Key_Return)
+        }
+        const field = mustShow("fileNameTextField")
+        // The dialog's footer is laid out by the time it is drawn.
+        waitForItemPolished(field.parent)
+        waitForRendering(field)
+        mouseClick(field)
+        verify(field.activeFocus, "the file name field has the focus")
+        keySequence(StandardKey.SelectAll)
+        typeText(name)
+        compare(field.text, name)
+        // Once its folder has changed, Qt's dialog enables its button only when the name is entered.
+        if (folder) keyClick(Qt.Key_Return)
+        const accept = findVisible(field.parent, o => typeof o.standardButton === "function").standardButton(T.Dialog.Open)
+        verify(accept.enabled)
+        clickCentre(accept)
     }
 
     // The dialogs and menus the side bar and the tab strip open, by their object names.

@@ -100,11 +100,12 @@ public:
     Q_INVOKABLE void clear() { QGuiApplication::clipboard()->clear(); }
 };
 
-// A double click as a hand makes it: the window goes on between the clicks, and the second
-// press may land a few pixels from the first (window coordinates).
+// Clicks as hands and devices make them (window coordinates).
 class TestPointer : public QObject {
     Q_OBJECT
 public:
+    // A double click as a hand makes it: the window goes on between the clicks, and the second
+    // press may land a few pixels from the first.
     Q_INVOKABLE void doubleClick(QQuickWindow* window, QPointF first, QPointF second)
     {
         if (!window) return;
@@ -118,6 +119,23 @@ public:
         QTest::qWait(30);
         send(second, QEvent::MouseButtonPress, Qt::LeftButton);
         send(second, QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    }
+
+    // The pointer moved to `at` and pressed and released there at once, the window getting no
+    // turn in between (a tablet, a remote pointer or xdotool does this): what the move shows is
+    // not laid out yet when the press comes.
+    Q_INVOKABLE void quickClick(QQuickWindow* window, QPointF at)
+    {
+        if (!window) return;
+        const auto send = [window, at](QEvent::Type type, Qt::MouseButtons state, Qt::MouseButton button) {
+            qt_handleMouseEvent(window, at, window->mapToGlobal(at), state, button, type, Qt::NoModifier,
+                                ++QTest::lastMouseTimestamp);
+        };
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
         QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
     }
 };

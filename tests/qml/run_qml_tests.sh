@@ -3,7 +3,9 @@
 # (a folder runs every tst_*.qml in it in one process, a file runs that file alone).
 set -u
 runner=$(realpath "$1"); dir=$(realpath "$2"); shift 2
-work=$(mktemp -d)
+# No dot in the folder's name, as in most homes: Qt's own file dialog treats a typed name
+# differently when the path holds one.
+work=$(mktemp -d -t tarnwick-qml-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
 mkdir -m 700 "$work/run"

@@ -641,7 +641,8 @@ WindowTestCase {
                     return p
             return null
         }
-        // Down with Tab from "Bulk edit" to "Add New": every box and field of the 12 rows.
+        // Down with Tab from "Bulk edit" to "Add New": every cell of the 12 rows (box, key, value,
+        // remove).
         check.forceActiveFocus()
         verify(inView(check))
         let lowest = 0, rowsReached = 0
@@ -664,8 +665,8 @@ WindowTestCase {
         verify(add.activeFocus, "the focus never reached Add New")
         verify(lowest > 0, "the page never scrolled")
         verify(table.contentY > 0, "the table never scrolled")
-        compare(rowsReached, 12 * 3)
-        // Back up with Shift+Tab through every field and box to "Bulk edit" at the top: a text
+        compare(rowsReached, 12 * 4)
+        // Back up with Shift+Tab through every cell to "Bulk edit" at the top: a text
         // cell's field hands the focus on to the item before its cell, not back to the cell.
         let rowsBack = 0
         for (let turn = 0; turn < 80 && !check.activeFocus; ++turn) {
@@ -678,7 +679,7 @@ WindowTestCase {
                 ++rowsBack
         }
         verify(check.activeFocus, "Shift+Tab never reached Bulk edit")
-        compare(rowsBack, 12 * 3)
+        compare(rowsBack, 12 * 4)
         verify(table.contentY <= table.originY + 0.5)
         tryVerify(() => inView(check), 1000, "Bulk edit is not in view")
     }

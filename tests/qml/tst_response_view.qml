@@ -273,6 +273,22 @@ TestCase {
         compare(view._scrollArea.contentWidth, view._scrollArea.width)
     }
 
+    // With the focus, Right and Left scroll sideways as far as a Shift+wheel notch; not while
+    // wrapping.
+    function test_sideways_keys() {
+        show(("x".repeat(400) + "\n").repeat(3))
+        view.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        compare(view._scrollArea.contentX, 96)
+        keyClick(Qt.Key_Left)
+        compare(view._scrollArea.contentX, 48)
+        view.wrapLines = true
+        settle()
+        keyClick(Qt.Key_Right)
+        compare(view._scrollArea.contentX, 0)
+    }
+
     function test_horizontal_slice_follows_the_scroll() {
         show("0123456789".repeat(100))
         view._scrollArea.contentX = view.horizontalPadding + 250 * view._charWidth

@@ -729,6 +729,16 @@ SideBarTestCase {
             { tag: "blanks only", name: "   ", file: "collection.postman_collection.json" },
             { tag: "hash", name: "API #2", file: "API #2.postman_collection.json" },
             { tag: "every refused character", name: "x\\y*z?\"<>|", file: "x_y_z_____.postman_collection.json" },
+            // A name typed over the proposal is written as typed, the default suffix added when
+            // it has none: Qt's dialog puts it before a "#" or "?" in a folder whose path has no
+            // dot (the test's home) and leaves it out where the path has one (.config, gone to
+            // with Ctrl+L, which clears the proposal first).
+            { tag: "typed name", name: "API", file: "API.postman_collection.json", typed: "mine #1 50%.json" },
+            { tag: "typed name without a suffix", name: "API", file: "API.postman_collection.json", typed: "draft?2 #3",
+              saved: "draft?2 #3.json" },
+            { tag: "typed name in a folder gone to with Ctrl+L", name: "API", file: "API.postman_collection.json",
+              typed: "mine", saved: "mine.json",
+              folder: String(StandardPaths.writableLocation(StandardPaths.GenericConfigLocation)) },
         ]
     }
     function test_export_file_names(data) {
@@ -741,11 +751,15 @@ SideBarTestCase {
         tryVerify(() => exportDialog().visible)
         compare(exportDialog().title, "Export Collection")
         compare(proposedFile(), homePath() + "/" + data.file)
-        exportDialog().accept()
+        if (data.typed)
+            acceptFileDialogWithTypedName(data.typed, data.folder)
+        else
+            exportDialog().accept()
         tryVerify(() => !exportDialog().visible)
         tryCompare(toastOf(), "message", "Collection exported successfully", 5000)
-        const written = JSON.parse(readFile(homePath() + "/" + encodeURIComponent(data.file)))
+        const written = JSON.parse(readFile((data.folder || homePath()) + "/" + encodeURIComponent(data.saved || data.typed || data.file)))
         compare(written.info.name, data.name)
+        exportDialog().currentFolder = homePath()
     }
 
     function toastOf() { return win.toast }

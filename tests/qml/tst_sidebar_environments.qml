@@ -209,6 +209,35 @@ SideBarTestCase {
         compare(tabNames().length, 2)
     }
 
+    // The pointer moved onto a row not hovered before (one just made) and pressed at once: where
+    // no button is drawn the press opens the tab, and only the "⋯" at the right end opens the menu.
+    function test_quick_click_on_a_new_row_data() {
+        return [
+            { tag: "left part", at: r => 12, tabs: ["envD"] },
+            { tag: "middle", at: r => r.width / 2, tabs: ["envD"] },
+            { tag: "the more button", at: r => r.width - 8 - r.height / 2, tabs: [], menu: true },
+        ]
+    }
+    function test_quick_click_on_a_new_row(data) {
+        mouseMove(win.contentItem, win.width - 10, win.height - 10)
+        makeEnvironments(["Dev", "envD"])
+        const r = envRow("envD")
+        verify(!r.hovered)
+        testPointer.quickClick(win, r.mapToItem(null, data.at(r), r.height / 2))
+        if (data.menu) {
+            tryVerify(() => menuEntry("Delete") !== null, 3000, "the row's menu")
+            compare(findChild(sideBar, "environmentRowMenu").targetRow, 1)
+        } else {
+            tryVerify(() => tabNames().length === 1, 3000, "a tab opens")
+            wait(50)
+            compare(openPopups(), [])
+        }
+        compare(tabNames(), data.tabs)
+        const more = findChild(r, "environmentMoreButton")
+        verify(more.visible)
+        compare(more.mapToItem(r, more.width, 0).x, r.width - 8)
+    }
+
     function test_menu() {
         makeEnvironments(["Dev"])
         const r = envRow("Dev")
@@ -287,6 +316,9 @@ SideBarTestCase {
             { tag: "colon", name: "Dev: EU", file: "Dev_ EU.postman_environment.json" },
             { tag: "unnamed", name: "", file: "environment.postman_environment.json" },
             { tag: "hash and question mark", name: "#1 ?", file: "#1 _.postman_environment.json" },
+            { tag: "typed name", name: "Dev", file: "Dev.postman_environment.json", typed: "my env 100% #2.json" },
+            { tag: "typed name without a suffix", name: "Dev", file: "Dev.postman_environment.json", typed: "mine",
+              saved: "mine.json" },
         ]
     }
     function test_export(data) {
@@ -302,11 +334,14 @@ SideBarTestCase {
         compare(dialog.defaultSuffix, "json")
         compare(dialog.nameFilters, ["JSON files (*.json)"])
         compare(decodeURIComponent(String(dialog.selectedFile)), homePath() + "/" + data.file)
-        dialog.accept()
+        if (data.typed)
+            acceptFileDialogWithTypedName(data.typed)
+        else
+            dialog.accept()
         tryVerify(() => !dialog.visible)
         tryCompare(win.toast, "message", "Environment exported successfully")
         compare(win.toast.type, "success")
-        const written = JSON.parse(readFile(homePath() + "/" + encodeURIComponent(data.file)))
+        const written = JSON.parse(readFile(homePath() + "/" + encodeURIComponent(data.saved || data.typed || data.file)))
         compare(written.name, data.name)
         compare(written._postman_variable_scope, "environment")
     }

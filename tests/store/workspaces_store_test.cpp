@@ -254,15 +254,15 @@ TEST(WorkspacesStore, NamedPipesInPlaceOfTheFilesAreUnreadable)
 }
 
 // Either file kept as a link to something that is not a regular file (a named pipe, a folder,
-// a device as with a link to /dev/null) outside the configuration folder: the load refuses it,
-// and no save moves, renames or writes what the link leads to. The save fails, says why, and
-// the link stays.
+// a device as with a link to /dev/null) outside the configuration folder, whether the link was
+// there at the load or was put in the file's place after a clean load: no save moves, renames
+// or writes what the link leads to. The save fails, says why, and the link stays.
 TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
 {
     struct File {
         std::string name;
         std::string failure;
-        std::function<void(const std::string&)> load;
+        std::function<bool(const std::string&)> load;  // whether the file loaded cleanly (a missing one does)
         std::function<bool(const std::string&, std::string&)> save;
     };
     Config config;
@@ -273,13 +273,15 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
          [&](const std::string& path) {
              config_guard = {};
              EXPECT_TRUE(load_config(path, config, config_guard));
+             return !config_guard.set_aside_pending;
          },
          [&](const std::string& path, std::string& failure) { return save_config(path, config, config_guard, &failure); }},
         {"collections.json", "Failed to save collections: ",
          [&](const std::string& path) {
              session = std::make_unique<Session>(path);
-             EXPECT_EQ(session->load().status, WorkspacesLoadStatus::Failed);
+             const bool clean = session->load().status != WorkspacesLoadStatus::Failed;
              session->workspaces.emplace_back().id = 5;
+             return clean;
          },
          [&](const std::string& path, std::string& failure) {
              return write_workspaces_file(path, "{}", session->guard, &failure);
@@ -292,51 +294,63 @@ TEST(WorkspacesStore, LinksToWhatIsNotAFileAreLeftAlone)
     std::string not_made;
     for (const auto& file : files) {
         for (const auto& target_kind : targets) {
-            SCOPED_TRACE(file.name + " linked to a " + target_kind);
-            TempDir dir;
-            ASSERT_EQ(::mkdir(dir.file("tarnwick").c_str(), 0700), 0);
-            ASSERT_EQ(::mkdir(dir.file("elsewhere").c_str(), 0700), 0);
-            const std::string target = dir.file("elsewhere/" + target_kind);
-            std::unique_ptr<NamedPipe> pipe;
-            if (target_kind == "pipe") {
-                pipe = std::make_unique<NamedPipe>(target);
-                ASSERT_TRUE(pipe->made());
-            } else if (target_kind == "folder") {
-                ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
-            } else if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-                not_made += " " + file.name + " linked to a device;";
-                continue;
-            }
-            struct stat before {};
-            ASSERT_EQ(::lstat(target.c_str(), &before), 0);
-            const std::string path = dir.file("tarnwick/" + file.name);
-            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-
-            LogCapture log;
-            const auto load_and_save_twice = [&] {
-                file.load(path);
-                for (int save = 0; save < 2; ++save) {
-                    std::string failure;
-                    EXPECT_FALSE(file.save(path, failure));
-                    EXPECT_EQ(failure, file.failure + "the link leads to " + target + ", which is not a regular file");
+            for (const bool linked_after_load : {false, true}) {
+                SCOPED_TRACE(file.name + " linked to a " + target_kind + (linked_after_load ? " after a clean load" : ""));
+                TempDir dir;
+                ASSERT_EQ(::mkdir(dir.file("tarnwick").c_str(), 0700), 0);
+                ASSERT_EQ(::mkdir(dir.file("elsewhere").c_str(), 0700), 0);
+                const std::string target = dir.file("elsewhere/" + target_kind);
+                std::unique_ptr<NamedPipe> pipe;
+                if (target_kind == "pipe") {
+                    pipe = std::make_unique<NamedPipe>(target);
+                    ASSERT_TRUE(pipe->made());
+                } else if (target_kind == "folder") {
+                    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+                } else if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                    not_made += " " + file.name + " linked to a device" + (linked_after_load ? " after a clean load;" : ";");
+                    continue;
                 }
-            };
-            if (pipe)
-                EXPECT_TRUE(pipe->returns_without_writer(load_and_save_twice));
-            else
-                load_and_save_twice();
+                struct stat before {};
+                ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+                const std::string path = dir.file("tarnwick/" + file.name);
 
-            struct stat after {};
-            ASSERT_EQ(::lstat(target.c_str(), &after), 0);
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            EXPECT_EQ(after.st_mode, before.st_mode);
-            EXPECT_EQ(list_dir(dir.file("elsewhere")), std::vector<std::string>{target_kind});
-            struct stat link {};
-            ASSERT_EQ(::lstat(path.c_str(), &link), 0);
-            EXPECT_TRUE(S_ISLNK(link.st_mode));
-            EXPECT_EQ(list_dir(dir.file("tarnwick")), std::vector<std::string>{file.name});
-            if (target_kind == "folder") {
-                EXPECT_TRUE(list_dir(target).empty());
+                LogCapture log;
+                const auto load_and_save_twice = [&] {
+                    if (linked_after_load) {
+                        EXPECT_TRUE(file.load(path));
+                    }
+                    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+                    if (!linked_after_load) {
+                        EXPECT_FALSE(file.load(path));
+                    }
+                    for (int save = 0; save < 2; ++save) {
+                        std::string failure;
+                        EXPECT_FALSE(file.save(path, failure));
+                        if (!linked_after_load) {
+                            EXPECT_EQ(failure, file.failure + "the link leads to " + target + ", which is not a regular file");
+                        } else {
+                            // The collections' save may stop already at its backup, which reads the file first.
+                            EXPECT_TRUE(failure.ends_with("not a regular file")) << failure;
+                        }
+                    }
+                };
+                if (pipe)
+                    EXPECT_TRUE(pipe->returns_without_writer(load_and_save_twice));
+                else
+                    load_and_save_twice();
+
+                struct stat after {};
+                ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(list_dir(dir.file("elsewhere")), std::vector<std::string>{target_kind});
+                struct stat link {};
+                ASSERT_EQ(::lstat(path.c_str(), &link), 0);
+                EXPECT_TRUE(S_ISLNK(link.st_mode));
+                EXPECT_EQ(list_dir(dir.file("tarnwick")), std::vector<std::string>{file.name});
+                if (target_kind == "folder") {
+                    EXPECT_TRUE(list_dir(target).empty());
+                }
             }
         }
     }
@@ -379,27 +393,42 @@ TEST(WorkspacesStore, SaveFailuresAreReported)
         EXPECT_EQ(log.messages()[0].rfind("Failed to save collections: ", 0), 0u);
     }
     {
-        // The backup cannot be written: neither file changes.
-        Session s(dir.file("collections.json"));
-        write_file(s.path, "old");
-        ASSERT_EQ(::mkdir((s.path + ".bak").c_str(), 0700), 0);
-        write_file(s.path + ".bak/keep", "");
-        LogCapture log;
-        EXPECT_FALSE(s.save());
-        EXPECT_EQ(read_file(s.path), "old");
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.messages()[0].rfind("Failed to save collections backup: ", 0), 0u);
-    }
-    {
-        // The file itself cannot be replaced (a folder stands in its place).
-        TempDir other;
-        Session s(other.file("collections.json"));
-        ASSERT_EQ(::mkdir(s.path.c_str(), 0700), 0);
-        write_file(s.path + "/keep", "");
-        LogCapture log;
-        EXPECT_FALSE(s.save());
-        ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.messages().back().rfind("Failed to save collections", 0), 0u);
+        // No backup can be made (it cannot be written, or the previous file cannot be read):
+        // neither file changes. The log names the backup step; the user is told that the
+        // collections were not saved, with the reason.
+        struct Case {
+            const char* what;
+            std::function<void(const std::string& path)> prepare;
+            std::function<std::string(const std::string& path)> reason;
+        };
+        const Case cases[] = {
+            {"backup a folder",
+             [](const std::string& p) {
+                 write_file(p, "old");
+                 ASSERT_EQ(::mkdir((p + ".bak").c_str(), 0700), 0);
+                 write_file(p + ".bak/keep", "");
+             },
+             [](const std::string& p) { return "cannot replace " + p + ".bak: Is a directory"; }},
+            {"previous file not readable", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+             [](const std::string& p) { return "cannot read " + p + ": not a regular file"; }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TempDir other;
+            const std::string path = other.file("collections.json");
+            c.prepare(path);
+            const auto before = list_dir(other.path());
+            WorkspacesFileGuard guard;
+            LogCapture log;
+            std::string failure;
+            EXPECT_FALSE(write_workspaces_file(path, "new", guard, &failure));
+            EXPECT_EQ(list_dir(other.path()), before);
+            if (file_exists(path + ".bak")) {
+                EXPECT_EQ(read_file(path), "old");
+            }
+            EXPECT_EQ(log.messages(), std::vector<std::string>{"Failed to save collections backup: " + c.reason(path)});
+            EXPECT_EQ(failure, "Failed to save collections: the previous file could not be backed up: " + c.reason(path));
+        }
     }
 }
 

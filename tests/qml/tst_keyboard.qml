@@ -1,0 +1,304 @@
+import QtQuick
+import QtTest
+import Tarnwick.Models
+import "Drawn.js" as Drawn
+
+// The window from the keyboard alone: the request editor and the response area walked with Tab
+// and the arrows, the tables' remove cells, the top bar's workspace controls and the close
+// prompt. Every item that takes the focus must be drawn whole and show that it has it.
+WindowTestCase {
+    id: test
+    name: "Keyboard"
+
+    readonly property string longJson: JSON.stringify({ items: Array.from({ length: 120 }, (_, i) => ({ id: i })) }, null, 2)
+
+    function cleanup() {
+        window.height = 800
+    }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c)
+    }
+    function within(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+    function describe(item) {
+        return item ? String(item) + " " + JSON.stringify(item.objectName) + (item.text !== undefined ? " " + JSON.stringify(String(item.text)) : "") : "nothing"
+    }
+    // What the focused item draws to show it has the focus: a focus ring or frame, a text
+    // cursor, or a border of 2 px (a text field's).
+    function focusShown(item) {
+        const rings = findAll(item, (o) => (o.objectName === "focusRing" || o.objectName === "focusFrame") && o.visible)
+        if (rings.length > 0)
+            return rings.some((ring) => Drawn.whollyDrawn(ring) && Drawn.drawnRect(ring).width > 0)
+        if (item.cursorVisible === true)
+            return true
+        const frame = item.background ? item.background : item
+        return frame.border !== undefined && frame.border.width >= 2
+    }
+    // Drawn whole; for a text in a scroll area of its own (a body), its cursor is.
+    function shown(item) {
+        const drawn = Drawn.drawnRect(item)
+        if (drawn.width <= 0)
+            return false
+        if (item.cursorRectangle === undefined || Drawn.whollyDrawn(item))
+            return Drawn.whollyDrawn(item)
+        const c = item.cursorRectangle
+        const r = item.mapToItem(null, c.x, c.y, Math.max(1, c.width), c.height)
+        return r.x >= drawn.x && r.y >= drawn.y && r.x + r.width <= drawn.x + drawn.width && r.y + r.height <= drawn.y + drawn.height
+    }
+    // Presses a key and checks where the focus went: `expected(item)` holds for the focused
+    // item, which is drawn whole and shows its focus.
+    function press(key, modifiers, expected, what) {
+        keyClick(key, modifiers)
+        let item = null
+        tryVerify(() => (item = window.activeFocusItem) !== null && expected(item), 2000,
+                  "the focus is not on " + what + " but on " + describe(window.activeFocusItem))
+        tryVerify(() => shown(item), 2000, what + " is not drawn whole: " + JSON.stringify(Drawn.drawnRect(item)))
+        tryVerify(() => focusShown(item), 2000, what + " does not show its focus")
+        return item
+    }
+    function tabTo(expected, what) { return press(Qt.Key_Tab, Qt.NoModifier, expected, what) }
+    function backTo(expected, what) { return press(Qt.Key_Backtab, Qt.ShiftModifier, expected, what) }
+    function named(name) { return (item) => item.objectName === name }
+    // The focus in a pages bar, whose ring is drawn around the label `text`.
+    function label(bar, text) {
+        return (item) => within(item, child(bar))
+                         && findAll(child(bar), (o) => o.objectName === "focusRing" && o.visible).some((ring) => ring.parent.parent.text === text)
+    }
+
+    // From the URL field, with Tab, Shift+Tab, the arrows, Space and typed text only: the
+    // method, Send, each option page through its bar, a header row with its remove cell, the
+    // response pages through theirs and the response text scrolled by its keys.
+    function test_walk_the_editor_and_the_response_by_keyboard() {
+        window.height = 720
+        loopback.route("/long", 200, [["Content-Type", "application/json"]], longJson)
+        keySequence(StandardKey.AddTab)
+        tryVerify(() => child("urlField").activeFocus)
+        typeText(loopback.url("/long"))
+        keyClick(Qt.Key_Return)
+        tryCompare(child("responseArea"), "status", RequestStatus.Success, 10000)
+
+        tabTo(named("methodCombo"), "the method")
+        tabTo(named("sendButton"), "Send")
+        tabTo(label("optionsBar", "Parameters"), "the options bar")
+        press(Qt.Key_Right, Qt.NoModifier, label("optionsBar", "Body"), "Body in the options bar")
+        compare(role(0, TabRole.ActiveOptionsTab), RequestOptionsTab.Body)
+        verify(child("body").visible)
+        tabTo((item) => item.text === "None" && within(item, child("body")), "the first body kind")
+        // Space picks a kind; its editor is reached next.
+        tabTo((item) => item.text === "Text", "the second body kind")
+        keyClick(Qt.Key_Space)
+        compare(role(0, TabRole.BodyType), BodyType.Text)
+        const kindOrBody = (item) => item.checked !== undefined || within(item, child("bodyText"))
+        for (let turn = 0; turn < 10 && !within(window.activeFocusItem, child("bodyText")); ++turn)
+            tabTo(kindOrBody, "a body kind or the body text")
+        verify(within(window.activeFocusItem, child("bodyText")), "Tab never reached the body text")
+        typeText("hi")
+        compare(role(0, TabRole.BodyText), "hi")
+        const kindOrBar = (item) => item.checked !== undefined || within(item, child("optionsBar"))
+        for (let turn = 0; turn < 10 && !child("optionsBar").activeFocus; ++turn)
+            backTo(kindOrBar, "a body kind or the options bar")
+        verify(window.activeFocusItem.text === "Body", "Shift+Tab from the kinds reaches the options bar")
+        press(Qt.Key_Right, Qt.NoModifier, label("optionsBar", "Authorization"), "Authorization in the options bar")
+        compare(role(0, TabRole.ActiveOptionsTab), RequestOptionsTab.Authorization)
+        tabTo(named("authTypeCombo"), "the authorization type")
+        backTo(label("optionsBar", "Authorization"), "Authorization in the options bar")
+        press(Qt.Key_Right, Qt.NoModifier, label("optionsBar", "Headers"), "Headers in the options bar")
+        press(Qt.Key_Right, Qt.NoModifier, label("optionsBar", "Headers"), "Headers, the last page")
+        compare(role(0, TabRole.ActiveOptionsTab), RequestOptionsTab.Headers)
+
+        // A header row made and filled from the keyboard; its remove cell lies in the Tab order.
+        const headers = child("headers")
+        tabTo(named("bulkEditCheck"), "Bulk edit")
+        const headerModel = role(0, TabRole.Headers)
+        const rows = headerModel.rowCount()
+        const removeCell = (item) => item.tooltipText === "Remove Header"
+        let removeCells = 0
+        for (let turn = 0; turn < 4 * rows + 1 && !child("addNewButton", headers).activeFocus; ++turn) {
+            if (removeCell(tabTo((item) => within(item, headers), "a cell of the headers table or Add New")))
+                ++removeCells
+        }
+        compare(removeCells, rows)
+        verify(child("addNewButton", headers).activeFocus, "Tab never reached Add New")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => headerModel.rowCount() === rows + 1)
+        // The new row's cells are laid out with the next frame.
+        nextFrame()
+        backTo(removeCell, "the row's remove cell")
+        backTo((item) => item.placeholderText === "Value", "the value cell")
+        backTo((item) => item.placeholderText === "Key", "the key cell")
+        typeText("X-Keyboard")
+        tabTo((item) => item.placeholderText === "Value", "the value cell")
+        typeText("1")
+        compare(headerModel.data(headerModel.index(rows, 0), ParamRole.Key), "X-Keyboard")
+        compare(headerModel.data(headerModel.index(rows, 0), ParamRole.Value), "1")
+        tabTo(removeCell, "the row's remove cell")
+        tabTo(named("addNewButton"), "Add New")
+
+        // The response pages' bar, then the text's own keys.
+        tabTo(label("responseTabBar", "Pretty"), "the response pages bar")
+        press(Qt.Key_Right, Qt.NoModifier, label("responseTabBar", "Raw"), "Raw in the response pages bar")
+        compare(role(0, TabRole.ActiveResponseTab), ResponseTab.Body)
+        verify(child("rawView").visible)
+        press(Qt.Key_Left, Qt.NoModifier, label("responseTabBar", "Pretty"), "Pretty in the response pages bar")
+        compare(role(0, TabRole.ActiveResponseTab), ResponseTab.Pretty)
+        tabTo(named("wrapLinesCheckBox"), "Wrap lines")
+        const view = tabTo(named("prettyView"), "the response text")
+        const scroll = view._scrollArea
+        const bottom = scroll.contentHeight - scroll.height
+        verify(bottom > 10 * view._lineHeight, "the response fits its view")
+        const keys = [[Qt.Key_Down, view._lineHeight], [Qt.Key_PageDown, view._lineHeight + view._renderViewportHeight],
+                      [Qt.Key_End, bottom], [Qt.Key_Up, bottom - view._lineHeight],
+                      [Qt.Key_PageUp, bottom - view._lineHeight - view._renderViewportHeight], [Qt.Key_Home, 0]]
+        for (const [key, y] of keys) {
+            press(key, Qt.NoModifier, named("prettyView"), "the response text")
+            compare(scroll.contentY, y, "after key " + key)
+        }
+        // The first row drawn is the one scrolled to.
+        press(Qt.Key_PageDown, Qt.NoModifier, named("prettyView"), "the response text")
+        nextFrame()
+        compare(view._firstVisibleRow, Math.floor((scroll.contentY - view.verticalPadding) / view._lineHeight))
+        backTo(named("wrapLinesCheckBox"), "Wrap lines")
+    }
+
+    // Tab reaches every remove cell of the three kinds of table; Space on one removes its row
+    // and leaves the focus on the remove cell now in its place (the row below it moved up, or
+    // the row above it for the last row), and on "Add New" once the table is empty.
+    function test_remove_cells_by_keyboard_data() {
+        return [
+            { tag: "headers", tooltip: "Remove Header", owner: "headers", table: "table", add: "addNewButton",
+              fill: () => { backend.bulk_edit_headers(0, "a:1\nb:2\nc:3"); backend.set_request_active_options_tab(0, RequestOptionsTab.Headers) },
+              rows: () => role(0, TabRole.Headers).rowCount() },
+            { tag: "form fields", tooltip: "Remove Field", owner: "body", table: "formTable", add: "addFieldButton",
+              fill: () => {
+                  backend.set_request_body_type(0, BodyType.Form)
+                  for (let i = 0; i < 3; ++i) backend.add_form_field(0)
+                  backend.set_request_active_options_tab(0, RequestOptionsTab.Body)
+              },
+              rows: () => role(0, TabRole.BodyForm).rowCount() },
+            { tag: "environment variables", tooltip: "Remove Variable", owner: "tabContentLoader", table: "variablesTable", add: "addVariableButton",
+              fill: () => {
+                  backend.create_environment("Keys")
+                  bar.currentIndex = backend.open_environment_tab(backend.environments.rowCount() - 1)
+                  for (let i = 0; i < 3; ++i) backend.add_env_variable()
+              },
+              rows: () => backend.environment_editor_variables_model.rowCount() },
+        ]
+    }
+    function test_remove_cells_by_keyboard(data) {
+        if (data.tag !== "environment variables")
+            keySequence(StandardKey.AddTab)
+        data.fill()
+        compare(data.rows(), 3)
+        nextFrame()
+        const table = child(data.table, child(data.owner))
+        const add = child(data.add, child(data.owner))
+        const removeCell = (item) => item.tooltipText === data.tooltip && within(item, table)
+        // From the first check cell of the table to the last remove cell.
+        const first = findAll(table, (o) => o.checked !== undefined && o.activeFocusOnTab && o.visible)
+        verify(first.length > 0)
+        first[0].forceActiveFocus(Qt.TabFocusReason)
+        let reached = 0
+        for (let turn = 0; turn < 30 && reached < 3; ++turn) {
+            if (removeCell(tabTo((item) => within(item, table), "a cell of the table")))
+                ++reached
+        }
+        compare(reached, 3)
+        for (let left = 2; left >= 0; --left) {
+            const cell = window.activeFocusItem
+            const y = Drawn.windowRect(cell).y
+            press(Qt.Key_Space, Qt.NoModifier, left > 0 ? removeCell : (item) => item === add,
+                  left > 0 ? "a remove cell" : "Add New")
+            compare(data.rows(), left)
+            if (left > 0) {
+                // In the same place, or a row higher when the last row went.
+                const now = Drawn.windowRect(window.activeFocusItem).y
+                verify(now === y || Math.abs(now - (y - 39)) < 0.5, "the focus moved from y " + y + " to " + now)
+            }
+        }
+        if (data.tag === "environment variables")
+            backend.delete_environment(backend.environments.rowCount() - 1)
+    }
+
+    // The workspace selector shows the focus that Tab gives it. "Workspace Actions" pressed with
+    // Space opens its menu right below itself, wherever the pointer is. (A click opens it at the
+    // pointer, which the offscreen platform does not follow.)
+    function test_workspace_controls_by_keyboard() {
+        const topBar = window.topBar
+        const button = topBar.workspaceActionsButton
+        mouseMove(window.contentItem, 900, 500)
+        // (Icon buttons draw no focus ring.)
+        topBar.settingsButton.forceActiveFocus(Qt.BacktabFocusReason)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(button.activeFocus)
+        backTo((item) => item === topBar.workspaceSelector, "the workspace selector")
+        keyClick(Qt.Key_Tab)
+        verify(button.activeFocus)
+        keyClick(Qt.Key_Space)
+        const menu = topBar.actionsMenu
+        tryCompare(menu, "opened", true)
+        const at = button.mapToItem(null, 0, button.height)
+        const placed = menu.contentItem.parent.mapToItem(null, 0, 0)
+        verify(Math.abs(placed.x - at.x) < 1 && Math.abs(placed.y - at.y) < 1,
+               "the menu opened at " + placed + ", not below the button at " + at)
+        // Its items are reached with the arrows.
+        // Tab reaches its items, each drawn as under the pointer.
+        const rename = findChild(menu.contentItem, "renameMenuItem")
+        const idle = String(rename.background.color)
+        keyClick(Qt.Key_Tab)
+        verify(rename.activeFocus)
+        verify(String(rename.background.color) !== idle, "the focused item looks as the others")
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+    }
+
+    // However the close prompt opens (the close shortcut or the tab menu's "Close all tabs"),
+    // and whatever had the focus when it closed last, Tab first reaches "Cancel": Tab, Tab and
+    // Space discard the changes.
+    function test_close_prompt_starts_from_the_same_focus_data() {
+        return [
+            { tag: "shortcut after shortcut", first: "shortcut", then: "shortcut" },
+            { tag: "menu after shortcut", first: "shortcut", then: "menu" },
+            { tag: "shortcut after menu", first: "menu", then: "shortcut" },
+        ]
+    }
+    function test_close_prompt_starts_from_the_same_focus(data) {
+        keySequence(StandardKey.AddTab)
+        keySequence(StandardKey.AddTab)
+        backend.set_request_url(bar.currentIndex, "http://example.invalid/changed")
+        verify(role(bar.currentIndex, TabRole.IsModified))
+        const open = (how) => {
+            if (how === "shortcut") {
+                keySequence(StandardKey.Close)
+            } else {
+                click(tab(bar.currentIndex), Qt.RightButton)
+                const menu = child("tabMenu")
+                tryCompare(menu, "opened", true)
+                click(menuItem(menu, "Close all tabs"))
+            }
+            const dialog = child("unsavedDialog")
+            tryCompare(dialog, "opened", true)
+            return dialog
+        }
+        // The first time, Tab to "Cancel" and press it.
+        let dialog = open(data.first)
+        tabTo(named("unsavedCancelButton"), "Cancel")
+        keyClick(Qt.Key_Space)
+        tryCompare(dialog, "opened", false)
+        compare(backend.tabs.rowCount(), data.first === "menu" ? 1 : 2)
+        dialog = open(data.then)
+        tabTo(named("unsavedCancelButton"), "Cancel")
+        tabTo(named("unsavedDiscardButton"), "Discard Changes")
+        keyClick(Qt.Key_Space)
+        tryCompare(dialog, "opened", false)
+        compare(backend.tabs.rowCount(), data.first === "menu" || data.then === "menu" ? 0 : 1)
+        verify(!findChild(area, "saveToCollectionDialog") || !findChild(area, "saveToCollectionDialog").opened,
+               "Save to Collection opened")
+    }
+}
