@@ -44,21 +44,28 @@ SplitView {
         function onActiveFocusItemChanged() {
             const item = requestTab.Window.window.activeFocusItem
             requestTab._cursorItem = item && item.cursorRectangle !== undefined ? item : null
+            requestTab._followCursor = false
             if (item)
                 requestTab._showSpan(item, 0, 0, item.width, item.height)
         }
     }
     // The cursor of the text being edited stays in view as it moves (typing, arrows, Ctrl+End),
     // also in a body taller than the page's room. Its own scroll view follows it first.
+    // Only a cursor that moved is followed: the page shown again, or another request, keeps
+    // its top in view while a hidden text keeps the focus.
     property Item _cursorItem: null
+    property bool _followCursor: false
     Connections {
         target: requestTab._cursorItem
         ignoreUnknownSignals: true
-        function onCursorRectangleChanged() { Qt.callLater(requestTab._showCursor) }
+        function onCursorRectangleChanged() {
+            requestTab._followCursor = true
+            Qt.callLater(requestTab._showCursor)
+        }
     }
     function _showCursor() {
         const item = _cursorItem
-        if (item && item.activeFocus) {
+        if (item && item.activeFocus && _followCursor) {
             const r = item.cursorRectangle
             _showSpan(item, r.x, r.y, Math.max(1, r.width), r.height)
         }
@@ -406,7 +413,7 @@ SplitView {
                 // the page's room to scroll grows with it.
                 onContentHeightChanged: {
                     returnToBounds()
-                    if (requestTab._cursorItem)
+                    if (requestTab._followCursor)
                         Qt.callLater(requestTab._showCursor)
                 }
                 ScrollBar.vertical: pageScrollBar
@@ -420,7 +427,10 @@ SplitView {
                     y: pageScroll._bleed
                     width: pageScroll.width - 2 * pageScroll._bleed
                     height: _shown.implicitHeight
-                    onCurrentIndexChanged: pageScroll.contentY = 0
+                    onCurrentIndexChanged: {
+                        pageScroll.contentY = 0
+                        requestTab._followCursor = false
+                    }
 
                     QueryParameters {
                         id: queryPage

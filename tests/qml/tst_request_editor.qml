@@ -732,6 +732,76 @@ WindowTestCase {
         tryVerify(() => Drawn.whollyDrawn(fileKind), 1000, "the File kind is not in view")
     }
 
+    // Over a text taller than its room, in a page taller than the request area, the wheel
+    // scrolls the text to its first or last line and then moves the page, as it does over a
+    // table at its ends. The page shown again after another one shows its top, with the row
+    // above the text in view, although the cursor stays at the end of the text.
+    function test_wheel_past_a_text_moves_the_page_data() {
+        return [
+            { tag: "body typed at the window's first split", page: RequestOptionsTab.Body, other: RequestOptionsTab.Parameters,
+              owner: "body", editor: "bodyText", line: (i) => "\"k" + i + "\": " + i + ",\n" },
+            { tag: "bulk query text typed in a dragged split", page: RequestOptionsTab.Parameters, other: RequestOptionsTab.Headers,
+              owner: "queryParameters", editor: "bulkText", split: 300, line: (i) => "k" + i + ":" + i + "\n" },
+            { tag: "bulk header text typed in a dragged split", page: RequestOptionsTab.Headers, other: RequestOptionsTab.Authorization,
+              owner: "headers", editor: "bulkText", split: 300, line: (i) => "k" + i + ":" + i + "\n" },
+        ]
+    }
+    function test_wheel_past_a_text_moves_the_page(data) {
+        window.height = 720
+        showPage(data.page)
+        const owner = page(data.owner)
+        // What the text pushes out of view at the page's top: the body kinds or "Bulk edit".
+        let top
+        if (data.page === RequestOptionsTab.Body) {
+            top = findAll(owner, (o) => o.text === "None" && o.hasOwnProperty("checked"))[0]
+            click(findAll(owner, (o) => o.text === "JSON" && o.hasOwnProperty("checked"))[0])
+        } else {
+            top = child("bulkEditCheck", owner)
+            click(top)
+        }
+        nextFrame()
+        if (data.split)
+            dragHandle(child("requestArea").height, data.split)
+        const editor = child(data.editor, owner), text = editor.flickable
+        mouseClick(editor.textArea)
+        for (let i = 1; i <= 30; ++i)
+            typeText(data.line(i))
+        const scroll = child("pageScroll")
+        const inPage = (item) => {
+            const r = Drawn.windowRect(item), port = Drawn.drawnRect(scroll)
+            return Drawn.whollyDrawn(item) && r.y >= port.y - 0.5 && r.y + r.height <= port.y + port.height + 0.5
+        }
+        tryVerify(() => !inPage(top), 1000, "the typed text left the top of the page in view")
+        const atFirstLine = () => text.contentY <= text.originY - text.topMargin + 0.5
+        const atLastLine = () => text.contentY >= text.originY + text.contentHeight - text.height + text.bottomMargin - 0.5
+        const pageAtEnd = () => scroll.contentY >= scroll.originY + scroll.contentHeight - scroll.height - 0.5
+        // Turns the wheel over the middle of the part of the text in view until `done`.
+        const wheel = (delta, done) => {
+            for (let turn = 0; turn < 40 && !done(); ++turn) {
+                const r = Drawn.drawnRect(editor)
+                verify(r.height > 0, "the text is out of view")
+                const p = editor.mapFromItem(null, r.x + r.width / 2, r.y + r.height / 2)
+                mouseWheel(editor, p.x, p.y, 0, delta)
+                nextFrame()
+            }
+        }
+        wheel(-120, () => atLastLine() && pageAtEnd())
+        verify(atLastLine(), "the text is not at its last line")
+        verify(pageAtEnd(), "the wheel over the text at its last line leaves the page where it is")
+        wheel(120, () => inPage(top))
+        verify(atFirstLine(), "the text is not at its first line")
+        verify(inPage(top), "the wheel over the text at its first line leaves the page where it is")
+
+        // Another page and back, the cursor still on the last line: the page's top and the
+        // text's first line, also a few frames later.
+        showPage(data.other)
+        showPage(data.page)
+        for (let frame = 0; frame < 3; ++frame)
+            nextFrame()
+        verify(atFirstLine(), "the text shown again moved")
+        verify(inPage(top), "the page shown again hides its top")
+    }
+
     // The table shown again when bulk edit is switched off is in its place at once: a second
     // click right after the first (no frame between them) still reaches the check box, not a
     // table cell lying over it.
