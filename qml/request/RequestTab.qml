@@ -24,8 +24,16 @@ SplitView {
     readonly property string storedUrl: tab ? (tab.url ?? "") : ""
     readonly property var methods: ["GET", "POST", "DELETE", "PATCH", "PUT", "HEAD", "CONNECT", "OPTIONS", "TRACE"]
 
-    // Another request shows its page from the top.
-    onRowChanged: pageScroll.contentY = 0
+    // Another request shows its page from the top. The same request keeps its page's place
+    // while its row moves (a tab closed to its left).
+    property var _shownTab: null
+    onTabChanged: {
+        if (tab !== null && tab !== _shownTab) {
+            _shownTab = tab
+            pageScroll.contentY = 0
+            _followCursor = false
+        }
+    }
 
     // The request area's height the user chose with the handle (-1 until then); it stays while
     // pages, rows and requests change.

@@ -802,6 +802,72 @@ WindowTestCase {
         verify(inPage(top), "the page shown again hides its top")
     }
 
+    // Closing a tab to the left of the current request moves the request's row, not the request:
+    // its page keeps its place. Another request still shows its page from the top.
+    function test_closing_a_tab_to_the_left_keeps_the_page_data() {
+        return [
+            { tag: "middle click", how: "middle" },
+            { tag: "its close button", how: "button" },
+            { tag: "Close other tabs in the current tab's menu, one discarded in the prompt", how: "others" },
+        ]
+    }
+    function test_closing_a_tab_to_the_left_keeps_the_page(data) {
+        window.height = 720
+        click(child("newTabButton"))
+        click(child("newTabButton"))
+        compare(bar.currentIndex, 2)
+        const lines = Array.from({ length: 12 }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        for (const row of [1, 2]) {
+            backend.bulk_edit_headers(row, lines)
+            backend.set_request_active_options_tab(row, RequestOptionsTab.Headers)
+        }
+        backend.rename_request_tab(2, "shown")
+        nextFrame()
+        dragHandle(child("requestArea").height, 300)
+        // The wheel in the page's margin, beside its table.
+        const scroll = child("pageScroll")
+        for (let turn = 0; turn < 4; ++turn) {
+            mouseWheel(scroll, 2, scroll.height / 2, 0, -120)
+            nextFrame()
+        }
+        tryVerify(() => !scroll.moving, 5000, "the page keeps moving")
+        const place = scroll.contentY
+        verify(place > 0, "the page did not scroll")
+
+        if (data.how === "middle") {
+            click(tab(0), Qt.MiddleButton)
+        } else if (data.how === "button") {
+            mouseMove(tab(0), tab(0).width / 2, tab(0).height / 2)
+            const close = child("tabCloseButton", tab(0))
+            tryVerify(() => close.visible)
+            click(close)
+        } else {
+            click(tab(2), Qt.RightButton)
+            const menu = child("tabMenu")
+            tryVerify(() => menu.opened)
+            click(menuItem(menu, "Close other tabs"))
+            // The modified request between them goes through the prompt.
+            const dialog = child("unsavedDialog")
+            tryVerify(() => dialog.opened)
+            click(child("unsavedDiscardButton"))
+            tryVerify(() => !dialog.visible)
+        }
+        const left = data.how === "others" ? 1 : 2
+        compare(bar.count, left)
+        compare(bar.currentIndex, left - 1)
+        compare(role(left - 1, TabRole.Name), "shown")
+        for (let frame = 0; frame < 3; ++frame)
+            nextFrame()
+        compare(scroll.contentY, place, "the page moved")
+
+        if (left === 2) {
+            click(tab(0))
+            nextFrame()
+            verify(scroll.contentHeight > scroll.height, "the other request's page fits")
+            compare(scroll.contentY, 0, "another request's page is not shown from its top")
+        }
+    }
+
     // The table shown again when bulk edit is switched off is in its place at once: a second
     // click right after the first (no frame between them) still reaches the check box, not a
     // table cell lying over it.
