@@ -124,6 +124,14 @@ SplitView {
         }
     }
 
+    // Shows a span a page asks for ("Add New" with the row it made), the page laid out first
+    // around what just changed in it.
+    function _showInPage(item, span) {
+        if (pages._shown.forceLayout)
+            pages._shown.forceLayout()
+        _showSpan(item, span.x, span.y, span.width, span.height)
+    }
+
     function focusTheInput() { urlField.forceActiveFocus() }
     function rowValid() { return row >= 0 && row < backend.tabs.rowCount() && tab !== null }
 
@@ -452,6 +460,7 @@ SplitView {
                         effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
                         effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
                         effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                        onShowRequested: (item, span) => requestTab._showInPage(item, span)
                     }
                     Body {
                         id: bodyPage
@@ -466,6 +475,7 @@ SplitView {
                         bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
                         url: requestTab.storedUrl
                         status: requestTab.tab ? requestTab.tab.status : 0
+                        onShowRequested: (item, span) => requestTab._showInPage(item, span)
                     }
                     Authorization {
                         id: authorizationPage
@@ -494,6 +504,7 @@ SplitView {
                         effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
                         effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
                         effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                        onShowRequested: (item, span) => requestTab._showInPage(item, span)
                     }
                 }
             }

@@ -868,6 +868,66 @@ WindowTestCase {
         }
     }
 
+    // "Add New", clicked or pressed with Space, shows the new row in its table and in the page,
+    // and the button below it too, in a table at its cap and in a page scrolled in a short
+    // request area. The focus stays on the button.
+    function test_add_new_shows_the_new_row_data() {
+        const lines = (n) => Array.from({ length: n }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        return [
+            { tag: "query table at its cap, clicked", page: RequestOptionsTab.Parameters, owner: "queryParameters",
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_query_params(0, lines(12)), how: "click" },
+            { tag: "query table at its cap, Space", page: RequestOptionsTab.Parameters, owner: "queryParameters",
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_query_params(0, lines(12)), how: "space" },
+            { tag: "headers in a scrolled page, clicked", page: RequestOptionsTab.Headers, owner: "headers", split: 300,
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_headers(0, lines(3)), how: "click" },
+            { tag: "headers in a scrolled page, Space", page: RequestOptionsTab.Headers, owner: "headers", split: 300,
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_headers(0, lines(3)), how: "space" },
+            { tag: "form fields at the cap in a scrolled page, clicked", page: RequestOptionsTab.Body, owner: "body", split: 300,
+              table: "formTable", button: "addFieldButton", form: 8, how: "click" },
+            { tag: "form fields in a scrolled page, Space", page: RequestOptionsTab.Body, owner: "body", split: 300,
+              table: "formTable", button: "addFieldButton", form: 3, how: "space" },
+        ]
+    }
+    function test_add_new_shows_the_new_row(data) {
+        window.height = data.split ? 720 : 900
+        showPage(data.page)
+        if (data.form) {
+            backend.set_request_body_type(0, BodyType.Form)
+            for (let i = 0; i < data.form; ++i)
+                backend.add_form_field(0)
+        } else {
+            data.fill()
+        }
+        nextFrame()
+        if (data.split)
+            dragHandle(child("requestArea").height, data.split)
+        const owner = page(data.owner), table = child(data.table, owner), button = child(data.button, owner)
+        const count = () => table.itemAtIndex ? table.count : table.rows
+        const rowItem = (r) => table.itemAtIndex ? table.itemAtIndex(r) : table.itemAtCell(Qt.point(1, r))
+        // Whole in the visible part of its table and of the page.
+        const scroll = child("pageScroll")
+        const shown = (item) => {
+            const r = Drawn.windowRect(item), port = Drawn.drawnRect(scroll)
+            return Drawn.whollyDrawn(item) && r.y >= port.y - 0.5 && r.y + r.height <= port.y + port.height + 0.5
+        }
+        tryVerify(() => count() > 0 && rowItem(0) !== null)
+        for (let turn = 0; turn < 3; ++turn) {
+            const before = count()
+            // The button is brought into view by taking the focus, as with Tab.
+            button.forceActiveFocus()
+            tryVerify(() => shown(button), 1000, "Add New is not in view to be pressed")
+            if (data.how === "click")
+                click(button)
+            else
+                keyClick(Qt.Key_Space)
+            tryCompare(table, table.itemAtIndex ? "count" : "rows", before + 1)
+            verify(table.height >= 300 - 0.5 || scroll.contentHeight > scroll.height, "neither the table nor the page scrolls")
+            tryVerify(() => rowItem(before) !== null && shown(rowItem(before)), 1000, "the new row " + before + " is out of view")
+            tryVerify(() => shown(button), 1000, "Add New is out of view")
+            compare(window.activeFocusItem, button)
+        }
+    }
+
     // The table shown again when bulk edit is switched off is in its place at once: a second
     // click right after the first (no frame between them) still reaches the check box, not a
     // table cell lying over it.
