@@ -208,10 +208,16 @@ SplitView {
         function onRowsRemoved() { requestTab.rebuildPathParamRanges() }
     }
 
+    // The response area keeps this much below the request area as long as the request area's
+    // minimum allows.
+    readonly property real _responseFloor: 180
+
     // The request area starts at half the height and grows to show the whole page shown, but
-    // leaves the response area its minimum. The handle can make it shorter than its content,
+    // leaves the response area its floor. The handle can make it shorter than its content,
     // down to the URL row, the options bar and a little of the page, which then scrolls; the
-    // height chosen with the handle holds from then on.
+    // height chosen with the handle holds from then on, as far as the window leaves the
+    // response area its floor. A window too small for both takes that little of the page
+    // first: the request area gives way before the response area does.
     Item {
         id: requestArea
         objectName: "requestArea"
@@ -220,11 +226,13 @@ SplitView {
         readonly property real _headHeight: _margin + urlRow.implicitHeight + requestColumn.spacing
                                             + optionsBar.Layout.preferredHeight + requestColumn.spacing
         readonly property real _contentHeight: _headHeight + pages.height + _margin
+        readonly property real _pageMinimum: Math.max(0, Math.min(48, requestTab.height - Theme.border.xs
+                                                                      - requestTab._responseFloor - _headHeight - _margin))
         SplitView.preferredHeight: requestTab._chosenRequestHeight >= 0 ? requestTab._chosenRequestHeight
                                                                          : Math.max(requestTab.height / 2, _contentHeight)
-        SplitView.minimumHeight: _headHeight + 48 + _margin
+        SplitView.minimumHeight: _headHeight + _pageMinimum + _margin
         SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
-                                          requestTab.height - responseArea.SplitView.minimumHeight - Theme.border.xs)
+                                          requestTab.height - requestTab._responseFloor - Theme.border.xs)
 
         ColumnLayout {
             id: requestColumn
@@ -526,11 +534,13 @@ SplitView {
         }
     }
 
-    // The response area: one page per request status.
+    // The response area: one page per request status. Below its floor only in a window too
+    // small for it and the request area's minimum, and then inside the window.
     ResponseArea {
         id: responseArea
         SplitView.fillHeight: true
-        SplitView.minimumHeight: 180
+        SplitView.minimumHeight: Math.max(0, Math.min(requestTab._responseFloor,
+                                                      requestTab.height - Theme.border.xs - requestArea.SplitView.minimumHeight))
         tab: requestTab.tab
         row: requestTab.row
     }

@@ -21,6 +21,7 @@ WindowTestCase {
 
     // Tests that need another window size set it; the next test starts at the usual one.
     function cleanup() {
+        window.width = 1280
         window.height = 800
     }
 
@@ -925,6 +926,76 @@ WindowTestCase {
             tryVerify(() => rowItem(before) !== null && shown(rowItem(before)), 1000, "the new row " + before + " is out of view")
             tryVerify(() => shown(button), 1000, "Add New is out of view")
             compare(window.activeFocusItem, button)
+        }
+    }
+
+    // The request area gives way first when the window is small: the response area keeps its
+    // 180 px below it as long as the request area's minimum allows, also after the split was
+    // dragged and in a window small from the start. Where the window is too small for both, the
+    // request area keeps its URL row and options bar and gives up its page's room, and the
+    // response area takes the rest, inside the window, with room for a line of its body. The
+    // height chosen with the handle comes back when the window does.
+    function test_small_window_leaves_the_response_its_room_data() {
+        return [
+            { tag: "split dragged near its top, then 900x420", drag: 210, size: [900, 420] },
+            { tag: "split dragged down, then 900x520", drag: 420, size: [900, 520] },
+            { tag: "900x420 from the start", size: [900, 420] },
+            { tag: "960x540 from the start", size: [960, 540] },
+            { tag: "960x540 from the start, body page", size: [960, 540], page: RequestOptionsTab.Body },
+            { tag: "960x540 from the start, 12 headers", size: [960, 540], page: RequestOptionsTab.Headers, headers: 12 },
+        ]
+    }
+    function test_small_window_leaves_the_response_its_room(data) {
+        loopback.route("/lines", 200, [["Content-Type", "text/plain"]],
+                       Array.from({ length: 40 }, (_, i) => "line " + i).join("\n"))
+        if (data.drag === undefined) {
+            // The request tab is made in the small window.
+            resetWindow()
+            window.width = data.size[0]
+            window.height = data.size[1]
+            nextFrame()
+            click(child("newTabButton"))
+        } else {
+            window.height = 720
+        }
+        if (data.headers)
+            backend.bulk_edit_headers(0, Array.from({ length: data.headers }, (_, i) => "k" + i + ":" + i).join("\n"))
+        if (data.page !== undefined)
+            showPage(data.page)
+        backend.set_request_url(0, loopback.url("/lines"))
+        backend.send_request(0)
+        tryCompare(test, "statusNow", RequestStatus.Success, 5000)
+        nextFrame()
+        const tabView = child("requestTab"), request = child("requestArea"), response = child("responseArea")
+        if (data.drag !== undefined) {
+            dragHandle(request.height, data.drag)
+            fuzzyCompare(request.height, data.drag, 1)
+            window.width = data.size[0]
+            window.height = data.size[1]
+        }
+        nextFrame()
+
+        const body = child("responseBodyPages", response)
+        const lineRoom = Drawn.drawnRect(body).height
+        verify(Drawn.whollyDrawn(response), "the response area is cut: " + JSON.stringify(Drawn.drawnRect(response))
+               + " of " + JSON.stringify(Drawn.windowRect(response)))
+        verify(Drawn.whollyDrawn(child("urlField")) && Drawn.whollyDrawn(child("optionsBar")), "the URL row or the options bar is cut")
+        fuzzyCompare(request.height + 1 + response.height, tabView.height, 1)
+        if (tabView.height >= 400) {
+            verify(response.height >= 180 - 0.5, "the response area is " + response.height + " px")
+            verify(response.height <= 180 + 0.5 || request.height >= Math.min(tabView.height / 2, data.drag ?? tabView.height) - 0.5,
+                   "the request area gave way more than needed: " + request.height)
+        } else {
+            const bar = Drawn.windowRect(child("optionsBar"))
+            verify(Drawn.windowRect(response).y <= bar.y + bar.height + 40, "the request area keeps its page's room: " + request.height)
+        }
+        verify(lineRoom >= 20, "the response body has " + lineRoom + " px")
+
+        if (data.drag !== undefined) {
+            window.width = 1280
+            window.height = 720
+            nextFrame()
+            fuzzyCompare(request.height, data.drag, 1)
         }
     }
 
