@@ -16,24 +16,27 @@ SplitView {
     // The tab's row object (its roles by name) and its row in the strip, as for every tab view.
     required property var modelData
     required property int tabIndex
-    readonly property var tab: modelData
+    // The request shown. The strip announces the row object again, the same object, whenever
+    // its row moves (a tab closed to its left); only another request changes this, so the page
+    // and its editors keep their place while the same request is shown, and another request
+    // shows its page from the top.
+    readonly property var tab: _shownTab
+    property var _shownTab: null
+    onModelDataChanged: _showRequest()
+    Component.onCompleted: _showRequest()
+    function _showRequest() {
+        if (modelData === _shownTab)
+            return
+        _shownTab = modelData
+        pageScroll.contentY = 0
+        _followCursor = false
+    }
     readonly property int row: tabIndex
     // Shared by both response viewers; kept across request tabs, reset after another kind.
     property alias wrapResponseLines: responseArea.wrapLines
     readonly property bool running: tab !== null && tab.status === RequestStatus.Running
     readonly property string storedUrl: tab ? (tab.url ?? "") : ""
     readonly property var methods: ["GET", "POST", "DELETE", "PATCH", "PUT", "HEAD", "CONNECT", "OPTIONS", "TRACE"]
-
-    // Another request shows its page from the top. The same request keeps its page's place
-    // while its row moves (a tab closed to its left).
-    property var _shownTab: null
-    onTabChanged: {
-        if (tab !== null && tab !== _shownTab) {
-            _shownTab = tab
-            pageScroll.contentY = 0
-            _followCursor = false
-        }
-    }
 
     // The request area's height the user chose with the handle (-1 until then); it stays while
     // pages, rows and requests change.

@@ -804,12 +804,16 @@ WindowTestCase {
     }
 
     // Closing a tab to the left of the current request moves the request's row, not the request:
-    // its page keeps its place. Another request still shows its page from the top.
+    // its page keeps its place, and a body being edited its own scroll and cursor. Another
+    // request still shows its page from the top.
     function test_closing_a_tab_to_the_left_keeps_the_page_data() {
         return [
-            { tag: "middle click", how: "middle" },
-            { tag: "its close button", how: "button" },
-            { tag: "Close other tabs in the current tab's menu, one discarded in the prompt", how: "others" },
+            { tag: "headers, middle click", how: "middle", page: RequestOptionsTab.Headers },
+            { tag: "headers, its close button", how: "button", page: RequestOptionsTab.Headers },
+            { tag: "headers, Close other tabs in the current tab's menu, one discarded in the prompt", how: "others",
+              page: RequestOptionsTab.Headers },
+            { tag: "body being edited, middle click", how: "middle", page: RequestOptionsTab.Body },
+            { tag: "body being edited, Close other tabs", how: "others", page: RequestOptionsTab.Body },
         ]
     }
     function test_closing_a_tab_to_the_left_keeps_the_page(data) {
@@ -817,23 +821,40 @@ WindowTestCase {
         click(child("newTabButton"))
         click(child("newTabButton"))
         compare(bar.currentIndex, 2)
-        const lines = Array.from({ length: 12 }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        const lines = (n) => Array.from({ length: n }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
         for (const row of [1, 2]) {
-            backend.bulk_edit_headers(row, lines)
-            backend.set_request_active_options_tab(row, RequestOptionsTab.Headers)
+            if (data.page === RequestOptionsTab.Body) {
+                backend.set_request_body_text(row, lines(40))
+                backend.set_request_body_type(row, BodyType.Text)
+            } else {
+                backend.bulk_edit_headers(row, lines(12))
+            }
+            backend.set_request_active_options_tab(row, data.page)
         }
         backend.rename_request_tab(2, "shown")
         nextFrame()
         dragHandle(child("requestArea").height, 300)
-        // The wheel in the page's margin, beside its table.
         const scroll = child("pageScroll")
-        for (let turn = 0; turn < 4; ++turn) {
-            mouseWheel(scroll, 2, scroll.height / 2, 0, -120)
-            nextFrame()
+        let editor = null
+        if (data.page === RequestOptionsTab.Body) {
+            // The cursor taken to the middle of the body: the text and the page follow it.
+            editor = child("bodyText", page("body"))
+            editor.textArea.forceActiveFocus()
+            for (let line = 0; line < 20; ++line)
+                keyClick(Qt.Key_Down)
+            tryVerify(() => editor.flickable.contentY > 0, 1000, "the body did not scroll: " + editor.textArea.lineCount + " lines, cursor " + editor.textArea.cursorPosition)
+        } else {
+            // The wheel in the page's margin, beside its table.
+            for (let turn = 0; turn < 4; ++turn) {
+                mouseWheel(scroll, 2, scroll.height / 2, 0, -120)
+                nextFrame()
+            }
         }
         tryVerify(() => !scroll.moving, 5000, "the page keeps moving")
+        nextFrame()
         const place = scroll.contentY
         verify(place > 0, "the page did not scroll")
+        const textPlace = editor ? [editor.flickable.contentY, editor.textArea.cursorPosition] : []
 
         if (data.how === "middle") {
             click(tab(0), Qt.MiddleButton)
@@ -860,6 +881,8 @@ WindowTestCase {
         for (let frame = 0; frame < 3; ++frame)
             nextFrame()
         compare(scroll.contentY, place, "the page moved")
+        if (editor)
+            compare([editor.flickable.contentY, editor.textArea.cursorPosition], textPlace, "the body moved")
 
         if (left === 2) {
             click(tab(0))
