@@ -205,23 +205,24 @@ Item {
         }
     }
 
-    WheelHandler {
-        target: null
-        acceptedModifiers: Qt.NoModifier
-        onWheel: (event) => {
-            const d = event.angleDelta.y
-            if (d === 0) { event.accepted = false; return }
-            flickable.contentY = root.clampScroll(flickable.contentY - d / 120 * root.lineHeight * root.wheelVerticalStepMultiplier,
-                                                  flickable.contentHeight, flickable.height)
-        }
-    }
-    WheelHandler {
-        target: null
-        acceptedModifiers: Qt.ShiftModifier
-        onWheel: (event) => {
-            const d = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y
-            flickable.contentX = root.clampScroll(flickable.contentX - d / 120 * 48,
-                                                  flickable.contentWidth, flickable.width)
+    // The wheel scrolls by lines, with Shift sideways. At its first or last line the text
+    // leaves the wheel to what lies under it (a scrolling page), as a list does at its ends:
+    // a mouse area passes an event it does not accept on, where a wheel handler keeps it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            let x = flickable.contentX, y = flickable.contentY
+            if (wheel.modifiers === Qt.ShiftModifier) {
+                const d = wheel.angleDelta.x !== 0 ? wheel.angleDelta.x : wheel.angleDelta.y
+                x = root.clampScroll(x - d / 120 * 48, flickable.contentWidth, flickable.width)
+            } else if (wheel.modifiers === Qt.NoModifier && wheel.angleDelta.y !== 0) {
+                y = root.clampScroll(y - wheel.angleDelta.y / 120 * root.lineHeight * root.wheelVerticalStepMultiplier,
+                                     flickable.contentHeight, flickable.height)
+            }
+            wheel.accepted = x !== flickable.contentX || y !== flickable.contentY
+            flickable.contentX = x
+            flickable.contentY = y
         }
     }
 

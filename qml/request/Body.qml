@@ -26,6 +26,9 @@ Column {
                                      : selectedType <= BodyType.X_WWW_Form_Urlencoded ? 2 : 3
     readonly property bool multipart: selectedType === BodyType.Form
 
+    // Asks the request tab to show this span of `item` (in its coordinates).
+    signal showRequested(Item item, rect span)
+
     spacing: 0
 
     function rowValid() { return requestIndex >= 0 && requestIndex < backend.tabs.rowCount() }
@@ -139,6 +142,18 @@ Column {
             id: formEditorItem
             implicitHeight: addFieldButton.y + addFieldButton.height
 
+            // The row "Add New" made is shown at the table's end once the table has it, and the
+            // page is asked to show it with the button below it. A row is 40 px.
+            property int _addedRow: -1
+            function _showAdded() {
+                if (_addedRow < 0 || formTable.rows <= _addedRow)
+                    return
+                _addedRow = -1
+                formTable.positionViewAtRow(formTable.rows - 1, TableView.AlignBottom)
+                const above = addFieldButton.y - formTable.y - formTable.height + 40
+                page.showRequested(addFieldButton, Qt.rect(0, -above, addFieldButton.width, addFieldButton.height + above))
+            }
+
             HorizontalHeaderView {
                 id: formHeader
                 width: formEditorItem.width
@@ -188,6 +203,8 @@ Column {
                 rowHeightProvider: function(row) { return 40 }
                 onWidthChanged: Qt.callLater(forceLayout)
                 onColumnsChanged: Qt.callLater(forceLayout)
+                // Once the table's height follows its new row count.
+                onRowsChanged: Qt.callLater(formEditorItem._showAdded)
 
                 delegate: DelegateChooser {
                     DelegateChoice {
@@ -278,7 +295,13 @@ Column {
                         color: Theme.colors.icon.brand._default
                     }
                 }
-                onClicked: { if (page.rowValid()) backend.add_form_field(page.requestIndex) }
+                onClicked: {
+                    if (!page.rowValid())
+                        return
+                    formEditorItem._addedRow = formTable.rows
+                    backend.add_form_field(page.requestIndex)
+                    formEditorItem._showAdded()
+                }
             }
         }
     }

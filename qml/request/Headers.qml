@@ -12,6 +12,10 @@ Column {
     required property string effectiveAuthApiKeyKey
     required property int effectiveAuthApiKeyAddTo
     property alias isBulkEdit: headerTable.isBulkEdit
+
+    // Asks the request tab to show this span of `item` (in its coordinates).
+    signal showRequested(Item item, rect span)
+
     readonly property var commonHeaderSuggestions: [
         "Accept", "Accept-Encoding", "Accept-Language", "Authorization", "Cache-Control", "Connection",
         "Content-Length", "Content-Range", "Content-Type", "Cookie", "Host", "If-Match", "If-Modified-Since",
@@ -57,5 +61,6 @@ Column {
         onRowRemoved: (r) => { if (page.rowValid()) backend.remove_header(page.index, r) }
         onAddClicked: { if (page.rowValid()) backend.add_header(page.index) }
         onBulkEdited: (text) => { if (page.rowValid()) backend.bulk_edit_headers(page.index, text) }
+        onShowRequested: (item, span) => page.showRequested(item, span)
     }
 }

@@ -27,6 +27,8 @@ Item {
     signal rowRemoved(int tableRow)
     signal addClicked()
     signal bulkEdited(string text)
+    // Asks the page to show this span of `item` (in its coordinates), scrolling as needed.
+    signal showRequested(Item item, rect span)
 
     readonly property real spacing: 10
     implicitHeight: addButton.y + addButton.height
@@ -45,6 +47,18 @@ Item {
 
     function updateBulkEdit() {
         bulkArea.text = bulkText()
+    }
+
+    // The row "Add New" made is shown at the table's end, and the page is asked to show it with
+    // the button below it (the button alone in bulk mode). A row is 40 px.
+    function _showAdded() {
+        if (!bulkCheck.checked && table.count > 0) {
+            table.positionViewAtEnd()
+            const above = page.spacing + 40
+            page.showRequested(addButton, Qt.rect(0, -above, addButton.width, addButton.height + above))
+        } else {
+            page.showRequested(addButton, Qt.rect(0, 0, addButton.width, addButton.height))
+        }
     }
 
     // Another request's table: its own bulk text.
@@ -155,6 +169,7 @@ Item {
             page.addClicked()
             if (bulkCheck.checked)
                 page.updateBulkEdit()
+            page._showAdded()
         }
     }
 }

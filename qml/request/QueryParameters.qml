@@ -16,6 +16,9 @@ Column {
     required property int effectiveAuthApiKeyAddTo
     property alias isBulkEdit: queries.isBulkEdit
 
+    // Asks the request tab to show this span of `item` (in its coordinates).
+    signal showRequested(Item item, rect span)
+
     spacing: 10
 
     function rowValid() { return index >= 0 && index < backend.tabs.rowCount() }
@@ -52,6 +55,7 @@ Column {
         onRowRemoved: (r) => { if (page.rowValid()) backend.remove_query_param(page.index, r) }
         onAddClicked: { if (page.rowValid()) backend.add_query_param(page.index) }
         onBulkEdited: (text) => { if (page.rowValid()) backend.bulk_edit_query_params(page.index, text) }
+        onShowRequested: (item, span) => page.showRequested(item, span)
     }
 
     Column {

@@ -16,16 +16,27 @@ SplitView {
     // The tab's row object (its roles by name) and its row in the strip, as for every tab view.
     required property var modelData
     required property int tabIndex
-    readonly property var tab: modelData
+    // The request shown. The strip announces the row object again, the same object, whenever
+    // its row moves (a tab closed to its left); only another request changes this, so the page
+    // and its editors keep their place while the same request is shown, and another request
+    // shows its page from the top.
+    readonly property var tab: _shownTab
+    property var _shownTab: null
+    onModelDataChanged: _showRequest()
+    Component.onCompleted: _showRequest()
+    function _showRequest() {
+        if (modelData === _shownTab)
+            return
+        _shownTab = modelData
+        pageScroll.contentY = 0
+        _followCursor = false
+    }
     readonly property int row: tabIndex
     // Shared by both response viewers; kept across request tabs, reset after another kind.
     property alias wrapResponseLines: responseArea.wrapLines
     readonly property bool running: tab !== null && tab.status === RequestStatus.Running
     readonly property string storedUrl: tab ? (tab.url ?? "") : ""
     readonly property var methods: ["GET", "POST", "DELETE", "PATCH", "PUT", "HEAD", "CONNECT", "OPTIONS", "TRACE"]
-
-    // Another request shows its page from the top.
-    onRowChanged: pageScroll.contentY = 0
 
     // The request area's height the user chose with the handle (-1 until then); it stays while
     // pages, rows and requests change.
@@ -44,21 +55,28 @@ SplitView {
         function onActiveFocusItemChanged() {
             const item = requestTab.Window.window.activeFocusItem
             requestTab._cursorItem = item && item.cursorRectangle !== undefined ? item : null
+            requestTab._followCursor = false
             if (item)
                 requestTab._showSpan(item, 0, 0, item.width, item.height)
         }
     }
     // The cursor of the text being edited stays in view as it moves (typing, arrows, Ctrl+End),
     // also in a body taller than the page's room. Its own scroll view follows it first.
+    // Only a cursor that moved is followed: the page shown again, or another request, keeps
+    // its top in view while a hidden text keeps the focus.
     property Item _cursorItem: null
+    property bool _followCursor: false
     Connections {
         target: requestTab._cursorItem
         ignoreUnknownSignals: true
-        function onCursorRectangleChanged() { Qt.callLater(requestTab._showCursor) }
+        function onCursorRectangleChanged() {
+            requestTab._followCursor = true
+            Qt.callLater(requestTab._showCursor)
+        }
     }
     function _showCursor() {
         const item = _cursorItem
-        if (item && item.activeFocus) {
+        if (item && item.activeFocus && _followCursor) {
             const r = item.cursorRectangle
             _showSpan(item, r.x, r.y, Math.max(1, r.width), r.height)
         }
@@ -107,6 +125,14 @@ SplitView {
             if (bottom <= top)
                 return
         }
+    }
+
+    // Shows a span a page asks for ("Add New" with the row it made), the page laid out first
+    // around what just changed in it.
+    function _showInPage(item, span) {
+        if (pages._shown.forceLayout)
+            pages._shown.forceLayout()
+        _showSpan(item, span.x, span.y, span.width, span.height)
     }
 
     function focusTheInput() { urlField.forceActiveFocus() }
@@ -185,10 +211,16 @@ SplitView {
         function onRowsRemoved() { requestTab.rebuildPathParamRanges() }
     }
 
+    // The response area keeps this much below the request area as long as the request area's
+    // minimum allows.
+    readonly property real _responseFloor: 180
+
     // The request area starts at half the height and grows to show the whole page shown, but
-    // leaves the response area its minimum. The handle can make it shorter than its content,
+    // leaves the response area its floor. The handle can make it shorter than its content,
     // down to the URL row, the options bar and a little of the page, which then scrolls; the
-    // height chosen with the handle holds from then on.
+    // height chosen with the handle holds from then on, as far as the window leaves the
+    // response area its floor. A window too small for both takes that little of the page
+    // first: the request area gives way before the response area does.
     Item {
         id: requestArea
         objectName: "requestArea"
@@ -197,11 +229,13 @@ SplitView {
         readonly property real _headHeight: _margin + urlRow.implicitHeight + requestColumn.spacing
                                             + optionsBar.Layout.preferredHeight + requestColumn.spacing
         readonly property real _contentHeight: _headHeight + pages.height + _margin
+        readonly property real _pageMinimum: Math.max(0, Math.min(48, requestTab.height - Theme.border.xs
+                                                                      - requestTab._responseFloor - _headHeight - _margin))
         SplitView.preferredHeight: requestTab._chosenRequestHeight >= 0 ? requestTab._chosenRequestHeight
                                                                          : Math.max(requestTab.height / 2, _contentHeight)
-        SplitView.minimumHeight: _headHeight + 48 + _margin
+        SplitView.minimumHeight: _headHeight + _pageMinimum + _margin
         SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
-                                          requestTab.height - responseArea.SplitView.minimumHeight - Theme.border.xs)
+                                          requestTab.height - requestTab._responseFloor - Theme.border.xs)
 
         ColumnLayout {
             id: requestColumn
@@ -420,7 +454,7 @@ SplitView {
                 // the page's room to scroll grows with it.
                 onContentHeightChanged: {
                     returnToBounds()
-                    if (requestTab._cursorItem)
+                    if (requestTab._followCursor)
                         Qt.callLater(requestTab._showCursor)
                 }
                 ScrollBar.vertical: pageScrollBar
@@ -434,7 +468,10 @@ SplitView {
                     y: pageScroll._bleed
                     width: pageScroll.width - 2 * pageScroll._bleed
                     height: _shown.implicitHeight
-                    onCurrentIndexChanged: pageScroll.contentY = 0
+                    onCurrentIndexChanged: {
+                        pageScroll.contentY = 0
+                        requestTab._followCursor = false
+                    }
 
                     QueryParameters {
                         id: queryPage
@@ -448,6 +485,7 @@ SplitView {
                         effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
                         effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
                         effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                        onShowRequested: (item, span) => requestTab._showInPage(item, span)
                     }
                     Body {
                         id: bodyPage
@@ -462,6 +500,7 @@ SplitView {
                         bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
                         url: requestTab.storedUrl
                         status: requestTab.tab ? requestTab.tab.status : 0
+                        onShowRequested: (item, span) => requestTab._showInPage(item, span)
                     }
                     Authorization {
                         id: authorizationPage
@@ -490,6 +529,7 @@ SplitView {
                         effectiveAuthType: requestTab.tab ? requestTab.tab.effective_auth_type : 0
                         effectiveAuthApiKeyKey: requestTab.tab ? requestTab.tab.effective_auth_api_key_key : ""
                         effectiveAuthApiKeyAddTo: requestTab.tab ? requestTab.tab.effective_auth_api_key_add_to : 0
+                        onShowRequested: (item, span) => requestTab._showInPage(item, span)
                     }
                 }
             }
@@ -511,11 +551,13 @@ SplitView {
         }
     }
 
-    // The response area: one page per request status.
+    // The response area: one page per request status. Below its floor only in a window too
+    // small for it and the request area's minimum, and then inside the window.
     ResponseArea {
         id: responseArea
         SplitView.fillHeight: true
-        SplitView.minimumHeight: 180
+        SplitView.minimumHeight: Math.max(0, Math.min(requestTab._responseFloor,
+                                                      requestTab.height - Theme.border.xs - requestArea.SplitView.minimumHeight))
         tab: requestTab.tab
         row: requestTab.row
     }

@@ -21,6 +21,7 @@ WindowTestCase {
 
     // Tests that need another window size set it; the next test starts at the usual one.
     function cleanup() {
+        window.width = 1280
         window.height = 800
     }
 
@@ -731,6 +732,295 @@ WindowTestCase {
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         verify(fileKind.activeFocus)
         tryVerify(() => Drawn.whollyDrawn(fileKind), 1000, "the File kind is not in view")
+    }
+
+    // Over a text taller than its room, in a page taller than the request area, the wheel
+    // scrolls the text to its first or last line and then moves the page, as it does over a
+    // table at its ends. The page shown again after another one shows its top, with the row
+    // above the text in view, although the cursor stays at the end of the text.
+    function test_wheel_past_a_text_moves_the_page_data() {
+        return [
+            { tag: "body typed at the window's first split", page: RequestOptionsTab.Body, other: RequestOptionsTab.Parameters,
+              owner: "body", editor: "bodyText", line: (i) => "\"k" + i + "\": " + i + ",\n" },
+            { tag: "bulk query text typed in a dragged split", page: RequestOptionsTab.Parameters, other: RequestOptionsTab.Headers,
+              owner: "queryParameters", editor: "bulkText", split: 300, line: (i) => "k" + i + ":" + i + "\n" },
+            { tag: "bulk header text typed in a dragged split", page: RequestOptionsTab.Headers, other: RequestOptionsTab.Authorization,
+              owner: "headers", editor: "bulkText", split: 300, line: (i) => "k" + i + ":" + i + "\n" },
+        ]
+    }
+    function test_wheel_past_a_text_moves_the_page(data) {
+        window.height = 720
+        showPage(data.page)
+        const owner = page(data.owner)
+        // What the text pushes out of view at the page's top: the body kinds or "Bulk edit".
+        let top
+        if (data.page === RequestOptionsTab.Body) {
+            top = findAll(owner, (o) => o.text === "None" && o.hasOwnProperty("checked"))[0]
+            click(findAll(owner, (o) => o.text === "JSON" && o.hasOwnProperty("checked"))[0])
+        } else {
+            top = child("bulkEditCheck", owner)
+            click(top)
+        }
+        nextFrame()
+        if (data.split)
+            dragHandle(child("requestArea").height, data.split)
+        const editor = child(data.editor, owner), text = editor.flickable
+        mouseClick(editor.textArea)
+        for (let i = 1; i <= 30; ++i)
+            typeText(data.line(i))
+        const scroll = child("pageScroll")
+        const inPage = (item) => {
+            const r = Drawn.windowRect(item), port = Drawn.drawnRect(scroll)
+            return Drawn.whollyDrawn(item) && r.y >= port.y - 0.5 && r.y + r.height <= port.y + port.height + 0.5
+        }
+        tryVerify(() => !inPage(top), 1000, "the typed text left the top of the page in view")
+        const atFirstLine = () => text.contentY <= text.originY - text.topMargin + 0.5
+        const atLastLine = () => text.contentY >= text.originY + text.contentHeight - text.height + text.bottomMargin - 0.5
+        const pageAtEnd = () => scroll.contentY >= scroll.originY + scroll.contentHeight - scroll.height - 0.5
+        // Turns the wheel over the middle of the part of the text in view until `done`.
+        const wheel = (delta, done) => {
+            for (let turn = 0; turn < 40 && !done(); ++turn) {
+                const r = Drawn.drawnRect(editor)
+                verify(r.height > 0, "the text is out of view")
+                const p = editor.mapFromItem(null, r.x + r.width / 2, r.y + r.height / 2)
+                mouseWheel(editor, p.x, p.y, 0, delta)
+                nextFrame()
+            }
+        }
+        wheel(-120, () => atLastLine() && pageAtEnd())
+        verify(atLastLine(), "the text is not at its last line")
+        verify(pageAtEnd(), "the wheel over the text at its last line leaves the page where it is")
+        wheel(120, () => inPage(top))
+        verify(atFirstLine(), "the text is not at its first line")
+        verify(inPage(top), "the wheel over the text at its first line leaves the page where it is")
+
+        // Another page and back, the cursor still on the last line: the page's top and the
+        // text's first line, also a few frames later.
+        showPage(data.other)
+        showPage(data.page)
+        for (let frame = 0; frame < 3; ++frame)
+            nextFrame()
+        verify(atFirstLine(), "the text shown again moved")
+        verify(inPage(top), "the page shown again hides its top")
+    }
+
+    // Closing a tab to the left of the current request moves the request's row, not the request:
+    // its page keeps its place, and a body being edited its own scroll and cursor. Another
+    // request still shows its page from the top.
+    function test_closing_a_tab_to_the_left_keeps_the_page_data() {
+        return [
+            { tag: "headers, middle click", how: "middle", page: RequestOptionsTab.Headers },
+            { tag: "headers, its close button", how: "button", page: RequestOptionsTab.Headers },
+            { tag: "headers, Close other tabs in the current tab's menu, one discarded in the prompt", how: "others",
+              page: RequestOptionsTab.Headers },
+            { tag: "body being edited, middle click", how: "middle", page: RequestOptionsTab.Body },
+            { tag: "body being edited, Close other tabs", how: "others", page: RequestOptionsTab.Body },
+        ]
+    }
+    function test_closing_a_tab_to_the_left_keeps_the_page(data) {
+        window.height = 720
+        click(child("newTabButton"))
+        click(child("newTabButton"))
+        compare(bar.currentIndex, 2)
+        const lines = (n) => Array.from({ length: n }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        for (const row of [1, 2]) {
+            if (data.page === RequestOptionsTab.Body) {
+                backend.set_request_body_text(row, lines(40))
+                backend.set_request_body_type(row, BodyType.Text)
+            } else {
+                backend.bulk_edit_headers(row, lines(12))
+            }
+            backend.set_request_active_options_tab(row, data.page)
+        }
+        backend.rename_request_tab(2, "shown")
+        nextFrame()
+        dragHandle(child("requestArea").height, 300)
+        const scroll = child("pageScroll")
+        let editor = null
+        if (data.page === RequestOptionsTab.Body) {
+            // The cursor taken to the middle of the body: the text and the page follow it.
+            editor = child("bodyText", page("body"))
+            editor.textArea.forceActiveFocus()
+            for (let line = 0; line < 20; ++line)
+                keyClick(Qt.Key_Down)
+            tryVerify(() => editor.flickable.contentY > 0, 1000, "the body did not scroll: " + editor.textArea.lineCount + " lines, cursor " + editor.textArea.cursorPosition)
+        } else {
+            // The wheel in the page's margin, beside its table.
+            for (let turn = 0; turn < 4; ++turn) {
+                mouseWheel(scroll, 2, scroll.height / 2, 0, -120)
+                nextFrame()
+            }
+        }
+        tryVerify(() => !scroll.moving, 5000, "the page keeps moving")
+        nextFrame()
+        const place = scroll.contentY
+        verify(place > 0, "the page did not scroll")
+        const textPlace = editor ? [editor.flickable.contentY, editor.textArea.cursorPosition] : []
+
+        if (data.how === "middle") {
+            click(tab(0), Qt.MiddleButton)
+        } else if (data.how === "button") {
+            mouseMove(tab(0), tab(0).width / 2, tab(0).height / 2)
+            const close = child("tabCloseButton", tab(0))
+            tryVerify(() => close.visible)
+            click(close)
+        } else {
+            click(tab(2), Qt.RightButton)
+            const menu = child("tabMenu")
+            tryVerify(() => menu.opened)
+            click(menuItem(menu, "Close other tabs"))
+            // The modified request between them goes through the prompt.
+            const dialog = child("unsavedDialog")
+            tryVerify(() => dialog.opened)
+            click(child("unsavedDiscardButton"))
+            tryVerify(() => !dialog.visible)
+        }
+        const left = data.how === "others" ? 1 : 2
+        compare(bar.count, left)
+        compare(bar.currentIndex, left - 1)
+        compare(role(left - 1, TabRole.Name), "shown")
+        for (let frame = 0; frame < 3; ++frame)
+            nextFrame()
+        compare(scroll.contentY, place, "the page moved")
+        if (editor)
+            compare([editor.flickable.contentY, editor.textArea.cursorPosition], textPlace, "the body moved")
+
+        if (left === 2) {
+            click(tab(0))
+            nextFrame()
+            verify(scroll.contentHeight > scroll.height, "the other request's page fits")
+            compare(scroll.contentY, 0, "another request's page is not shown from its top")
+        }
+    }
+
+    // "Add New", clicked or pressed with Space, shows the new row in its table and in the page,
+    // and the button below it too, in a table at its cap and in a page scrolled in a short
+    // request area. The focus stays on the button.
+    function test_add_new_shows_the_new_row_data() {
+        const lines = (n) => Array.from({ length: n }, (_, i) => "k" + (i + 1) + ":" + (i + 1)).join("\n")
+        return [
+            { tag: "query table at its cap, clicked", page: RequestOptionsTab.Parameters, owner: "queryParameters",
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_query_params(0, lines(12)), how: "click" },
+            { tag: "query table at its cap, Space", page: RequestOptionsTab.Parameters, owner: "queryParameters",
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_query_params(0, lines(12)), how: "space" },
+            { tag: "headers in a scrolled page, clicked", page: RequestOptionsTab.Headers, owner: "headers", split: 300,
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_headers(0, lines(3)), how: "click" },
+            { tag: "headers in a scrolled page, Space", page: RequestOptionsTab.Headers, owner: "headers", split: 300,
+              table: "table", button: "addNewButton", fill: () => backend.bulk_edit_headers(0, lines(3)), how: "space" },
+            { tag: "form fields at the cap in a scrolled page, clicked", page: RequestOptionsTab.Body, owner: "body", split: 300,
+              table: "formTable", button: "addFieldButton", form: 8, how: "click" },
+            { tag: "form fields in a scrolled page, Space", page: RequestOptionsTab.Body, owner: "body", split: 300,
+              table: "formTable", button: "addFieldButton", form: 3, how: "space" },
+        ]
+    }
+    function test_add_new_shows_the_new_row(data) {
+        window.height = data.split ? 720 : 900
+        showPage(data.page)
+        if (data.form) {
+            backend.set_request_body_type(0, BodyType.Form)
+            for (let i = 0; i < data.form; ++i)
+                backend.add_form_field(0)
+        } else {
+            data.fill()
+        }
+        nextFrame()
+        if (data.split)
+            dragHandle(child("requestArea").height, data.split)
+        const owner = page(data.owner), table = child(data.table, owner), button = child(data.button, owner)
+        const count = () => table.itemAtIndex ? table.count : table.rows
+        const rowItem = (r) => table.itemAtIndex ? table.itemAtIndex(r) : table.itemAtCell(Qt.point(1, r))
+        // Whole in the visible part of its table and of the page.
+        const scroll = child("pageScroll")
+        const shown = (item) => {
+            const r = Drawn.windowRect(item), port = Drawn.drawnRect(scroll)
+            return Drawn.whollyDrawn(item) && r.y >= port.y - 0.5 && r.y + r.height <= port.y + port.height + 0.5
+        }
+        tryVerify(() => count() > 0 && rowItem(0) !== null)
+        for (let turn = 0; turn < 3; ++turn) {
+            const before = count()
+            // The button is brought into view by taking the focus, as with Tab.
+            button.forceActiveFocus()
+            tryVerify(() => shown(button), 1000, "Add New is not in view to be pressed")
+            if (data.how === "click")
+                click(button)
+            else
+                keyClick(Qt.Key_Space)
+            tryCompare(table, table.itemAtIndex ? "count" : "rows", before + 1)
+            verify(table.height >= 300 - 0.5 || scroll.contentHeight > scroll.height, "neither the table nor the page scrolls")
+            tryVerify(() => rowItem(before) !== null && shown(rowItem(before)), 1000, "the new row " + before + " is out of view")
+            tryVerify(() => shown(button), 1000, "Add New is out of view")
+            compare(window.activeFocusItem, button)
+        }
+    }
+
+    // The request area gives way first when the window is small: the response area keeps its
+    // 180 px below it as long as the request area's minimum allows, also after the split was
+    // dragged and in a window small from the start. Where the window is too small for both, the
+    // request area keeps its URL row and options bar and gives up its page's room, and the
+    // response area takes the rest, inside the window, with room for a line of its body. The
+    // height chosen with the handle comes back when the window does.
+    function test_small_window_leaves_the_response_its_room_data() {
+        return [
+            { tag: "split dragged near its top, then 900x420", drag: 210, size: [900, 420] },
+            { tag: "split dragged down, then 900x520", drag: 420, size: [900, 520] },
+            { tag: "900x420 from the start", size: [900, 420] },
+            { tag: "960x540 from the start", size: [960, 540] },
+            { tag: "960x540 from the start, body page", size: [960, 540], page: RequestOptionsTab.Body },
+            { tag: "960x540 from the start, 12 headers", size: [960, 540], page: RequestOptionsTab.Headers, headers: 12 },
+        ]
+    }
+    function test_small_window_leaves_the_response_its_room(data) {
+        loopback.route("/lines", 200, [["Content-Type", "text/plain"]],
+                       Array.from({ length: 40 }, (_, i) => "line " + i).join("\n"))
+        if (data.drag === undefined) {
+            // The request tab is made in the small window.
+            resetWindow()
+            window.width = data.size[0]
+            window.height = data.size[1]
+            nextFrame()
+            click(child("newTabButton"))
+        } else {
+            window.height = 720
+        }
+        if (data.headers)
+            backend.bulk_edit_headers(0, Array.from({ length: data.headers }, (_, i) => "k" + i + ":" + i).join("\n"))
+        if (data.page !== undefined)
+            showPage(data.page)
+        backend.set_request_url(0, loopback.url("/lines"))
+        backend.send_request(0)
+        tryCompare(test, "statusNow", RequestStatus.Success, 5000)
+        nextFrame()
+        const tabView = child("requestTab"), request = child("requestArea"), response = child("responseArea")
+        if (data.drag !== undefined) {
+            dragHandle(request.height, data.drag)
+            fuzzyCompare(request.height, data.drag, 1)
+            window.width = data.size[0]
+            window.height = data.size[1]
+        }
+        nextFrame()
+
+        const body = child("responseBodyPages", response)
+        const lineRoom = Drawn.drawnRect(body).height
+        verify(Drawn.whollyDrawn(response), "the response area is cut: " + JSON.stringify(Drawn.drawnRect(response))
+               + " of " + JSON.stringify(Drawn.windowRect(response)))
+        verify(Drawn.whollyDrawn(child("urlField")) && Drawn.whollyDrawn(child("optionsBar")), "the URL row or the options bar is cut")
+        fuzzyCompare(request.height + 1 + response.height, tabView.height, 1)
+        if (tabView.height >= 400) {
+            verify(response.height >= 180 - 0.5, "the response area is " + response.height + " px")
+            verify(response.height <= 180 + 0.5 || request.height >= Math.min(tabView.height / 2, data.drag ?? tabView.height) - 0.5,
+                   "the request area gave way more than needed: " + request.height)
+        } else {
+            const bar = Drawn.windowRect(child("optionsBar"))
+            verify(Drawn.windowRect(response).y <= bar.y + bar.height + 40, "the request area keeps its page's room: " + request.height)
+        }
+        verify(lineRoom >= 20, "the response body has " + lineRoom + " px")
+
+        if (data.drag !== undefined) {
+            window.width = 1280
+            window.height = 720
+            nextFrame()
+            fuzzyCompare(request.height, data.drag, 1)
+        }
     }
 
     // The table shown again when bulk edit is switched off is in its place at once: a second
