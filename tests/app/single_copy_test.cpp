@@ -2,6 +2,7 @@
 // later copy asks the running one through, against another local user as much as against
 // mishaps.
 #include "app/single_copy.h"
+#include "support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -420,4 +422,83 @@ TEST(SingleCopy, IdleConnectionsAreClosedAndCountedAndARequestStillGetsThrough)
     for (const int connection : idle) ::close(connection);
     run_for(200);
     EXPECT_LE(open_descriptors(), before) << "connections of the listener were not closed";
+}
+
+// A socket that cannot be made is logged with the error's name; a file that is not a socket is
+// never removed to make room.
+TEST(SingleCopy, AListenErrorIsLoggedByName)
+{
+    TempDir place;
+    const std::string file = place.path() + "/tarnwick-file";
+    ::close(::open(file.c_str(), O_WRONLY | O_CREAT, 0600));
+    struct Case {
+        std::string path;
+        const char* logged;
+    };
+    for (const Case& c : {Case{place.path() + "/missing/tarnwick-socket", ": bind: ENOENT"},
+                          Case{file, ": bind: EADDRINUSE"}}) {
+        SCOPED_TRACE(c.path);
+        test::LogCapture log;
+        EXPECT_FALSE(listen_for_show_requests(c.path, [](const LaunchToken&) {}));
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Failed to listen for requests to show the window on " + c.path + c.logged);
+    }
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// Out of descriptors, the running copy cannot take a connection for a while: its socket stays,
+// and once descriptors are free again a later copy reaches it.
+TEST(SingleCopy, RunningOutOfDescriptorsKeepsTheSocket)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TempDir place;
+    ASSERT_EQ(::chmod(place.path().c_str(), 0700), 0);
+    const std::string path = place.path() + "/tarnwick-socket";
+    int shown = 0;
+    test::LogCapture log;
+    const auto listener = listen_for_show_requests(path, [&](const LaunchToken&) { ++shown; });
+    ASSERT_TRUE(listener);
+    const int waiting = idle_connection(path);
+    ASSERT_GE(waiting, 0);
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    const int lowest_free = ::dup(0);  // a new descriptor gets the lowest free number
+    ::close(lowest_free);
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const auto run_for = [](int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+    };
+    run_for(300);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    bool failure_logged = false;
+    for (const std::string& message : log.messages())
+        failure_logged = failure_logged || message.find("accept: EMFILE") != std::string::npos;
+    EXPECT_TRUE(failure_logged) << "the test did not run out of descriptors";
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << "the socket was removed";
+
+    std::atomic<bool> asked {false};
+    bool answered = false;
+    std::string why;
+    std::thread later_copy([&] {
+        answered = ask_running_copy_to_show_window(path, {}, 20000, why);
+        asked = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!asked && std::chrono::steady_clock::now() < deadline) run_for(20);
+    later_copy.join();
+    EXPECT_TRUE(answered) << why;
+    EXPECT_EQ(shown, 1);
+    ::close(waiting);
 }
