@@ -363,47 +363,68 @@ TEST(SingleCopy, AStoppedCopyWithAFullQueueDoesNotHoldALaterCopy)
     ::close(fd);
 }
 
-// Connections that never send their request are closed after a few seconds, and no more than a
-// few are open at once, so they never use up the descriptors; a later copy asking meanwhile is
-// answered, and its launch token reaches the window.
-TEST(SingleCopy, IdleConnectionsAreClosedAndCountedAndARequestStillGetsThrough)
-{
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    TempDir place;
-    ASSERT_EQ(::chmod(place.path().c_str(), 0700), 0);
-    const std::string path = place.path() + "/tarnwick-socket";
-    std::vector<LaunchToken> shown;
-    const auto listener = listen_for_show_requests(path, [&](const LaunchToken& token) { shown.push_back(token); });
-    ASSERT_TRUE(listener);
-
-    const int before = open_descriptors();
-    const int idle_count = show_request_connections + 8;
-    std::vector<int> idle;
-    for (int i = 0; i < idle_count; ++i) {
-        const int connection = idle_connection(path);
-        ASSERT_GE(connection, 0);
-        idle.push_back(connection);
+// A running copy's listener on a socket in a private folder, with the event loop that serves it.
+class SingleCopyListening : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::chmod(place_.path().c_str(), 0700), 0);
+        listener_ = listen_for_show_requests(path_, [this](const LaunchToken& token) { shown_.push_back(token); });
+        ASSERT_TRUE(listener_);
     }
-    const auto run_for = [](int ms) {
+
+    static void run_events_for(int ms)
+    {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < until) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(1);
         }
-    };
-    run_for(500);
+    }
+
+    // A later copy asks from another thread while the loop runs here, until it has its answer
+    // and `also_done()` holds (a minute at most); whether it was answered.
+    bool ask_as_a_later_copy(const LaunchToken& token, std::string& why,
+                             const std::function<bool()>& also_done = [] { return true; })
+    {
+        std::atomic<bool> asked {false};
+        bool answered = false;
+        std::thread later_copy([&] {
+            answered = ask_running_copy_to_show_window(path_, token, 20000, why);
+            asked = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(asked && also_done()) && std::chrono::steady_clock::now() < deadline) run_events_for(20);
+        later_copy.join();
+        return answered;
+    }
+
+    int argc_ = 1;
+    char name_[5] = "test";
+    char* argv_[2] = {name_, nullptr};
+    QCoreApplication app_ {argc_, argv_};
+    TempDir place_;
+    const std::string path_ = place_.path() + "/tarnwick-socket";
+    std::vector<LaunchToken> shown_;
+    std::unique_ptr<QObject> listener_;
+};
+
+// Connections that never send their request are closed after a few seconds, and no more than a
+// few are open at once, so they never use up the descriptors; a later copy asking meanwhile is
+// answered, and its launch token reaches the window.
+TEST_F(SingleCopyListening, IdleConnectionsAreClosedAndCountedAndARequestStillGetsThrough)
+{
+    const int before = open_descriptors();
+    const int idle_count = show_request_connections + 8;
+    std::vector<int> idle;
+    for (int i = 0; i < idle_count; ++i) {
+        const int connection = idle_connection(path_);
+        ASSERT_GE(connection, 0);
+        idle.push_back(connection);
+    }
+    run_events_for(500);
     EXPECT_LE(open_descriptors() - before, idle_count + show_request_connections) << "more connections taken than allowed";
 
-    std::atomic<bool> asked {false};
-    bool answered = false;
-    std::string why;
-    std::thread later_copy([&] {
-        answered = ask_running_copy_to_show_window(path, {"activation-1234", "launcher-5_TIME42"}, 20000, why);
-        asked = true;
-    });
     const auto closed_by_the_listener = [&] {
         for (const int connection : idle) {
             char byte;
@@ -411,16 +432,14 @@ TEST(SingleCopy, IdleConnectionsAreClosedAndCountedAndARequestStillGetsThrough)
         }
         return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(asked && closed_by_the_listener()) && std::chrono::steady_clock::now() < deadline) run_for(50);
-    later_copy.join();
+    std::string why;
+    EXPECT_TRUE(ask_as_a_later_copy({"activation-1234", "launcher-5_TIME42"}, why, closed_by_the_listener)) << why;
     EXPECT_TRUE(closed_by_the_listener()) << "idle connections were left open";
-    EXPECT_TRUE(answered) << why;
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].activation_token, "activation-1234");
-    EXPECT_EQ(shown[0].startup_id, "launcher-5_TIME42");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].activation_token, "activation-1234");
+    EXPECT_EQ(shown_[0].startup_id, "launcher-5_TIME42");
     for (const int connection : idle) ::close(connection);
-    run_for(200);
+    run_events_for(200);
     EXPECT_LE(open_descriptors(), before) << "connections of the listener were not closed";
 }
 
@@ -449,22 +468,11 @@ TEST(SingleCopy, AListenErrorIsLoggedByName)
 
 // Out of descriptors, the running copy cannot take a connection for a while: its socket stays,
 // and once descriptors are free again a later copy reaches it.
-TEST(SingleCopy, RunningOutOfDescriptorsKeepsTheSocket)
+TEST_F(SingleCopyListening, RunningOutOfDescriptorsKeepsTheSocket)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    TempDir place;
-    ASSERT_EQ(::chmod(place.path().c_str(), 0700), 0);
-    const std::string path = place.path() + "/tarnwick-socket";
-    int shown = 0;
     test::LogCapture log;
-    const auto listener = listen_for_show_requests(path, [&](const LaunchToken&) { ++shown; });
-    ASSERT_TRUE(listener);
-    const int waiting = idle_connection(path);
+    const int waiting = idle_connection(path_);
     ASSERT_GE(waiting, 0);
-
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit lowered = saved;
@@ -472,33 +480,17 @@ TEST(SingleCopy, RunningOutOfDescriptorsKeepsTheSocket)
     ::close(lowest_free);
     lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    const auto run_for = [](int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-    };
-    run_for(300);
+    run_events_for(300);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     bool failure_logged = false;
     for (const std::string& message : log.messages())
         failure_logged = failure_logged || message.find("accept: EMFILE") != std::string::npos;
     EXPECT_TRUE(failure_logged) << "the test did not run out of descriptors";
     struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << "the socket was removed";
+    EXPECT_EQ(::lstat(path_.c_str(), &info), 0) << "the socket was removed";
 
-    std::atomic<bool> asked {false};
-    bool answered = false;
     std::string why;
-    std::thread later_copy([&] {
-        answered = ask_running_copy_to_show_window(path, {}, 20000, why);
-        asked = true;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!asked && std::chrono::steady_clock::now() < deadline) run_for(20);
-    later_copy.join();
-    EXPECT_TRUE(answered) << why;
-    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(ask_as_a_later_copy({}, why)) << why;
+    EXPECT_EQ(shown_.size(), 1u);
     ::close(waiting);
 }
