@@ -1,14 +1,14 @@
 // One running copy per configuration folder: two copies on the same files would each save
 // their own state over the other's. The copy that runs holds a lock in the configuration
-// folder for its whole life and listens on a local socket in the runtime folder; a later copy
-// asks it to bring its window to the front and ends without touching any file.
+// folder for its whole life and listens on a local socket in a folder of the user's own; a
+// later copy asks it to bring its window to the front and ends without touching any file.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class QObject;
 class QWindow;
 
 namespace tarnwick {
@@ -16,31 +16,52 @@ namespace tarnwick {
 enum class ConfigLock {
     Taken,        // this process is the copy that runs on the folder
     HeldByOther,  // another live copy holds it
-    Unavailable,  // no lock can be made there (read-only folder, ...): the start goes on
+    Unavailable,  // no lock can be made there (a file system without locks, ...): the start goes on
 };
 
-// Takes the lock of the configuration folder `dir` without waiting. The kernel lets it go when
-// the holder ends in any way (kill -9 included), so a dead copy never blocks the next start.
-// `owner` is the holder's process id when another holds it (0 when unknown); `error` says why
-// for Unavailable.
+// Takes the lock of the configuration folder `dir` without waiting: `tarnwick.lock` in it and
+// the folder itself, so that a lock file that cannot be locked (a folder, a link, a pipe, no
+// access, a read-only folder) still lets only one copy run. The kernel lets both go when the
+// holder ends in any way (kill -9 included), so a dead copy never blocks the next start.
+// `owner` is the holder's process id when another holds it (0 when unknown). `error` says why
+// for Unavailable, and for Taken what kept `tarnwick.lock` from being used (empty when nothing).
 ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& error);
 // Lets the lock go (at the end of shut-down, once every save is written).
 void release_config_dir_lock();
 
-// The local socket that the copy running on `config_dir` listens on: in the runtime folder
-// ($XDG_RUNTIME_DIR, else the temporary folder), named after the user and the folder's path.
-std::string window_socket_path(const std::string& config_dir);
+// The local socket that the copy running on `config_dir` listens on, named after the folder's
+// path, in the user's runtime folder ($XDG_RUNTIME_DIR, else "runtime-<user>" in the temporary
+// folder, as Qt names it). Only a folder of this user's own that no one else may enter is used:
+// empty, with `error` set, when there is none.
+std::string window_socket_path(const std::string& config_dir, std::string& error);
 
-// Asks the copy listening on `socket_path` to bring its window to the front and waits at most
-// `timeout_ms` for its answer. False, with `why` set, when it could not be asked or did not answer.
-bool ask_running_copy_to_show_window(const std::string& socket_path, int timeout_ms, std::string& why);
+// What the desktop gave a copy it started, so that the window it raises is allowed the focus:
+// the Wayland activation token and the X11 startup notification id.
+struct LaunchToken {
+    std::string activation_token;  // XDG_ACTIVATION_TOKEN
+    std::string startup_id;        // DESKTOP_STARTUP_ID
+};
+LaunchToken launch_token_from_environment();
+
+// Asks the copy listening on `socket_path` to bring its window to the front, handing on
+// `token`; connecting and the answer together take at most `timeout_ms`. Only a copy run by the
+// same user is asked. False, with `why` set, when it could not be asked or did not answer.
+bool ask_running_copy_to_show_window(const std::string& socket_path, const LaunchToken& token, int timeout_ms,
+                                     std::string& why);
+
+// A connection that has not sent its request within this time is closed; at most this many are
+// open at once (later ones wait in the socket's queue).
+constexpr int show_request_wait_ms = 3000;
+constexpr int show_request_connections = 16;
 
 // Listens on `socket_path` (a socket file left by a copy that was killed is replaced: the
 // caller holds the lock) and calls `show` for every request. Null when it cannot listen; the
-// reason is logged.
-std::unique_ptr<QLocalServer> listen_for_show_requests(const std::string& socket_path, std::function<void()> show);
+// reason is logged. Destroying the listener removes the socket file.
+std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path,
+                                                  std::function<void(const LaunchToken&)> show);
 
-// Shows a window that is minimised or hidden, raises it above the others and asks for the focus.
-void bring_to_front(QWindow& window);
+// Shows a window that is minimised or hidden, raises it above the others and asks for the focus,
+// with the launch token of the copy that asked, where the platform takes one.
+void bring_to_front(QWindow& window, const LaunchToken& token = {});
 
 }  // namespace tarnwick

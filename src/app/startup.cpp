@@ -19,7 +19,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLocalServer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSocketNotifier>
@@ -87,23 +86,27 @@ void say_why_this_copy_ends(const logging::Location& where, const std::string& m
 
 // Another copy runs on the configuration folder: it is asked to show its window, and this one
 // ends without opening any of the folder's files.
-void end_beside_running_copy(const std::string& config_dir, long owner)
+// False when the running copy could not be reached.
+bool end_beside_running_copy(const std::string& config_dir, long owner)
 {
     std::string running = "Tarnwick is already running on the configuration folder \"" + config_dir + "\"";
     if (owner > 0) running += " (process " + std::to_string(owner) + ")";
     std::string why;
-    if (ask_running_copy_to_show_window(window_socket_path(config_dir), 5000, why))
+    const std::string socket = window_socket_path(config_dir, why);
+    if (!socket.empty() && ask_running_copy_to_show_window(socket, launch_token_from_environment(), 5000, why)) {
         say_why_this_copy_ends(TW_HERE, running + ": its window is brought to the front and this copy ends");
-    else
-        say_why_this_copy_ends(TW_HERE, running + " and could not be asked to show its window (" + why + "): this copy ends");
+        return true;
+    }
+    say_why_this_copy_ends(TW_HERE, running + " and could not be asked to show its window (" + why + "): this copy ends");
+    return false;
 }
 
 // A copy started later on the same configuration folder asked for the window.
-void show_to_later_copy(const QQmlApplicationEngine& engine)
+void show_to_later_copy(const QQmlApplicationEngine& engine, const LaunchToken& token)
 {
     LOG_INFO("Another copy was started on this configuration folder: the window is brought to the front");
     for (QObject* root : engine.rootObjects())
-        if (auto* window = qobject_cast<QWindow*>(root)) bring_to_front(*window);
+        if (auto* window = qobject_cast<QWindow*>(root)) bring_to_front(*window, token);
 }
 
 }  // namespace
@@ -173,8 +176,8 @@ bool start_core(int& exit_status)
         long owner = 0;
         lock = lock_config_dir(config_dir, owner, lock_error);
         if (lock == ConfigLock::HeldByOther) {
-            end_beside_running_copy(config_dir, owner);
-            exit_status = 0;
+            // A launcher can tell from the status whether the window it asked for came.
+            exit_status = end_beside_running_copy(config_dir, owner) ? 0 : 1;
             return false;
         }
     }
@@ -195,10 +198,17 @@ bool start_core(int& exit_status)
         exit_status = 1;
         return false;
     }
-    if (lock == ConfigLock::Taken)
-        window_socket = window_socket_path(config_dir);
-    else
+    if (lock == ConfigLock::Taken) {
+        if (!lock_error.empty())
+            LOG_INFO("The configuration folder itself is locked in place of its lock file:", lock_error);
+        std::string socket_error;
+        window_socket = window_socket_path(config_dir, socket_error);
+        if (window_socket.empty())
+            LOG_WARN("Failed to listen for requests to show the window:",
+                     socket_error + "; a later copy cannot bring it to the front");
+    } else {
         LOG_WARN("Failed to lock the configuration folder:", lock_error + "; a second copy started on it is not stopped");
+    }
 
     CrashReporterOptions crash_options;
     crash_options.dsn = "local";
@@ -300,9 +310,10 @@ int run_program(int argc, char** argv)
         start_backend();
         publish_backend(*engine);
         engine->load(QUrl(QStringLiteral("qrc:///main.qml"), QUrl::StrictMode));
-        std::unique_ptr<QLocalServer> show_requests;
+        std::unique_ptr<QObject> show_requests;
         if (!window_socket.empty()) {
-            show_requests = listen_for_show_requests(window_socket, [&engine] { show_to_later_copy(*engine); });
+            show_requests = listen_for_show_requests(
+                window_socket, [&engine](const LaunchToken& token) { show_to_later_copy(*engine, token); });
         }
         // Runs before anything made so far (the saver among it) is destroyed by an exit() from
         // inside the loop.

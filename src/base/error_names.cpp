@@ -11,7 +11,7 @@ struct ErrorName {
     const char* name;
 };
 
-// The errors that opening, reading and examining files can give (ENOTSUP and EWOULDBLOCK
+// The errors that opening, reading and examining files and local sockets can give (ENOTSUP and EWOULDBLOCK
 // share their numbers with EOPNOTSUPP and EAGAIN on Linux).
 constexpr ErrorName names[] = {
     {EPERM, "EPERM"},           {ENOENT, "ENOENT"},       {EINTR, "EINTR"},           {EIO, "EIO"},
@@ -23,6 +23,8 @@ constexpr ErrorName names[] = {
     {EROFS, "EROFS"},           {EMLINK, "EMLINK"},       {EPIPE, "EPIPE"},           {ENAMETOOLONG, "ENAMETOOLONG"},
     {ENOSYS, "ENOSYS"},         {ENOTEMPTY, "ENOTEMPTY"}, {ELOOP, "ELOOP"},           {EOVERFLOW, "EOVERFLOW"},
     {EOPNOTSUPP, "EOPNOTSUPP"}, {EDQUOT, "EDQUOT"},       {ESTALE, "ESTALE"},         {ETIMEDOUT, "ETIMEDOUT"},
+    // Local sockets.
+    {EADDRINUSE, "EADDRINUSE"}, {ECONNREFUSED, "ECONNREFUSED"}, {ECONNABORTED, "ECONNABORTED"}, {ENOBUFS, "ENOBUFS"},
 };
 
 }  // namespace

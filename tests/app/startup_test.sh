@@ -201,11 +201,13 @@ start_copy() {
   pid=$!
 }
 # Waits (a minute at most) until a copy listens for later copies: a socket in the runtime
-# folder other than the one named $1 (by inode; a socket left by a killed copy is replaced).
+# folder that takes a connection (one left by a killed copy refuses it; its inode number may
+# come back for the new one).
 wait_for_socket() {
   for _ in $(seq 600); do
     for socket in "$runtime11"/tarnwick-*; do
-      [ -S "$socket" ] && [ "$(stat -c %i "$socket")" != "${1:-}" ] && return
+      [ -S "$socket" ] && python3 -c 'import socket, sys
+socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" 2>/dev/null && return
     done
     sleep 0.1
   done
@@ -217,6 +219,10 @@ shown='Another copy was started on this configuration folder: the window is brou
 # Runs a second copy from folder $2 while the copy $first (working in $3) runs; $1 names the case.
 second_copy() {
   local before log_size
+  # The running copy keeps its window's place in Tarnwick.conf, written a moment after the
+  # window is placed: that write is its own, not the second copy's.
+  for _ in $(seq 100); do [ -e "$config11/Tarnwick.conf" ] && break; sleep 0.1; done
+  sleep 1
   before=$(folder_state)
   cp "$3/tarnwick.log" "$work/log-before"
   log_size=$(stat -c %s "$work/log-before")
@@ -240,18 +246,142 @@ wait_for_socket
 second_copy "second copy" "$work/run11" "$work/run11"
 #     A copy killed with SIGKILL leaves its lock file and its socket: neither blocks the next
 #     start, and that copy is the one a later copy reaches.
-stale=$(stat -c %i "$runtime11"/tarnwick-* 2>/dev/null | head -1)
 kill -KILL "$first"
 wait "$first" 2>/dev/null
 start_copy "$work/run11b"
 first=$pid
-wait_for_socket "$stale"
+wait_for_socket
 second_copy "after a killed copy" "$work/run11" "$work/run11b"
 grep -q 'already running' "$work/run11b/tarnwick.log" && fail "after a killed copy: the next start took it as running"
 kill "$first"
 wait "$first" 2>/dev/null
 
-# 11. The display server going away while the window runs (the session ended) ends the program
+# 11. Another user of the machine cannot stand in for the running copy. A copy holds the lock
+#     but does not listen (here: a plain flock); the temporary folder is shared, as /tmp is; the
+#     other user listens wherever a later copy looks for the socket (and where Qt would make the
+#     runtime folder, before it does) and answers "shown". A later copy never believes it: it
+#     says it could not ask the running copy, hands it nothing, and ends with status 1, so a
+#     launcher can tell.
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  shared="$work/shared"
+  mkdir -m 1777 "$shared"
+  home12="$work/home12"
+  config12="$home12/.config/tarnwick"
+  mkdir -p "$config12" "$work/run12"
+  printf '{"theme":1}' >"$config12/config.json"
+  python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "a")
+fcntl.flock(f, fcntl.LOCK_EX)
+time.sleep(600)' "$config12/tarnwick.lock" >/dev/null 2>&1 &
+  holder=$!
+  for _ in $(seq 300); do flock -n "$config12/tarnwick.lock" true || break; sleep 0.1; done
+  # Listens as "nobody" on $1 (making its folder, mode 0777, when it may) and answers every
+  # request as a running copy would; what it could do and what it heard go to $2.
+  squat() {
+    : >"$2"
+    chmod 666 "$2"
+    python3 - "$1" "$2" >/dev/null 2>&1 <<'PY' &
+import os, socket, sys
+os.setgid(65534)
+os.setuid(65534)
+path, report = sys.argv[1], sys.argv[2]
+def tell(text):
+    with open(report, "a") as f:
+        f.write(text + "\n")
+try:
+    os.makedirs(os.path.dirname(path), mode=0o777, exist_ok=True)
+    os.chmod(os.path.dirname(path), 0o777)
+except OSError as e:
+    tell("folder: " + e.strerror)
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+try:
+    server.bind(path)
+    server.listen(8)
+except OSError as e:
+    tell("cannot listen: " + e.strerror)
+    sys.exit(0)
+tell("listening")
+while True:
+    connection, _ = server.accept()
+    tell("heard: " + connection.recv(1024).decode(errors="replace").strip())
+    connection.sendall(b"shown\n")
+    connection.close()
+PY
+    squatter=$!
+    for _ in $(seq 100); do [ -s "$2" ] && break; sleep 0.1; done
+  }
+  # Runs a later copy on home12 in the shared temporary folder; $1 names the case.
+  later_copy() {
+    (cd "$work/run12" && HOME="$home12" XDG_CONFIG_HOME= TMPDIR="$shared" QT_QPA_PLATFORM=offscreen \
+      timeout -s KILL 30 "$program" >/dev/null 2>"$work/err12")
+    local status=$?
+    [ "$status" -eq 1 ] || fail "$1: the later copy ended with status $status, expected 1"
+    grep -qF "Tarnwick is already running on the configuration folder \"$config12\" and could not be asked to show its window (" "$work/err12" ||
+      fail "$1: not said on standard error: $(cat "$work/err12")"
+    grep -qF "brought to the front" "$work/err12" && fail "$1: the later copy believed another user"
+  }
+  later_copy "nobody listens"
+  socket12=$(sed -n 's/.*cannot connect to \(.*\): No such file or directory.*/\1/p' "$work/err12")
+  [ -n "$socket12" ] || fail "nobody listens: no socket path named: $(cat "$work/err12")"
+  case "$socket12" in "$shared"/tarnwick-*) fail "the socket is made straight in the shared temporary folder";; esac
+  squat "$socket12" "$work/squat-a"
+  later_copy "another user at the socket's path"
+  grep -q '^heard: ' "$work/squat-a" && fail "another user heard the request: $(cat "$work/squat-a")"
+  kill "$squatter" 2>/dev/null
+  wait "$squatter" 2>/dev/null
+  rm -rf "$shared"/* "$shared"/.[!.]* 2>/dev/null
+  squat "$socket12" "$work/squat-b"
+  grep -q '^listening' "$work/squat-b" || fail "the other user could not make the runtime folder first: $(cat "$work/squat-b")"
+  later_copy "another user's folder in place of the runtime folder"
+  grep -qF "runtime folder of this user's own" "$work/err12" || fail "another user's runtime folder: the reason is not said"
+  grep -q '^heard: ' "$work/squat-b" && fail "another user heard the request: $(cat "$work/squat-b")"
+  kill "$squatter" "$holder" 2>/dev/null
+  wait "$squatter" "$holder" 2>/dev/null
+else
+  echo "SKIP: another user: the tests are not run as root"
+fi
+
+# 12. A later copy started by a desktop hands on its launch token: on X11 the running copy takes
+#     the launch time of its startup id as the time of the user's last action, so a window
+#     manager that prevents focus stealing lets the window come to the front. (Qt's Wayland
+#     platform takes XDG_ACTIVATION_TOKEN; there is no Wayland server here.)
+if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
+  mkdir -p "$work/home13/.config/tarnwick" "$work/run13"
+  printf '{"theme":1}' >"$work/home13/.config/tarnwick/config.json"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display13" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 300); do [ -s "$work/display13" ] && break; sleep 0.1; done
+  display=":$(cat "$work/display13")"
+  (cd "$work/run13" && HOME="$work/home13" XDG_CONFIG_HOME= QT_QPA_PLATFORM=xcb DISPLAY="$display" \
+    exec "$program" >/dev/null 2>&1) &
+  pid=$!
+  wait_for_program
+  window=
+  for _ in $(seq 600); do
+    window=$(xwininfo -display "$display" -root -children 2>/dev/null | awk '/"Tarnwick / {print $1; exit}')
+    [ -n "$window" ] && [ -n "$(ls "$TMPDIR"/runtime-*/tarnwick-* 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  # An X server's time is in milliseconds since the machine started: an hour ahead of now.
+  launch_time=$(( ($(cut -d. -f1 /proc/uptime) + 3600) * 1000 % 4294967296 ))
+  (cd "$work/run13" && HOME="$work/home13" XDG_CONFIG_HOME= DESKTOP_STARTUP_ID="launcher-1_TIME$launch_time" \
+    XDG_ACTIVATION_TOKEN=token-1 QT_QPA_PLATFORM=offscreen timeout -s KILL 30 "$program" >/dev/null 2>"$work/err13")
+  status=$?
+  [ "$status" -eq 0 ] || fail "launch token: the later copy ended with status $status: $(cat "$work/err13")"
+  for _ in $(seq 300); do grep -qF "$shown" "$work/run13/tarnwick.log" && break; sleep 0.1; done
+  sleep 0.5
+  user_time=$(xprop -display "$display" -id "$window" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p')
+  [ "$user_time" = "$launch_time" ] || fail "launch token: the window's user time is \"$user_time\", expected $launch_time"
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  kill "$server"
+  wait "$server" 2>/dev/null
+else
+  echo "SKIP: launch token: Xvfb, xwininfo or xprop is not installed"
+fi
+
+# 13. The display server going away while the window runs (the session ended) ends the program
 #     with status 1 and no crash: the saves under way are written, nothing is torn down.
 if command -v Xvfb >/dev/null; then
   mkdir -p "$work/home10/.config/tarnwick" "$work/run10"
