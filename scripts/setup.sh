@@ -19,7 +19,7 @@ packages=(
   libqt6svg6 libcurl4-openssl-dev libxxhash-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth x11-utils libgl1-mesa-dri
   python3 curl jq
 )
 # npm comes with the machine's Node.js; Debian's own npm only where there is none.

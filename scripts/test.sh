@@ -68,7 +68,7 @@ phase asan-build asan_build
 for program in store io net backend models; do phase "asan-$program" asan "$program"; done
 phase tsan-build tsan_build
 phase tsan-net tsan net
-phase tsan-backend tsan backend --gtest_filter='SendRequest*:Collections.Large*:ImportExport*'
+phase tsan-backend tsan backend --gtest_filter='SendRequest*:Collections.Large*:Collections.FailedSaves*:ImportExport*'
 phase tsan-store tsan store --gtest_filter='WorkspacesSaver*'
 phase tsan-models tsan models --gtest_filter='ResponseLineIndex*'
 phase fuzzing env FUZZ_JOBS="$jobs" scripts/fuzz.sh "${FUZZ_SECONDS:-30}" "${FUZZ_IMPORT_SECONDS:-20}"
