@@ -45,6 +45,67 @@ constexpr char shown_answer[] = "shown\n";
 constexpr std::size_t token_size_limit = 512;
 constexpr std::size_t request_size_limit = 2 * token_size_limit + 128;
 
+#ifndef MSG_NOSIGNAL
+#define MSG_NOSIGNAL 0  // macOS: the socket itself is told not to raise SIGPIPE
+#endif
+
+#if !defined(__linux__)
+// Sets close-on-exec and non-blocking on a new descriptor; false (and the descriptor closed)
+// when that fails.
+bool made_non_blocking(int fd)
+{
+    if (fd < 0) return false;
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0) {
+#ifdef SO_NOSIGPIPE
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+        return true;
+    }
+    const int error_number = errno;
+    ::close(fd);
+    errno = error_number;
+    return false;
+}
+#endif
+
+// A local stream socket that never blocks and is not inherited by programs started later.
+int local_socket()
+{
+#if defined(__linux__)
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+#else
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    return made_non_blocking(fd) ? fd : -1;
+#endif
+}
+
+// The next waiting connection, non-blocking and close-on-exec; -1 with errno set when none.
+int accept_connection(int listening)
+{
+#if defined(__linux__)
+    return ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+#else
+    const int fd = ::accept(listening, nullptr, nullptr);
+    return made_non_blocking(fd) ? fd : -1;
+#endif
+}
+
+// The user of the process at the other end of a connected local socket; false with errno set.
+bool peer_user(int fd, uid_t& user)
+{
+#if defined(__linux__)
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    user = peer.uid;
+    return true;
+#else
+    gid_t group = 0;
+    return ::getpeereid(fd, &user, &group) == 0;
+#endif
+}
+
 enum class Flock { Taken, Held, Failed };
 
 Flock lock_without_waiting(int fd)
@@ -178,7 +239,7 @@ private:
     void take_connections()
     {
         while (open_ < show_request_connections) {
-            const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int connection = accept_connection(fd_);
             if (connection >= 0) {
                 ++open_;
                 failure_told_ = false;
@@ -437,7 +498,7 @@ bool ask_running_copy_to_show_window(const std::string& socket_path, const Launc
         return false;
     }
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = local_socket();
     if (fd < 0) {
         why = std::string("socket: ") + std::strerror(errno);
         return false;
@@ -483,12 +544,10 @@ bool ask_running_copy_to_show_window(const std::string& socket_path, const Launc
     }
     // Only a copy of this user is asked (and handed the launch token); an answer from anyone
     // else means nothing.
-    ucred peer {};
-    socklen_t peer_size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0)
-        return fail("cannot tell who listens on " + described(socket_path, errno));
-    if (peer.uid != ::geteuid())
-        return fail(socket_path + " is held by another user (uid " + std::to_string(peer.uid) + ")");
+    uid_t peer = 0;
+    if (!peer_user(fd, peer)) return fail("cannot tell who listens on " + described(socket_path, errno));
+    if (peer != ::geteuid())
+        return fail(socket_path + " is held by another user (uid " + std::to_string(peer) + ")");
 
     const std::string request = show_request(token);
     std::size_t sent = 0;
@@ -533,7 +592,7 @@ std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path
     address.sun_family = AF_UNIX;
     if (socket_path.size() >= sizeof address.sun_path) return failed("bind", ENAMETOOLONG, -1);
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = local_socket();
     if (fd < 0) return failed("socket", errno, -1);
     const auto bind_to_path = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
     if (!bind_to_path()) {

@@ -218,9 +218,14 @@ Value::Array export_items(const Collection& collection)
 int reserve_room(int fd, off_t size)
 {
     if (size == 0) return 0;
+#if defined(__linux__)
     while (::fallocate(fd, 0, 0, size) != 0)
         if (errno != EINTR) return errno;
     return 0;
+#else
+    (void)fd;
+    return EOPNOTSUPP;  // no reservation: the text is written all the same
+#endif
 }
 
 // Writes `text` over the start of the file.
