@@ -72,6 +72,7 @@ struct SaveOutcomes {
     std::uint64_t taken = 0;            // the newest save whose outcome was taken
     bool failed = false;                // that save failed: the file does not hold the state
     std::optional<std::string> shown;   // the failure shown in this run of failures
+    std::uint64_t written_again = 0;    // the save shut-down made to write a failed one again
 };
 
 SaveOutcomes& outcomes(SavedFile file)
@@ -191,8 +192,16 @@ void finish_saves()
     saver().finish();
     finishing = true;
     take_told_outcomes();
-    if (outcomes(SavedFile::Collections).failed) save_workspaces(true);
-    if (outcomes(SavedFile::Settings).failed) save_config();
+    // Once per failed save: shut-down comes here more than once, and a retry that failed
+    // would only fail again.
+    const auto write_again = [](SavedFile file, const auto& save) {
+        SaveOutcomes& saves = outcomes(file);
+        if (!saves.failed || saves.taken == saves.written_again) return;
+        save();
+        saves.written_again = saves.made;
+    };
+    write_again(SavedFile::Collections, [] { save_workspaces(true); });
+    write_again(SavedFile::Settings, [] { save_config(); });
     finishing = false;
 }
 

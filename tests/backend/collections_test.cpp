@@ -698,6 +698,9 @@ TEST_F(Collections, FailedSavesAreWrittenAgainAtShutDown)
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(read_file(file()), before);
     std::filesystem::remove_all(backup);
+    // Shut-down finishes the saves more than once (after the loop, with the backend, with the
+    // state): the failed save was tried again already and is not written a second time.
+    expect_no_save(finish_saves, "a failed save is written again once");
     block(false);
     backend_object = nullptr;
 }
