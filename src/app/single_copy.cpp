@@ -106,6 +106,15 @@ bool peer_user(int fd, uid_t& user)
 #endif
 }
 
+// The address of the local socket at `path`; false when the path is too long for one.
+bool socket_address(const std::string& path, sockaddr_un& address)
+{
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
 enum class Flock { Taken, Held, Failed };
 
 Flock lock_without_waiting(int fd)
@@ -492,12 +501,10 @@ bool ask_running_copy_to_show_window(const std::string& socket_path, const Launc
         return static_cast<int>(std::max<decltype(left)>(left, 0));
     };
     sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (socket_path.size() >= sizeof address.sun_path) {
+    if (!socket_address(socket_path, address)) {
         why = "the socket path " + socket_path + " is too long";
         return false;
     }
-    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     const int fd = local_socket();
     if (fd < 0) {
         why = std::string("socket: ") + std::strerror(errno);
@@ -589,9 +596,7 @@ std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path
         return nullptr;
     };
     sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (socket_path.size() >= sizeof address.sun_path) return failed("bind", ENAMETOOLONG, -1);
-    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    if (!socket_address(socket_path, address)) return failed("bind", ENAMETOOLONG, -1);
     const int fd = local_socket();
     if (fd < 0) return failed("socket", errno, -1);
     const auto bind_to_path = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
