@@ -8,8 +8,8 @@ import QtQuick
 // The cursor of the text being edited stays in view as it moves (typing, arrows, Ctrl+End),
 // also in a text taller than the page's room. Its own scroll view follows it first.
 // The area reaches `bleed` pixels past its content's place on every side, so that what a
-// control draws around itself (its focus ring) is not cut at the page's edges; the content is
-// placed `bleed` pixels in, and the content height counts both margins.
+// control draws around itself (its focus ring) is not cut at the page's edges: the page's
+// content goes `bleed` pixels in, and its content height counts both margins.
 Flickable {
     id: scroller
 

@@ -23,7 +23,7 @@ WindowTestCase {
     }
 
     // The text cells (key first) each row of `table` draws in its visible part, by the row their
-    // place gives (a row is 39 px apart), left to right.
+    // place gives (a row is 39 px apart), left to right; a cell between rows counts as row -1.
     function drawnRows(table) {
         const port = Drawn.drawnRect(table)
         const cells = findAll(table.contentItem, (o) => o.hasOwnProperty("warning") && o.hasOwnProperty("field"))
@@ -33,8 +33,7 @@ WindowTestCase {
             if (drawn.height < 20 || drawn.y < port.y || drawn.y + drawn.height > port.y + port.height + 0.5)
                 continue
             const place = cell.mapToItem(table.contentItem, 0, 0)
-            const r = Math.round(place.y / 39)
-            verify(Math.abs(place.y - r * 39) < 0.5, "a row between rows at " + place.y)
+            const r = Math.abs(place.y - Math.round(place.y / 39) * 39) < 0.5 ? Math.round(place.y / 39) : -1
             rows[r] = rows[r] || []
             rows[r].push({ x: place.x, cell: cell })
         }
@@ -80,19 +79,29 @@ WindowTestCase {
         const count = () => table.itemAtIndex ? table.count : table.rows
         tryCompare(table, table.itemAtIndex ? "count" : "rows", 20)
 
-        // Each drawn row shows the keys and values of the request shown, at its own row.
-        const verifyRows = (tabRow, what) => {
+        // Each drawn row shows the key and value of the request shown, at its own row. (What stays
+        // wrong stays so: the check waits out only a frame of a loaded machine.)
+        const mismatch = (tabRow) => {
             const model = data.rows(tabRow)
-            compare(model.rowCount(), 20)
             const rows = drawnRows(table)
             const shown = Object.keys(rows)
-            verify(shown.length >= 5, what + ": only " + shown.length + " rows drawn")
+            if (shown.length < 5)
+                return "only " + shown.length + " rows drawn"
             for (const r of shown) {
                 const index = model.index(Number(r), 0)
-                compare([rows[r][0].text, rows[r][1].text], [model.data(index, data.key), model.data(index, data.value)],
-                        what + ", row " + r)
+                const drawn = [rows[r][0].text, rows[r][1].text]
+                const stored = [model.data(index, data.key), model.data(index, data.value)]
+                if (Number(r) < 0 || rows[r].length !== 2 || JSON.stringify(drawn) !== JSON.stringify(stored))
+                    return "row " + r + " draws " + JSON.stringify(drawn) + " for " + JSON.stringify(stored)
             }
-            return rows
+            return ""
+        }
+        const verifyRows = (tabRow, what) => {
+            compare(data.rows(tabRow).rowCount(), 20)
+            for (let waited = 0; waited < 3000 && mismatch(tabRow) !== ""; waited += 50)
+                wait(50)
+            compare(mismatch(tabRow), "", what)
+            return drawnRows(table)
         }
         verifyRows(1, "the second request before scrolling")
 
