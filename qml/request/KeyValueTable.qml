@@ -86,20 +86,14 @@ Item {
         onToggled: page.updateBulkEdit()
     }
 
-    // Rows of shared-border cells. The rows are reused when the model is reset (each URL edit
-    // resets the query table), so a keystroke rebinds cells instead of building them again.
-    ListView {
+    TableRowsView {
         id: table
         objectName: "table"
         visible: !bulkCheck.checked
         y: bulkCheck.y + bulkCheck.height + page.spacing
         width: page.width
         height: Math.min(count > 0 ? count * 39 + 1 : 0, 300)
-        model: page.model
-        spacing: -1
-        clip: true
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
+        tableModel: page.model
         readonly property real textWidth: Math.max(0, width / 2 - 40)
 
         delegate: Row {

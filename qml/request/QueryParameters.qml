@@ -76,16 +76,12 @@ Column {
             font.pixelSize: Theme.font.size.body_sm
             font.weight: Theme.font.weight.body
         }
-        ListView {
+        TableRowsView {
             id: pathTable
             objectName: "pathTable"
             width: page.width
             height: Math.min(count > 0 ? count * 39 + 1 : 0, 180)
-            model: page.pathParamsModel
-            spacing: -1
-            clip: true
-            reuseItems: true
-            boundsBehavior: Flickable.StopAtBounds
+            tableModel: page.pathParamsModel
 
             delegate: Row {
                 spacing: -1

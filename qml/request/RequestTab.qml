@@ -29,7 +29,7 @@ SplitView {
             return
         _shownTab = modelData
         pageScroll.contentY = 0
-        _followCursor = false
+        pageScroll.followCursor = false
     }
     readonly property int row: tabIndex
     // Shared by both response viewers; kept across request tabs, reset after another kind.
@@ -46,93 +46,12 @@ SplitView {
             _chosenRequestHeight = requestArea.height
     }
 
-    // A field that takes the focus while it lies outside the visible part of the page (Tab
-    // or Shift+Tab to a row below or above it) is scrolled into view, and into view of a table
-    // it lies in, by the shortest move: whole where it fits, else filling the page's room.
-    // A field already in view stays put.
-    Connections {
-        target: requestTab.Window.window
-        function onActiveFocusItemChanged() {
-            const item = requestTab.Window.window.activeFocusItem
-            requestTab._cursorItem = item && item.cursorRectangle !== undefined ? item : null
-            requestTab._followCursor = false
-            if (item)
-                requestTab._showSpan(item, 0, 0, item.width, item.height)
-        }
-    }
-    // The cursor of the text being edited stays in view as it moves (typing, arrows, Ctrl+End),
-    // also in a body taller than the page's room. Its own scroll view follows it first.
-    // Only a cursor that moved is followed: the page shown again, or another request, keeps
-    // its top in view while a hidden text keeps the focus.
-    property Item _cursorItem: null
-    property bool _followCursor: false
-    Connections {
-        target: requestTab._cursorItem
-        ignoreUnknownSignals: true
-        function onCursorRectangleChanged() {
-            requestTab._followCursor = true
-            Qt.callLater(requestTab._showCursor)
-        }
-    }
-    function _showCursor() {
-        const item = _cursorItem
-        if (item && item.activeFocus && _followCursor) {
-            const r = item.cursorRectangle
-            _showSpan(item, r.x, r.y, Math.max(1, r.width), r.height)
-        }
-    }
-    // Scrolls the areas `item` lies in within the page so that its span (x, y, width, height in
-    // its own coordinates) is shown.
-    function _showSpan(item, x, y, width, height) {
-        if (width <= 0 || height <= 0)
-            return
-        // The scrolling areas the item lies in, innermost first, up to the page's own.
-        const areas = []
-        let inPage = false
-        for (let p = item.parent; p && !inPage; p = p.parent) {
-            inPage = p === pageScroll
-            if (p instanceof Flickable)
-                areas.push(p)
-        }
-        if (!inPage)
-            return
-        // The field's span in the window, cut to what each area shows of it on the way out.
-        const whole = item.mapToItem(null, x, y, width, height)
-        let top = whole.y, bottom = whole.y + whole.height
-        for (const area of areas) {
-            const view = area.mapToItem(null, 0, 0, area.width, area.height)
-            // The page's area keeps room for the focus ring drawn around a field.
-            const margin = area === pageScroll ? pageScroll._bleed : 0
-            const t = top - margin, b = bottom + margin
-            // A field taller than an inner area (a text area filling its own scroll view) leaves
-            // that area where its cursor put it.
-            if (area === pageScroll || b - t <= area.height) {
-                // The moves that show the span whole (or have it fill the area) lie between these two.
-                const low = Math.min(t - view.y, b - view.y - view.height)
-                const high = Math.max(t - view.y, b - view.y - view.height)
-                const move = Math.max(low, Math.min(0, high))
-                const y = Math.max(area.originY - area.topMargin,
-                                   Math.min(area.contentY + move,
-                                            area.originY + area.contentHeight - area.height + area.bottomMargin))
-                if (move !== 0 && y !== area.contentY) {
-                    top -= y - area.contentY
-                    bottom -= y - area.contentY
-                    area.contentY = y
-                }
-            }
-            top = Math.max(top, view.y)
-            bottom = Math.min(bottom, view.y + view.height)
-            if (bottom <= top)
-                return
-        }
-    }
-
     // Shows a span a page asks for ("Add New" with the row it made), the page laid out first
     // around what just changed in it.
     function _showInPage(item, span) {
         if (pages._shown.forceLayout)
             pages._shown.forceLayout()
-        _showSpan(item, span.x, span.y, span.width, span.height)
+        pageScroll.showSpan(item, span.x, span.y, span.width, span.height)
     }
 
     function focusTheInput() { urlField.forceActiveFocus() }
@@ -435,28 +354,13 @@ SplitView {
             // It is as tall as the page shown and scrolls when the request area is shorter.
             // Plain items sized from their content: layouts nested in the pages of a StackLayout
             // are not always laid out again on Qt 6.4 when a table gains rows.
-            // The scrolling area reaches a few pixels past the page on every side, so that what
-            // a control draws around itself (its focus ring) is not cut at the page's edges.
-            Flickable {
+            ScrollingPage {
                 id: pageScroll
                 objectName: "pageScroll"
-                readonly property real _bleed: 4
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.margins: -_bleed
-                contentWidth: width
-                contentHeight: pages.height + 2 * _bleed
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                interactive: contentHeight > height
-                onHeightChanged: returnToBounds()
-                // A text area that grows by the line just typed moves its cursor once more, and
-                // the page's room to scroll grows with it.
-                onContentHeightChanged: {
-                    returnToBounds()
-                    if (requestTab._followCursor)
-                        Qt.callLater(requestTab._showCursor)
-                }
+                Layout.margins: -bleed
+                contentHeight: pages.height + 2 * bleed
                 ScrollBar.vertical: pageScrollBar
 
                 Item {
@@ -464,13 +368,13 @@ SplitView {
                     objectName: "pages"
                     readonly property int currentIndex: optionsBar.currentIndex
                     readonly property var _shown: [queryPage, bodyPage, authorizationPage, headersPage][currentIndex]
-                    x: pageScroll._bleed
-                    y: pageScroll._bleed
-                    width: pageScroll.width - 2 * pageScroll._bleed
+                    x: pageScroll.bleed
+                    y: pageScroll.bleed
+                    width: pageScroll.width - 2 * pageScroll.bleed
                     height: _shown.implicitHeight
                     onCurrentIndexChanged: {
                         pageScroll.contentY = 0
-                        requestTab._followCursor = false
+                        pageScroll.followCursor = false
                     }
 
                     QueryParameters {
@@ -541,8 +445,8 @@ SplitView {
             objectName: "pageScrollBar"
             orientation: Qt.Vertical
             x: requestArea.width - (requestArea._margin + width) / 2
-            y: requestColumn.y + pageScroll.y + pageScroll._bleed
-            height: pageScroll.height - 2 * pageScroll._bleed
+            y: requestColumn.y + pageScroll.y + pageScroll.bleed
+            height: pageScroll.height - 2 * pageScroll.bleed
             // Shown at once and only while the page is taller than its room: with the style's
             // fading, a page change (the page's height first, the room a layout later) left the
             // bar fading out over a page that fits.

@@ -10,9 +10,14 @@ TarnDialog {
     id: saveToCollectionDialog
     objectName: "saveToCollectionDialog"
     width: 400
-    height: 550
-    y: Math.max(0, (parent ? parent.height : 0) / 2 - height / 2 - 100)
+    // Up to 550 px, above the middle of the window; below the top bar (whose bottom edge is
+    // `topBarBottom` in the window) as far as the window leaves room, and cut to fit a short window.
+    height: Math.min(550, _windowHeight - topBarBottom - 2 * _gap)
+    y: Math.round(Math.max(_windowHeight / 2 - height / 2 - 100, Math.min(topBarBottom + _gap, _windowHeight - height)))
 
+    property real topBarBottom: 0
+    readonly property real _windowHeight: parent ? parent.height : 0
+    readonly property real _gap: 16
     property int requestIndex: -1
     readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
 
@@ -30,7 +35,11 @@ TarnDialog {
         close()
     }
 
-    onOpened: collectionName.forceActiveFocus()
+    // The proposed name is selected: typing replaces it.
+    onOpened: {
+        collectionName.forceActiveFocus()
+        collectionName.selectAll()
+    }
     onClosed: {
         treeSelection.clear()
         treeSelection.clearCurrentIndex()

@@ -360,6 +360,8 @@ Item {
         id: saveToCollectionDialog
         host: mainArea
         component: SaveToCollectionDialog {
+            // The top bar lies above the main area.
+            topBarBottom: mainArea.mapToItem(null, 0, 0).y
             // A save batch waits on this dialog: the tab closes only if it was saved.
             onClosed: closeQueue.collectionDialogClosed()
         }

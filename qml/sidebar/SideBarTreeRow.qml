@@ -189,35 +189,45 @@ Rectangle {
                                       - (addButton.visible ? addButton.width + 4 : 0)
                                       - (moreButton.visible ? moreButton.width + 4 : 0))
 
-        // The hover buttons, shown only while the row is hovered.
-        Loader {
-            id: addButton
-            active: itemRow._buttonsMade
-            visible: itemRow.hovered && !itemRow.isRequest
-            Layout.preferredHeight: itemRow.height
-            Layout.preferredWidth: itemRow.height
-            sourceComponent: SideBarRowButton {
-                objectName: "rowAddButton"
-                iconSource: "icons/plus.svg"
-                onPressed: owner.clickedRow = -1
-                onClicked: owner.addRequestTo(itemRow.row)
-            }
-        }
-        Loader {
-            id: moreButton
-            active: itemRow._buttonsMade
-            visible: itemRow.hovered
-            Layout.preferredHeight: itemRow.height
-            Layout.preferredWidth: itemRow.height
-            sourceComponent: SideBarRowButton {
-                objectName: "rowMoreButton"
-                iconSource: "icons/three-dots.svg"
-                onPressed: owner.clickedRow = -1
-                onClicked: owner.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
-                                               moreButton, moreButton.width / 2,
-                                               moreButton.height / 2)
-            }
-        }
         Item { Layout.preferredWidth: 6 - rowContent.spacing }
+    }
+
+    // The hover buttons, shown only while the row is hovered. Placed by anchors, which hold from
+    // the start: a button a hover shows is where it is drawn at once, so a press arriving with the
+    // pointer's first move onto the row (before the next layout pass) meets it only at the right
+    // end, never over the chevron or the name.
+    Loader {
+        id: moreButton
+        z: 2
+        active: itemRow._buttonsMade
+        visible: itemRow.hovered
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        width: itemRow.height
+        height: itemRow.height
+        sourceComponent: SideBarRowButton {
+            objectName: "rowMoreButton"
+            iconSource: "icons/three-dots.svg"
+            onPressed: owner.clickedRow = -1
+            onClicked: owner.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
+                                           moreButton, moreButton.width / 2,
+                                           moreButton.height / 2)
+        }
+    }
+    Loader {
+        id: addButton
+        z: 2
+        active: itemRow._buttonsMade
+        visible: itemRow.hovered && !itemRow.isRequest
+        anchors.right: moreButton.left
+        anchors.rightMargin: 4
+        width: itemRow.height
+        height: itemRow.height
+        sourceComponent: SideBarRowButton {
+            objectName: "rowAddButton"
+            iconSource: "icons/plus.svg"
+            onPressed: owner.clickedRow = -1
+            onClicked: owner.addRequestTo(itemRow.row)
+        }
     }
 }

@@ -415,6 +415,11 @@ WindowTestCase {
         tryVerify(() => save.opened)
         const name = child("saveToCollectionName")
         tryVerify(() => name.activeFocus)
+        // The proposed name is selected: typing replaces it.
+        compare(name.selectedText, "Untitled")
+        for (const c of "My request")
+            keyClick(c)
+        compare(name.text, "My request")
         click(treeRow(save, backend.collections.data(backend.collections.index(0, 0), TreeRole.Name)))
         name.text = ""
         verify(child("saveToCollectionSave").disabled)
@@ -425,6 +430,29 @@ WindowTestCase {
         tryVerify(() => !save.visible)
         verify(role(row + 1, TabRole.IsModified))
         compare(bar.count, 2)
+    }
+
+    // The dialog lies below the top bar and inside the window, in a window as tall as a
+    // 1080-pixel screen gives at 1.5x, in a shorter and in a taller one.
+    function test_n_save_to_collection_dialog_placement_data() {
+        return [{ tag: "690 px", height: 690 }, { tag: "450 px", height: 450 }, { tag: "800 px", height: 800 },
+                { tag: "1000 px", height: 1000 }]
+    }
+    function test_n_save_to_collection_dialog_placement(data) {
+        window.height = data.height
+        click(child("newTabButton"))
+        modify(0)
+        keySequence(StandardKey.Save)
+        const save = child("saveToCollectionDialog")
+        tryVerify(() => save.opened)
+        const dialog = save.background.mapToItem(null, 0, 0, save.background.width, save.background.height)
+        const topBar = window.topBar.mapToItem(null, 0, 0, window.topBar.width, window.topBar.height)
+        verify(dialog.y >= topBar.y + topBar.height, "the dialog starts at " + dialog.y + " over the top bar")
+        verify(dialog.y + dialog.height <= window.height, "the dialog ends at " + (dialog.y + dialog.height))
+        verify(dialog.height >= 200, "the dialog is " + dialog.height + " px high")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !save.visible)
+        window.height = 800
     }
 
     // A wheel turn towards the user scrolls the strip towards the last tab, away from the user

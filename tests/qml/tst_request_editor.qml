@@ -699,7 +699,7 @@ WindowTestCase {
         const fileKind = findAll(body, (o) => o.text === "File" && o.hasOwnProperty("checked"))[0]
         fileKind.forceActiveFocus()
         nextFrame()
-        const port = Drawn.drawnRect(scroll), bleed = scroll._bleed
+        const port = Drawn.drawnRect(scroll), bleed = scroll.bleed
         verify(Drawn.windowRect(bodyText).y > port.y + bleed, "the body starts in view")
         verify(Drawn.windowRect(bodyText).y < port.y + port.height, "the body is out of view")
         keyClick(Qt.Key_Tab)

@@ -300,6 +300,57 @@ SideBarTestCase {
         compare(backend.collections.rowCount(indexAt([1])), 2)
     }
 
+    // The pointer moved onto a row never hovered (one just made) and pressed at once: the press
+    // meets what is drawn there. Left of the buttons a collection folds open and a request opens;
+    // "+" and "⋯" sit at the row's right end from the start.
+    function test_quick_click_on_a_new_row_data() {
+        const add = r => r.width - 6 - r.height - 4 - r.height / 2
+        const more = r => r.width - 6 - r.height / 2
+        return [
+            { tag: "collection at x 4", name: "Fresh", at: r => 4, rows: ["0 API", "0 Fresh", "1 (empty)"] },
+            { tag: "collection at x 12", name: "Fresh", at: r => 12, rows: ["0 API", "0 Fresh", "1 (empty)"] },
+            { tag: "collection at x 20", name: "Fresh", at: r => 20, rows: ["0 API", "0 Fresh", "1 (empty)"] },
+            { tag: "collection on its chevron", name: "Fresh", at: r => r.mapFromItem(findChild(r, "rowChevron"), 6, 0).x,
+              rows: ["0 API", "0 Fresh", "1 (empty)"] },
+            { tag: "collection on its +", name: "Fresh", at: add, rows: ["0 API", "0 Fresh", "1 GET Untitled"], tabs: ["Untitled"] },
+            { tag: "collection on its ⋯", name: "Fresh", at: more, rows: ["0 API", "0 Fresh"], menu: "collectionMenu" },
+            { tag: "request at x 20", name: "List", at: r => 20, rows: ["0 API", "1 GET List", "0 Fresh"], tabs: ["List"] },
+            { tag: "request on its ⋯", name: "List", at: more, rows: ["0 API", "1 GET List", "0 Fresh"], menu: "requestMenu" },
+        ]
+    }
+    function test_quick_click_on_a_new_row(data) {
+        mouseMove(win.contentItem, win.width - 10, win.height - 10)
+        backend.create_collection(backend.collections.index(-1, 0), "API")
+        backend.create_collection_request(indexAt([0]))
+        backend.rename_collection_request(indexAt([0, 0]), "List")
+        backend.save_request_tab(0)
+        backend.close_all_request_tabs()
+        if (data.name === "List")
+            clickRow("API")
+        mouseMove(win.contentItem, win.width - 10, win.height - 10)
+        backend.create_collection(backend.collections.index(-1, 0), "Fresh")
+        const before = data.name === "List" ? ["0 API", "1 GET List", "0 Fresh"] : ["0 API", "0 Fresh"]
+        waitRows(before)
+        const r = row(data.name)
+        verify(!r.hovered)
+        testPointer.quickClick(win, r.mapToItem(null, data.at(r), r.height / 2))
+        if (data.menu) {
+            tryVerify(() => openPopups().includes(data.menu), 3000, "the row's menu")
+        } else {
+            wait(100)
+            compare(openPopups(), [])
+        }
+        waitRows(data.rows)
+        compare(tabNames(), data.tabs ?? [])
+        if (data.menu)
+            return
+        // The buttons shown by the hover are where they are drawn from now on.
+        const shownRow = row(data.name)
+        const moreButton = findChild(shownRow, "rowMoreButton")
+        verify(moreButton && moreButton.visible)
+        compare(moreButton.mapToItem(shownRow, moreButton.width, 0).x, shownRow.width - 6)
+    }
+
     // The row under the pointer, and no other row, is hovered and draws its "+" and "⋯"
     // inside the view.
     function verifyOnlyHovered(target) {
