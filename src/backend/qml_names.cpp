@@ -8,10 +8,13 @@
 #include "net/transfer.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformtheme.h>
+#include <private/qguiapplication_p.h>
 
 #include <algorithm>
 
@@ -56,6 +59,25 @@ QString PrimarySelection::text() const
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
+bool LocalFiles::nativeFileDialogs() const
+{
+    // The same question Qt's `FileDialog` asks before it falls back to its own Qt Quick dialog.
+    if (QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) return false;
+    const QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+    return theme && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
+}
+
+bool LocalFiles::isFolder(const QString& path) const
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool LocalFiles::isFile(const QString& path) const
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
 void WindowPlacement::fitToScreen(QWindow* window) const
@@ -103,6 +125,7 @@ void register_qml_names()
                                                [](QQmlEngine*, QJSEngine*) { return new PrimarySelection; });
     qmlRegisterSingletonType<WindowPlacement>(uri, 1, 0, "WindowPlacement",
                                               [](QQmlEngine*, QJSEngine*) { return new WindowPlacement; });
+    qmlRegisterSingletonType<LocalFiles>(uri, 1, 0, "LocalFiles", [](QQmlEngine*, QJSEngine*) { return new LocalFiles; });
 }
 
 }  // namespace tarnwick
