@@ -8,7 +8,7 @@ import Tarnwick.Models
 
 // Asks where to write a file (`SaveFile`) or which file to read (`OpenFile`). Where the platform
 // gives a native file dialog, that one is shown (it asks itself before replacing a file);
-// elsewhere this window shows its own: the folder (a path field, Ctrl+L), its entries and a
+// elsewhere this window shows its own: the folder (a path field, Ctrl+L), its _content.entries and a
 // "File name" field.
 //
 // What is typed into the name field is taken as it stands: a path beginning with "/" is used as
@@ -42,11 +42,12 @@ TarnDialog {
             _openNative()
             return
         }
+        _made = true
         const proposed = _pathOf(selectedFile)
         if (proposed !== "" && proposed.lastIndexOf("/") >= 0) {
             const cut = proposed.lastIndexOf("/")
             if (LocalFiles.isFolder(proposed.slice(0, cut) || "/")) currentFolder = _urlOf(proposed.slice(0, cut) || "/")
-            nameField.text = proposed.slice(cut + 1)
+            _content.nameField.text = proposed.slice(cut + 1)
         }
         _message = ""
         _chose = false
@@ -55,12 +56,12 @@ TarnDialog {
 
     // Takes what the name field holds, as the accept button does.
     function accept() {
-        const typed = nameField.text
+        const typed = _content.nameField.text
         if (typed.trim() === "") return
         let path = typed.startsWith("/") ? typed : _joined(_folderPath, typed)
         if (LocalFiles.isFolder(path)) {
             _goTo(path)
-            nameField.text = ""
+            _content.nameField.text = ""
             return
         }
         const cut = path.lastIndexOf("/")
@@ -75,7 +76,7 @@ TarnDialog {
                 return
             }
             if (LocalFiles.isFile(path) && !(options & TarnFileDialog.DontConfirmOverwrite)) {
-                replacePrompt.openFor(path)
+                _content.replacePrompt.openFor(path)
                 return
             }
         } else if (!LocalFiles.isFile(path)) {
@@ -98,6 +99,9 @@ TarnDialog {
     property QtObject _native: null
     // Set once a file is chosen, so that closing then is no cancel.
     property bool _chose: false
+    // Whether the content was made, and the content once made.
+    property bool _made: false
+    readonly property Item _content: contentLoader.item
 
     // "JSON files (*.json)" → "*.json": the patterns the list shows.
     readonly property var _patterns: {
@@ -134,7 +138,7 @@ TarnDialog {
         }
         _message = ""
         currentFolder = _urlOf(target)
-        entries.currentIndex = -1
+        _content.entries.currentIndex = -1
         return true
     }
     function _goUp() {
@@ -151,19 +155,19 @@ TarnDialog {
     }
     // Makes an entry the current one; a file's name goes into the name field.
     function _select(index) {
-        if (index < 0 || index >= folderModel.count) return
-        entries.currentIndex = index
-        entries.positionViewAtIndex(index, ListView.Contain)
-        if (!folderModel.get(index, "fileIsDir")) nameField.text = folderModel.get(index, "fileName")
+        if (index < 0 || index >= _content.folderModel.count) return
+        _content.entries.currentIndex = index
+        _content.entries.positionViewAtIndex(index, ListView.Contain)
+        if (!_content.folderModel.get(index, "fileIsDir")) _content.nameField.text = _content.folderModel.get(index, "fileName")
     }
     // An entry of the list chosen by Enter or a double click: a folder is entered, a file taken.
     function _activate(index) {
-        if (index < 0 || index >= folderModel.count) return
-        const path = folderModel.get(index, "filePath")
-        if (folderModel.get(index, "fileIsDir")) {
+        if (index < 0 || index >= _content.folderModel.count) return
+        const path = _content.folderModel.get(index, "filePath")
+        if (_content.folderModel.get(index, "fileIsDir")) {
             _goTo(path)
         } else {
-            nameField.text = folderModel.get(index, "fileName")
+            _content.nameField.text = _content.folderModel.get(index, "fileName")
             accept()
         }
     }
@@ -199,216 +203,225 @@ TarnDialog {
     closePolicy: Popup.CloseOnEscape
 
     onOpened: {
-        nameField.forceActiveFocus()
-        nameField.selectAll()
+        _content.nameField.forceActiveFocus()
+        _content.nameField.selectAll()
     }
     onClosed: if (!_chose) rejected()
 
-    contentItem: ColumnLayout {
-        spacing: Theme.spacing.md
+    // Made on the first opening: a dialog that is never opened costs next to nothing.
+    contentItem: Loader {
+        id: contentLoader
+        active: dialog._made
+        sourceComponent: ColumnLayout {
+            readonly property alias nameField: nameField
+            readonly property alias entries: entries
+            readonly property alias folderModel: folderModel
+            readonly property alias replacePrompt: replacePrompt
+            spacing: Theme.spacing.md
 
-        Shortcut {
-            sequences: ["Ctrl+L"]
-            enabled: dialog.opened
-            onActivated: {
-                folderField.forceActiveFocus()
-                folderField.selectAll()
+            Shortcut {
+                sequences: ["Ctrl+L"]
+                enabled: dialog.opened
+                onActivated: {
+                    folderField.forceActiveFocus()
+                    folderField.selectAll()
+                }
             }
-        }
 
-        DialogTitle {
-            objectName: "fileDialogTitle"
-            Layout.fillWidth: true
-            text: dialog.title
-            elide: Text.ElideRight
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Theme.spacing.sm
-            TarnButton {
-                objectName: "fileDialogUpButton"
-                size: TarnButton.Small
-                variant: TarnButton.SecondaryGrey
-                text: "Up"
-                disabled: dialog._folderPath === "/"
-                onClicked: if (!disabled) dialog._goUp()
-            }
-            TarnTextField {
-                id: folderField
-                objectName: "folderPathField"
+            DialogTitle {
+                objectName: "fileDialogTitle"
                 Layout.fillWidth: true
-                text: dialog._folderPath
-                placeholderText: "Folder"
-                onAccepted: {
-                    if (dialog._goTo(text)) nameField.forceActiveFocus()
-                }
-            }
-        }
-
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumHeight: 60
-            radius: Theme.border.radius.md
-            color: Theme.colors.background.primary.default_alt
-            border.width: entries.activeFocus ? Theme.border.sm : Theme.border.xs
-            border.color: entries.activeFocus ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
-
-            FolderListModel {
-                id: folderModel
-                // Read only while shown: a dialog made but never opened lists nothing.
-                folder: dialog.visible ? dialog.currentFolder : ""
-                nameFilters: dialog._patterns
-                showDirsFirst: true
-                showDotAndDotDot: false
-                showHidden: false
-                sortCaseSensitive: false
+                text: dialog.title
+                elide: Text.ElideRight
             }
 
-            ListView {
-                id: entries
-                objectName: "fileDialogEntries"
-                anchors.fill: parent
-                anchors.margins: 2
-                clip: true
-                model: folderModel
-                currentIndex: -1
-                activeFocusOnTab: true
-                boundsBehavior: Flickable.StopAtBounds
-                keyNavigationEnabled: false
-                ScrollBar.vertical: ScrollBar {}
-                Keys.onUpPressed: dialog._select(Math.max(0, currentIndex - 1))
-                Keys.onDownPressed: dialog._select(Math.min(count - 1, currentIndex + 1))
-                Keys.onReturnPressed: dialog._activate(currentIndex)
-                Keys.onEnterPressed: dialog._activate(currentIndex)
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_Backspace) {
-                        dialog._goUp()
-                        event.accepted = true
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.spacing.sm
+                TarnButton {
+                    objectName: "fileDialogUpButton"
+                    size: TarnButton.Small
+                    variant: TarnButton.SecondaryGrey
+                    text: "Up"
+                    disabled: dialog._folderPath === "/"
+                    onClicked: if (!disabled) dialog._goUp()
+                }
+                TarnTextField {
+                    id: folderField
+                    objectName: "folderPathField"
+                    Layout.fillWidth: true
+                    text: dialog._folderPath
+                    placeholderText: "Folder"
+                    onAccepted: {
+                        if (dialog._goTo(text)) nameField.forceActiveFocus()
                     }
                 }
+            }
 
-                delegate: Rectangle {
-                    id: entry
-                    required property int index
-                    required property string fileName
-                    required property bool fileIsDir
-                    objectName: "fileDialogEntry"
-                    width: ListView.view.width
-                    height: 28
-                    radius: Theme.border.radius.md
-                    color: ListView.isCurrentItem ? Theme.colors.background.primary.default_hover
-                         : hover.hovered ? Theme.colors.background.primary.default_hover : "transparent"
-                    IconImage {
-                        id: entryIcon
-                        x: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 16
-                        height: 16
-                        source: entry.fileIsDir ? "qrc:/icons/folder.svg" : ""
-                        color: Theme.colors.icon.secondary._default
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 60
+                radius: Theme.border.radius.md
+                color: Theme.colors.background.primary.default_alt
+                border.width: entries.activeFocus ? Theme.border.sm : Theme.border.xs
+                border.color: entries.activeFocus ? Theme.colors.border.brand._default : Theme.colors.border.primary._default
+
+                FolderListModel {
+                    id: folderModel
+                    // Read only while shown: a dialog made but never opened lists nothing.
+                    folder: dialog.visible ? dialog.currentFolder : ""
+                    nameFilters: dialog._patterns
+                    showDirsFirst: true
+                    showDotAndDotDot: false
+                    showHidden: false
+                    sortCaseSensitive: false
+                }
+
+                ListView {
+                    id: entries
+                    objectName: "fileDialogEntries"
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    clip: true
+                    model: folderModel
+                    currentIndex: -1
+                    activeFocusOnTab: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    keyNavigationEnabled: false
+                    ScrollBar.vertical: ScrollBar {}
+                    Keys.onUpPressed: dialog._select(Math.max(0, currentIndex - 1))
+                    Keys.onDownPressed: dialog._select(Math.min(count - 1, currentIndex + 1))
+                    Keys.onReturnPressed: dialog._activate(currentIndex)
+                    Keys.onEnterPressed: dialog._activate(currentIndex)
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Backspace) {
+                            dialog._goUp()
+                            event.accepted = true
+                        }
                     }
+
+                    delegate: Rectangle {
+                        id: entry
+                        required property int index
+                        required property string fileName
+                        required property bool fileIsDir
+                        objectName: "fileDialogEntry"
+                        width: ListView.view.width
+                        height: 28
+                        radius: Theme.border.radius.md
+                        color: ListView.isCurrentItem ? Theme.colors.background.primary.default_hover
+                             : hover.hovered ? Theme.colors.background.primary.default_hover : "transparent"
+                        IconImage {
+                            id: entryIcon
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
+                            source: entry.fileIsDir ? "qrc:/icons/folder.svg" : ""
+                            color: Theme.colors.icon.secondary._default
+                        }
+                        Text {
+                            x: 32
+                            width: parent.width - x - 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.fileName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            color: Theme.colors.text.primary._default
+                            font.family: Theme.font.family
+                            font.pixelSize: Theme.font.size.body_sm
+                            font.weight: Theme.font.weight.body
+                        }
+                        HoverHandler { id: hover }
+                        TapHandler {
+                            onTapped: {
+                                entries.forceActiveFocus()
+                                dialog._select(entry.index)
+                            }
+                            onDoubleTapped: dialog._activate(entry.index)
+                        }
+                    }
+
                     Text {
-                        x: 32
-                        width: parent.width - x - 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.fileName
+                        anchors.centerIn: parent
+                        visible: folderModel.status === FolderListModel.Ready && folderModel.count === 0
+                        text: "No files here"
                         textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        color: Theme.colors.text.primary._default
+                        color: Theme.colors.text.secondary._default
                         font.family: Theme.font.family
                         font.pixelSize: Theme.font.size.body_sm
-                        font.weight: Theme.font.weight.body
-                    }
-                    HoverHandler { id: hover }
-                    TapHandler {
-                        onTapped: {
-                            entries.forceActiveFocus()
-                            dialog._select(entry.index)
-                        }
-                        onDoubleTapped: dialog._activate(entry.index)
                     }
                 }
+            }
 
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.spacing.sm
                 Text {
-                    anchors.centerIn: parent
-                    visible: folderModel.status === FolderListModel.Ready && folderModel.count === 0
-                    text: "No files here"
+                    text: "File name"
                     textFormat: Text.PlainText
-                    color: Theme.colors.text.secondary._default
+                    color: Theme.colors.text.primary._default
                     font.family: Theme.font.family
                     font.pixelSize: Theme.font.size.body_sm
+                    font.weight: Theme.font.weight.body
+                }
+                TarnTextField {
+                    id: nameField
+                    objectName: "fileNameTextField"
+                    Layout.fillWidth: true
+                    onTextEdited: dialog._message = ""
+                    onAccepted: dialog.accept()
                 }
             }
-        }
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Theme.spacing.sm
             Text {
-                text: "File name"
+                objectName: "fileDialogMessage"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dialog._message
                 textFormat: Text.PlainText
-                color: Theme.colors.text.primary._default
+                wrapMode: Text.Wrap
+                color: Theme.colors.text.error._default
                 font.family: Theme.font.family
                 font.pixelSize: Theme.font.size.body_sm
-                font.weight: Theme.font.weight.body
             }
-            TarnTextField {
-                id: nameField
-                objectName: "fileNameTextField"
-                Layout.fillWidth: true
-                onTextEdited: dialog._message = ""
-                onAccepted: dialog.accept()
-            }
-        }
 
-        Text {
-            objectName: "fileDialogMessage"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: dialog._message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.colors.text.error._default
-            font.family: Theme.font.family
-            font.pixelSize: Theme.font.size.body_sm
-        }
-
-        RowLayout {
-            Layout.alignment: Qt.AlignRight
-            spacing: Theme.spacing.lg
-            TarnButton {
-                objectName: "fileDialogCancelButton"
-                text: "Cancel"
-                variant: TarnButton.LinkColored
-                onClicked: dialog.reject()
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: Theme.spacing.lg
+                TarnButton {
+                    objectName: "fileDialogCancelButton"
+                    text: "Cancel"
+                    variant: TarnButton.LinkColored
+                    onClicked: dialog.reject()
+                }
+                TarnButton {
+                    objectName: "fileDialogAcceptButton"
+                    text: dialog._acceptText
+                    variant: TarnButton.Primary
+                    disabled: nameField.text.trim() === ""
+                    onClicked: if (!disabled) dialog.accept()
+                }
             }
-            TarnButton {
-                objectName: "fileDialogAcceptButton"
-                text: dialog._acceptText
-                variant: TarnButton.Primary
-                disabled: nameField.text.trim() === ""
-                onClicked: if (!disabled) dialog.accept()
+
+            TarnConfirmDialog {
+                id: replacePrompt
+                objectName: "replaceFileDialog"
+                property string path
+                function openFor(target) {
+                    path = target
+                    open()
+                }
+                title: "Replace \"" + path.slice(path.lastIndexOf("/") + 1) + "\"?"
+                message: "A file with this name already exists in \"" + (path.slice(0, path.lastIndexOf("/")) || "/")
+                         + "\". Replacing it overwrites what it holds."
+                confirmText: "Replace"
+                confirmObjectName: "replaceFileConfirm"
+                cancelObjectName: "replaceFileCancel"
+                onConfirmed: dialog._finish(path)
+                onClosed: if (dialog.visible) nameField.forceActiveFocus()
             }
         }
-    }
-
-    TarnConfirmDialog {
-        id: replacePrompt
-        objectName: "replaceFileDialog"
-        property string path
-        function openFor(target) {
-            path = target
-            open()
-        }
-        title: "Replace \"" + path.slice(path.lastIndexOf("/") + 1) + "\"?"
-        message: "A file with this name already exists in \"" + (path.slice(0, path.lastIndexOf("/")) || "/")
-                 + "\". Replacing it overwrites what it holds."
-        confirmText: "Replace"
-        confirmObjectName: "replaceFileConfirm"
-        cancelObjectName: "replaceFileCancel"
-        onConfirmed: dialog._finish(path)
-        onClosed: if (dialog.visible) nameField.forceActiveFocus()
     }
 }
