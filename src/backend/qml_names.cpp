@@ -13,10 +13,12 @@
 #include <QQmlEngine>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformdialoghelper.h>
 #include <qpa/qplatformtheme.h>
 #include <private/qguiapplication_p.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -63,10 +65,18 @@ QString PrimarySelection::text() const
 
 bool LocalFiles::nativeFileDialogs() const
 {
-    // The same question Qt's `FileDialog` asks before it falls back to its own Qt Quick dialog.
-    if (QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) return false;
-    const QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
-    return theme && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
+    // What Qt's `FileDialog` does before it falls back to its own Qt Quick dialog: the theme
+    // must offer a native dialog and make one (the portal's theme offers one and then makes
+    // none where no portal answers). Asked once: the theme does not change while running.
+    static const bool native = [] {
+        if (QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) return false;
+        const QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+        if (!theme || !theme->usePlatformNativeDialog(QPlatformTheme::FileDialog)) return false;
+        const std::unique_ptr<QPlatformDialogHelper> helper(
+            theme->createPlatformDialogHelper(QPlatformTheme::FileDialog));
+        return helper != nullptr;
+    }();
+    return native;
 }
 
 bool LocalFiles::isFolder(const QString& path) const
