@@ -8,7 +8,7 @@ import Tarnwick.Models
 
 // Asks where to write a file (`SaveFile`) or which file to read (`OpenFile`). Where the platform
 // gives a native file dialog, that one is shown (it asks itself before replacing a file);
-// elsewhere this window shows its own: the folder (a path field, Ctrl+L), its _content.entries and a
+// elsewhere this window shows its own: the folder (a path field, Ctrl+L), its entries and a
 // "File name" field.
 //
 // What is typed into the name field is taken as it stands: a path beginning with "/" is used as
@@ -38,10 +38,7 @@ TarnDialog {
     // Opens the platform's dialog where there is one, else this one with `selectedFile`
     // proposed (its folder shown, its name in the name field).
     function open() {
-        if (LocalFiles.nativeFileDialogs) {
-            _openNative()
-            return
-        }
+        if (LocalFiles.nativeFileDialogs && _openNative()) return
         _made = true
         const proposed = _pathOf(selectedFile)
         if (proposed !== "" && proposed.lastIndexOf("/") >= 0) {
@@ -171,13 +168,14 @@ TarnDialog {
             accept()
         }
     }
+    // Shows the platform's dialog with this one's settings; false when it cannot be made.
     function _openNative() {
         if (!_native) {
             const component = Qt.createComponent("qrc:/TarnNativeFileDialog.qml")
             _native = component.createObject(dialog)
             if (!_native) {
-                console.warn("TarnFileDialog: cannot make the platform's dialog:", component.errorString())
-                return
+                console.warn("TarnFileDialog: cannot make the platform's dialog, showing its own:", component.errorString())
+                return false
             }
             _native.accepted.connect(() => {
                 dialog.selectedFile = dialog._native.selectedFile
@@ -195,6 +193,7 @@ TarnDialog {
         _native.currentFolder = currentFolder
         if (String(selectedFile) !== "") _native.selectedFile = selectedFile
         _native.open()
+        return true
     }
 
     width: Math.min(640, (parent ? parent.width : 640) - 32)
