@@ -179,5 +179,18 @@ SideBarTestCase {
         acceptFileDialogWithTypedName(path, undefined, true)
         tryVerify(() => !body.visible)
         compare(backend.tabs.data(backend.tabs.index(0, 0), TabRole.BodyBinaryPath), path)
+
+        // The form's file picker, the same way, with a name typed in the folder it shows.
+        backend.set_request_body_type(0, BodyType.Form)
+        backend.add_form_field(0)
+        backend.update_form_field_is_file(0, 0, true)
+        const picker = findChild(win.mainArea, "formFileDialog")
+        picker.openFor(0)
+        tryVerify(() => picker.visible)
+        compare(picker.title, "Please choose a file to upload")
+        acceptFileDialogWithTypedName("body #2.bin", undefined, true)
+        tryVerify(() => !picker.visible)
+        const form = backend.tabs.data(backend.tabs.index(0, 0), TabRole.BodyForm)
+        compare(form.data(form.index(0, 0), FormFieldRole.FilePaths), [path])
     }
 }
