@@ -17,6 +17,8 @@ packages=(
   qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-settings qml6-module-qtcore qml6-module-qttest
   libqt6svg6 libcurl4-openssl-dev libxxhash-dev
+  # Native file dialogs: GTK's on GNOME-like desktops, the desktop portal's where one runs.
+  qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libgl1-mesa-dri

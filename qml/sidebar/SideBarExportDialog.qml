@@ -1,10 +1,8 @@
 import QtQuick
-import QtQuick.Dialogs
-import QtCore
 
 // Chooses where an export is written, starting in the home folder and proposing a file name
 // made from the item's name. It remembers which row it was opened for until it closes.
-FileDialog {
+TarnFileDialog {
     id: dialog
 
     property int pendingRow: -1
@@ -27,35 +25,14 @@ FileDialog {
         open()
     }
 
-    // The chosen file as the backend takes it. Qt's own dialog (used where the platform has
-    // none) makes a name typed into its "File name" field into a URL by its text, with no
-    // scheme: "#" or "?" in the name then begin a fragment or a query, before which the default
-    // suffix goes when the path has no dot ("a#1" arrives as "/home/me/a.json#1"). Such a
-    // location is given back the name as typed, the suffix added after it when it has no dot.
-    function _chosenLocation() {
-        const location = String(selectedFile)
-        if (location.startsWith("file:")) return location
-        const suffix = "." + defaultSuffix
-        const cut = location.search(/[?#]/)
-        let typed = location
-        if (cut >= 0) {
-            let path = location.slice(0, cut)
-            if (path.endsWith(suffix) && path.slice(0, -suffix.length).indexOf(".") < 0)
-                path = path.slice(0, -suffix.length)
-            typed = path + location.slice(cut)
-        }
-        return typed.slice(typed.lastIndexOf("/") + 1).indexOf(".") < 0 ? typed + suffix : typed
-    }
-
-    fileMode: FileDialog.SaveFile
+    fileMode: TarnFileDialog.SaveFile
     defaultSuffix: "json"
     nameFilters: ["JSON files (*.json)"]
-    currentFolder: StandardPaths.standardLocations(StandardPaths.HomeLocation)[0]
 
     onAccepted: {
         const row = pendingRow
         pendingRow = -1
-        if (row >= 0) chosen(row, _chosenLocation())
+        if (row >= 0) chosen(row, String(selectedFile))
     }
     onRejected: pendingRow = -1
 }

@@ -30,7 +30,7 @@ TestCase {
     // No warning may come from the side bar's files.
     // Each test then starts with what `prepare` sets up.
     function init() {
-        failOnWarning(/(TarnSideBar|EnvironmentsSidebar|EnvironmentDetailView|SideBar[A-Za-z]+|CollectionTreeRow|LazyPopup|TarnNameDialog|TarnConfirmDialog)\.qml/)
+        failOnWarning(/(TarnSideBar|EnvironmentsSidebar|EnvironmentDetailView|SideBar[A-Za-z]+|CollectionTreeRow|LazyPopup|TarnNameDialog|TarnConfirmDialog|TarnFileDialog|BodyFileDialog)\.qml/)
         test.prepare()
     }
     function prepare() {}
@@ -123,32 +123,35 @@ TestCase {
         for (const c of text) keyClick(c)
     }
 
-    // Types `name` into the open file dialog's own "File name" field and accepts it with the
-    // dialog's own button, as a user does; with `folder` (a file URL), first goes there by
-    // typing its path after Ctrl+L.
-    function acceptFileDialogWithTypedName(name, folder) {
+    // Types `name` into the open file dialog's own "File name" field and accepts it, as a user
+    // does: with the dialog's own button, or with Enter in the field when `byEnter` is set. With
+    // `folder` (a file URL), first goes there by typing its path after Ctrl+L. The button must be
+    // enabled as soon as the name is typed.
+    function acceptFileDialogWithTypedName(name, folder, byEnter) {
+        const field = mustShow("fileNameTextField")
+        waitForItemPolished(field.parent)
+        waitForRendering(field)
         if (folder) {
             keySequence("Ctrl+L")
-            tryVerify(() => win.activeFocusItem && typeof win.activeFocusItem.selectAll === "function"
-                            && win.activeFocusItem.objectName !== "fileNameTextField", 3000, "the folder field has the focus")
+            tryVerify(() => win.activeFocusItem && win.activeFocusItem.objectName === "folderPathField", 3000,
+                      "the folder field has the focus")
             keySequence(StandardKey.SelectAll)
             typeText(decodeURIComponent(String(folder).replace(/^file:\/\//, "")))
             keyClick(Qt.Key_Return)
+            tryVerify(() => decodeURIComponent(String(shown("folderPathField").text)) ===
+                            decodeURIComponent(String(folder).replace(/^file:\/\//, "")).replace(/\/+$/, ""))
         }
-        const field = mustShow("fileNameTextField")
-        // The dialog's footer is laid out by the time it is drawn.
-        waitForItemPolished(field.parent)
-        waitForRendering(field)
         mouseClick(field)
         verify(field.activeFocus, "the file name field has the focus")
         keySequence(StandardKey.SelectAll)
         typeText(name)
         compare(field.text, name)
-        // Once its folder has changed, Qt's dialog enables its button only when the name is entered.
-        if (folder) keyClick(Qt.Key_Return)
-        const accept = findVisible(field.parent, o => typeof o.standardButton === "function").standardButton(T.Dialog.Open)
-        verify(accept.enabled)
-        clickCentre(accept)
+        const accept = mustShow("fileDialogAcceptButton")
+        verify(!accept.disabled, "the accept button follows the typed name")
+        if (byEnter)
+            keyClick(Qt.Key_Return)
+        else
+            clickCentre(accept)
     }
 
     // The dialogs and menus the side bar and the tab strip open, by their object names.

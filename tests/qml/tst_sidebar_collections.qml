@@ -781,9 +781,7 @@ SideBarTestCase {
             { tag: "hash", name: "API #2", file: "API #2.postman_collection.json" },
             { tag: "every refused character", name: "x\\y*z?\"<>|", file: "x_y_z_____.postman_collection.json" },
             // A name typed over the proposal is written as typed, the default suffix added when
-            // it has none: Qt's dialog puts it before a "#" or "?" in a folder whose path has no
-            // dot (the test's home) and leaves it out where the path has one (.config, gone to
-            // with Ctrl+L, which clears the proposal first).
+            // it has none, also in a folder gone to with Ctrl+L.
             { tag: "typed name", name: "API", file: "API.postman_collection.json", typed: "mine #1 50%.json" },
             { tag: "typed name without a suffix", name: "API", file: "API.postman_collection.json", typed: "draft?2 #3",
               saved: "draft?2 #3.json" },

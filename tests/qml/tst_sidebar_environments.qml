@@ -331,6 +331,7 @@ SideBarTestCase {
         tryVerify(() => dialog.visible)
         compare(dialog.title, "Export Environment")
         compare(dialog.fileMode, FileDialog.SaveFile)
+        compare(mustShow("fileDialogAcceptButton").text, "Save")
         compare(dialog.defaultSuffix, "json")
         compare(dialog.nameFilters, ["JSON files (*.json)"])
         compare(decodeURIComponent(String(dialog.selectedFile)), homePath() + "/" + data.file)
