@@ -166,6 +166,11 @@ TEST(CertificateErrors, SayWhatIsWrongAndHowToTrustAnAuthority)
     ASSERT_TRUE(authority_key && key);
     const CertPtr authority = make_certificate(authority_key.get(), {"Tarnwick Test Authority", ""});
     const std::string authority_file = pem_file(authority.get(), "test-authority.pem");
+    // The authorities trusted where the test's is not: another one (the system's own store may be
+    // missing on a bare machine, which libcurl reports otherwise).
+    const KeyPtr other_key = make_key();
+    const CertPtr other = make_certificate(other_key.get(), {"Another Test Authority", ""});
+    const std::string other_file = pem_file(other.get(), "other-authority.pem");
     const auto issued = [&](std::string alt_names, long from_s, long until_s) {
         return make_certificate(key.get(), {"127.0.0.1", std::move(alt_names), from_s, until_s, authority.get(), authority_key.get()});
     };
@@ -190,9 +195,8 @@ TEST(CertificateErrors, SayWhatIsWrongAndHowToTrustAnAuthority)
         TlsServer server(c.cert.get(), key.get());
         TransferBuild build = build_transfer(test::make_request(HttpMethod::Get, server.url()), nullptr, {10000, false});
         ASSERT_NE(build.transfer, nullptr);
-        if (c.authority_trusted) {
-            ASSERT_EQ(curl_easy_setopt(build.transfer->easy, CURLOPT_CAINFO, authority_file.c_str()), CURLE_OK);
-        }
+        const std::string& trusted = c.authority_trusted ? authority_file : other_file;
+        ASSERT_EQ(curl_easy_setopt(build.transfer->easy, CURLOPT_CAINFO, trusted.c_str()), CURLE_OK);
         const std::optional<Completion> completion = harness.wait(harness.worker.start(7, std::move(build.transfer)));
         ASSERT_TRUE(completion.has_value());
         const std::string text(completion->body.view());
@@ -211,6 +215,7 @@ TEST(CertificateErrors, SayWhatIsWrongAndHowToTrustAnAuthority)
         EXPECT_EQ(text.find("Skip certificate verification"), std::string::npos) << text;
     }
     std::filesystem::remove(authority_file);
+    std::filesystem::remove(other_file);
 }
 
 }  // namespace
