@@ -132,7 +132,29 @@ std::string curl_multi_code_name(CURLMcode code)
     return "UNKNOWN(" + std::to_string(static_cast<int>(code)) + ")";
 }
 
-std::string_view transfer_error_text(CURLcode code)
+std::string curl_error_description(CURLcode code, const char* error_buffer)
+{
+    std::string_view text = error_buffer != nullptr ? std::string_view(error_buffer) : std::string_view();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.empty()) text = curl_easy_strerror(code);
+    return std::string(text);
+}
+
+bool has_own_error_text(CURLcode code)
+{
+    switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR: return true;
+    default: return false;
+    }
+}
+
+std::string transfer_error_text(CURLcode code, std::string_view description)
 {
     switch (code) {
     case CURLE_URL_MALFORMAT: return "URL is not properly formatted";
@@ -141,11 +163,17 @@ std::string_view transfer_error_text(CURLcode code)
     case CURLE_OPERATION_TIMEDOUT: return "Request timed out";
     case CURLE_GOT_NOTHING: return "Nothing was received";
     case CURLE_PEER_FAILED_VERIFICATION:
-        return "Failed to verify the SSL certificate. To ignore this warning and force a response, toggle the "
-               "\"Skip certificate verification\" option in settings.\nOr alternatively, set up a CA store if this "
-               "is a self-signed certificate.";
-    default: return unknown_transfer_error_text;
+    case CURLE_SSL_ISSUER_ERROR:
+        return "Failed to verify the server's certificate: " + std::string(description) +
+               "\nIf the certificate is self-signed or was issued by a certificate authority of your own, trust "
+               "that authority on this system and start Tarnwick again. On Debian or Ubuntu: copy its certificate "
+               "(PEM, with a name ending in .crt) into /usr/local/share/ca-certificates and run \"sudo "
+               "update-ca-certificates\". On Fedora: copy it into /etc/pki/ca-trust/source/anchors and run \"sudo "
+               "update-ca-trust\".";
+    default: break;
     }
+    if (description.empty()) return std::string(unknown_transfer_error_text);
+    return std::string(unknown_transfer_error_text) + "\n" + std::string(description);
 }
 
 }  // namespace tarnwick

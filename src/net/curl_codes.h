@@ -15,8 +15,17 @@ std::string curl_multi_code_name(CURLMcode code);
 
 inline constexpr std::string_view unknown_transfer_error_text = "An unknown error occurred.";
 
-// The text shown for a failed transfer; unknown_transfer_error_text for codes without one of
-// their own.
-std::string_view transfer_error_text(CURLcode code);
+// libcurl's own description of why a transfer failed: what it wrote into the transfer's error
+// buffer (CURLOPT_ERRORBUFFER), else its text for the code.
+std::string curl_error_description(CURLcode code, const char* error_buffer);
+
+// Whether the code has a text of its own below (others are shown as unknown).
+bool has_own_error_text(CURLcode code);
+
+// The text shown for a failed transfer, `description` being libcurl's (curl_error_description).
+// A certificate that could not be verified is shown with what libcurl found and how to trust a
+// certificate authority on this system; a code without a text of its own with
+// unknown_transfer_error_text followed by the description on a line of its own.
+std::string transfer_error_text(CURLcode code, std::string_view description);
 
 }  // namespace tarnwick

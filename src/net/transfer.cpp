@@ -1,6 +1,7 @@
 #include "transfer.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,8 +130,21 @@ std::string ascii_lower(std::string_view text)
 
 void strip_line_breaks(std::string& text) { std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; }); }
 
-// The name of a header line, lower-cased.
-std::string header_name(std::string_view line) { return ascii_lower(line.substr(0, line.find(':'))); }
+// The name of a header line, lower-cased (of "Name: value", and of "Name;" sent empty).
+std::string header_name(std::string_view line)
+{
+    std::size_t end = line.find(':');
+    if (end == std::string_view::npos && line.ends_with(';')) end = line.size() - 1;
+    return ascii_lower(line.substr(0, end));
+}
+
+// A header line that libcurl sends as it is: one with a name and a blank value is written
+// "Name;", as libcurl would leave out a header written "Name:" with nothing after the colon.
+std::string header_line(std::string_view name, std::string_view value)
+{
+    if (!name.empty() && value.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::string(name) + ";";
+    return std::string(name) + ": " + std::string(value);
+}
 
 // A blank line of that name (lower case) keeps libcurl from adding the header itself, unless a
 // line of the request already names it.
@@ -229,7 +243,7 @@ bool body_file_usable(const RegularFile& file, const std::string& path, std::str
 {
     if (file.examine_error != 0) {
         LOGF_ERROR("Failed to stat file \"%s\": %s", path.c_str(), error_name(file.examine_error).c_str());
-        error.clear();
+        error = "File \"" + path + "\" specified in the body cannot be read: " + std::strerror(file.examine_error);
         return false;
     }
     if (!file) {  // a folder, a named pipe or a device opens, but is no body
@@ -454,7 +468,20 @@ std::string body_file_failure_text(int error_number, const std::string& path)
     if (error_number == EACCES || error_number == EPERM) return "Tarnwick lacks the permissions to access \"" + path + "\"";
     const std::string name = error_number ? error_name(error_number) : "not a regular file";
     LOGF_ERROR("Failed to open \"%s\": %s", path.c_str(), name.c_str());
-    return "Unknown error";
+    const std::string file = "\"" + path + "\" specified in the body";
+    switch (error_number) {
+    case 0: return file + " is not a regular file";
+    case EISDIR: return file + " is a folder, not a file";
+    case EMFILE: {
+        // A form holds every file of its own open while it is sent.
+        std::string most;
+        if (rlimit limit{}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            most = " (the limit is " + std::to_string(limit.rlim_cur) + ")";
+        return "File " + file + " cannot be opened: too many files are open at once" + most +
+               ". A form keeps each of its files open while it is sent: send fewer files at a time.";
+    }
+    default: return "File " + file + " cannot be opened: " + std::strerror(error_number);
+    }
 }
 
 std::string percent_encode(std::string_view text) { return encode(text, is_unreserved, false); }
@@ -541,6 +568,9 @@ std::string build_final_url(const Request& request, const Authorization& auth, c
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
                                             const VariableIndex& environment)
 {
+    // The user's own Content-Type row, sent in place of the body kind's line.
+    const std::string_view kind_content_type = content_type_line(request.body);
+    std::string own_content_type;
     std::vector<std::string> lines;
     for (const RequestHeader& row : request.headers) {
         if (row.disabled) continue;
@@ -548,16 +578,19 @@ std::vector<std::string> build_header_lines(const Request& request, const Author
         std::string value = substitute_variables(row.value.view(), environment);
         strip_line_breaks(key);
         strip_line_breaks(value);
-        if (request.body.type != BodyType::None && ascii_lower(key) == "content-type") continue;
+        if (!kind_content_type.empty() && ascii_lower(key) == "content-type") {
+            if (request.body.type != BodyType::Form && own_content_type.empty()) own_content_type = header_line(key, value);
+            continue;
+        }
         if (authorization_replaces_header(auth, key)) continue;
-        lines.push_back(key + ": " + value);
+        lines.push_back(header_line(key, value));
     }
 
     std::string auth_line;
     switch (auth.type) {
     case AuthType::ApiKey:
         if (!auth.api_key_key.empty() && auth.api_key_add_to == ApiKeyAddTo::Header)
-            auth_line = auth.api_key_key.str() + ": " + auth.api_key_value.str();
+            auth_line = header_line(auth.api_key_key.view(), auth.api_key_value.view());
         break;
     case AuthType::Token:
         if (!auth.bearer_token.empty())
@@ -573,8 +606,10 @@ std::vector<std::string> build_header_lines(const Request& request, const Author
     strip_line_breaks(auth_line);
     if (!auth_line.empty()) lines.push_back(std::move(auth_line));
 
-    const std::string_view content_type = content_type_line(request.body);
-    if (!content_type.empty()) lines.emplace_back(content_type);
+    if (!own_content_type.empty())
+        lines.push_back(std::move(own_content_type));
+    else if (!kind_content_type.empty())
+        lines.emplace_back(kind_content_type);
     return lines;
 }
 
@@ -674,6 +709,7 @@ TransferBuild build_transfer(const Request& request, const VariableIndex& enviro
     // Large reads: a server that writes a body in one piece fills the socket faster than 16 KiB
     // reads (libcurl's default) drain it. 512 KiB is the most every libcurl since 7.53 takes.
     TW_SETOPT(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
+    TW_SETOPT(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
 
     switch (body.type) {
     case BodyType::None: break;

@@ -43,11 +43,15 @@ bool authorization_replaces_query_param(const Authorization& auth, std::string_v
 // `auth` is the authorization for the send (authorization_for_send).
 std::string build_final_url(const Request& request, const Authorization& auth, const VariableIndex& environment);
 
-// The request's header lines in order: the enabled header rows (substituted; a Content-Type row
-// is dropped when there is a body, an Authorization row under Basic or bearer authorization, the
-// API key's name under API-key authorization in the header), then the authorization line, then
-// the body's Content-Type line. Carriage returns and line feeds are removed from every line, so
-// a substituted value can never start a header or a request of its own.
+// The request's header lines in order: the enabled header rows (substituted; an Authorization
+// row is dropped under Basic or bearer authorization, the API key's name under API-key
+// authorization in the header), then the authorization line, then the body's Content-Type line.
+// When the body has a Content-Type line of its own kind, the first enabled Content-Type row takes
+// its place (later ones are dropped), except under a multipart form, whose line must carry the
+// boundary libcurl makes (its rows are dropped); with no body, Content-Type rows go out as rows.
+// A header with a name and an empty value is written "Name;", which libcurl sends empty ("Name:"
+// would make it leave the header out). Carriage returns and line feeds are removed from every
+// line, so a substituted value can never start a header or a request of its own.
 std::vector<std::string> build_header_lines(const Request& request, const Authorization& auth,
                                             const VariableIndex& environment);
 
@@ -107,6 +111,8 @@ struct Transfer {
     TransferStop stopped = TransferStop::None;
     // Whether the header block of the current response has ended.
     bool headers_ended = false;
+    // libcurl's own words for why the transfer failed (CURLOPT_ERRORBUFFER), empty if it wrote none.
+    char error_buffer[CURL_ERROR_SIZE] = {};
 };
 
 struct TransferOptions {
@@ -114,9 +120,9 @@ struct TransferOptions {
     bool follow_redirects = false;
 };
 
-// The response text for a body file (of a File body or a Form body) that cannot be sent, by the
-// errno of its open: one that does not exist, one the program may not read, and "Unknown error"
-// for any other (0: it opened but is no regular file), which is logged with the path.
+// The response text for a body file (of a File body or a Form body) that cannot be sent, naming
+// the cause by the errno of its open (0: it opened but is no regular file); all but a missing
+// file and one the program may not read are logged with the path.
 std::string body_file_failure_text(int error_number, const std::string& path);
 
 struct TransferBuild {

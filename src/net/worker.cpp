@@ -63,10 +63,10 @@ Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& trans
             append_error_text(completion.body, unsupported_protocol_text(transfer));
             return completion;
         }
-        const std::string_view text = transfer_error_text(result);
-        if (text == unknown_transfer_error_text)
-            LOG_DEBUG("Request finished with unhandled non OK result. Result:", curl_code_name(result));
-        append_error_text(completion.body, text);
+        const std::string description = curl_error_description(result, transfer.error_buffer);
+        if (!has_own_error_text(result))
+            LOG_ERROR("Request finished with unhandled non OK result. Result:", curl_code_name(result), "-", description);
+        append_error_text(completion.body, transfer_error_text(result, description));
     }
     return completion;
 }

@@ -296,7 +296,14 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
         R"({"name":"raw json","request":{"method":"POST","url":")" + base + R"(/raw-json",)"
         R"("header":[{"key":"Content-Type","value":"application/json"}],"body":{"mode":"raw","raw":"{\"a\":1}"}}},)"
         R"({"name":"raw xml","request":{"method":"PUT","url":")" + base + R"(/raw-xml",)"
-        R"("header":[{"key":"Content-Type","value":"text/xml; charset=utf-8"}],"body":{"mode":"raw","raw":"<a/>"}}}]})",
+        R"("header":[{"key":"Content-Type","value":"text/xml; charset=utf-8"}],"body":{"mode":"raw","raw":"<a/>"}}},)"
+        // A raw body whose row names a type of its own: the row is what goes out.
+        R"({"name":"raw token","request":{"method":"POST","url":")" + base + R"(/raw-token",)"
+        R"("header":[{"key":"Content-Type","value":"application/x-www-form-urlencoded"}],)"
+        R"("body":{"mode":"raw","raw":"grant_type=client_credentials"}}},)"
+        R"({"name":"raw json api","request":{"method":"POST","url":")" + base + R"(/raw-json-api",)"
+        R"("header":[{"key":"Content-Type","value":"application/vnd.api+json"}],)"
+        R"("body":{"mode":"raw","raw":"{}","options":{"raw":{"language":"json"}}}}}]})",
     };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NODE_PATH"), QString::fromStdString((tools / "node_modules").string()));
@@ -350,4 +357,6 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
     EXPECT_EQ(first_to("/i/query").target, "/i/query?b=2&a=1&b=3&flag");
     EXPECT_EQ(media_type(first_to("/i/raw-json").header("Content-Type")), "application/json");
     EXPECT_EQ(media_type(first_to("/i/raw-xml").header("Content-Type")), "text/xml");
+    EXPECT_EQ(first_to("/i/raw-token").header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(first_to("/i/raw-json-api").header("Content-Type"), "application/vnd.api+json");
 }

@@ -58,15 +58,8 @@ class RawServer {
 public:
     explicit RawServer(std::string reply = {}) : reply_(std::move(reply))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "no listening socket";
-        port_ = ntohs(address.sin_port);
+        listener_ = test::listen_on_loopback(port_, 16);
+        if (listener_ < 0) ADD_FAILURE() << "no listening socket";
         thread_ = std::thread([this] { run(); });
     }
     ~RawServer()
@@ -506,8 +499,8 @@ TEST_F(SendRequest, FormWithAFileThatCannotBeSentSendsNothing)
     const std::string elsewhere = (home / "elsewhere.bin").string();
     const std::pair<std::string, std::string> cases[] = {
         {elsewhere, "File \"" + elsewhere + "\" specified in the body doesn't exist"},
-        {home.string(), "Unknown error"},
-        {pipe_path, "Unknown error"},
+        {home.string(), "\"" + home.string() + "\" specified in the body is a folder, not a file"},
+        {pipe_path, "\"" + pipe_path + "\" specified in the body is not a regular file"},
     };
     for (const auto& [path, text] : cases) {
         SCOPED_TRACE(path);

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,6 +83,7 @@ TEST_F(Exchange, HeadGetsHeadersOnly)
     EXPECT_EQ(completion.response.headers[0], (ResponseHeader{"x-kind", "page"}));
 }
 
+// The user's Content-Type row takes the place of the body kind's line, after the authorization.
 TEST_F(Exchange, HeaderOrderRowsThenAuthorizationThenContentType)
 {
     Request request = make_request(HttpMethod::Patch, server.url("/echo"));
@@ -98,10 +100,10 @@ TEST_F(Exchange, HeaderOrderRowsThenAuthorizationThenContentType)
     std::vector<std::string> names;
     for (const auto& [key, value] : received.headers) names.push_back(key);
     EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent", "Accept", "X-Trace", "Authorization",
-                                               "Content-Type", "Content-Length"}));
+                                               "CONTENT-type", "Content-Length"}));
     EXPECT_EQ(received.header("X-Trace"), "é ✓");
     EXPECT_EQ(received.header("Authorization"), "Bearer tok");
-    EXPECT_EQ(received.header("Content-Type"), "application/json");
+    EXPECT_EQ(received.header("Content-Type"), "text/plain");
     EXPECT_EQ(received.body, R"({"a":1})");
     EXPECT_EQ(received.method, "PATCH");
 }
@@ -150,6 +152,96 @@ std::vector<std::pair<std::string, std::string>> multipart_parts(const std::stri
         at = next + 2;
     }
     return parts;
+}
+
+// Every header of that name (any letter case) the server received, in order.
+std::vector<std::string> headers_named(const test::ReceivedRequest& received, const std::string& name)
+{
+    std::vector<std::string> values;
+    for (const auto& [key, value] : received.headers)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) values.push_back(value);
+    return values;
+}
+
+// The user's enabled Content-Type row goes out in place of the body kind's line, once: the first
+// enabled row, substituted. Without one, the kind's line.
+TEST_F(Exchange, UsersContentTypeRowTakesTheKindsPlace)
+{
+    const std::string path = temp_file("tarnwick-type.bin", "file body");
+    Environment environment;
+    environment.variables = {test::variable("type", "application/vnd.api+json")};
+    struct Case {
+        BodyType type;
+        std::vector<RequestHeader> rows;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {BodyType::Text, {header_row("Content-Type", "application/x-www-form-urlencoded")}, "application/x-www-form-urlencoded"},
+        {BodyType::JSON, {header_row("content-type", "application/vnd.api+json")}, "application/vnd.api+json"},
+        {BodyType::JSON, {header_row("Content-Type", "{{type}}")}, "application/vnd.api+json"},
+        {BodyType::HTML, {header_row("Content-Type", "text/html; charset=utf-8")}, "text/html; charset=utf-8"},
+        {BodyType::X_WWW_Form_Urlencoded, {header_row("Content-Type", "application/x-www-form-urlencoded; charset=utf-8")},
+         "application/x-www-form-urlencoded; charset=utf-8"},
+        {BodyType::File, {header_row("Content-Type", "image/png")}, "image/png"},
+        {BodyType::XML,
+         {header_row("Content-Type", "text/off", true), header_row("X-Other", "1"), header_row("CONTENT-TYPE", "application/soap+xml"),
+          header_row("Content-Type", "text/later")},
+         "application/soap+xml"},
+        {BodyType::XML, {header_row("Content-Type", "text/off", true)}, "text/xml"},
+        {BodyType::Text, {}, "text/plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        Request request = make_request(HttpMethod::Post, server.url("/echo"));
+        request.body.type = c.type;
+        request.body.text = "a=1";
+        request.body.binary_path = path;
+        request.body.structured = {form_field("a", "1")};
+        request.headers = c.rows;
+        const Completion completion = harness.send(request, {}, &environment);
+        EXPECT_EQ(completion.status, RequestStatus::Success);
+        const test::ReceivedRequest received = last_received();
+        EXPECT_EQ(headers_named(received, "Content-Type"), std::vector<std::string>{c.sent});
+        EXPECT_EQ(received.body, c.type == BodyType::File ? "file body" : "a=1");
+    }
+    std::filesystem::remove(path);
+
+    // A multipart form keeps its own line: the boundary is libcurl's.
+    Request form = make_request(HttpMethod::Post, server.url("/echo"));
+    form.body.type = BodyType::Form;
+    form.body.structured = {form_field("a", "1")};
+    form.headers = {header_row("Content-Type", "application/json")};
+    harness.send(form);
+    const std::vector<std::string> types = headers_named(last_received(), "Content-Type");
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_TRUE(types[0].starts_with("multipart/form-data; boundary=")) << types[0];
+    EXPECT_EQ(multipart_parts(last_received().body, types[0].substr(types[0].find('=') + 1)).size(), 1u);
+}
+
+// A header with a name and an empty (or blank) value goes out with an empty value, a row's as an
+// API key's.
+TEST_F(Exchange, HeaderWithAnEmptyValueIsSent)
+{
+    Request request = make_request(HttpMethod::Post, server.url("/echo"));
+    request.headers = {header_row("X-Empty", ""), header_row("X-Blank", " \t"), header_row("Content-Type", "")};
+    request.body.type = BodyType::JSON;
+    request.body.text = "{}";
+    request.auth.type = AuthType::ApiKey;
+    request.auth.api_key_key.set("X-Api-Key");
+    const Completion completion = harness.send(request);
+    ASSERT_EQ(completion.status, RequestStatus::Success);
+    const test::ReceivedRequest received = last_received();
+    for (const char* name : {"X-Empty", "X-Blank", "Content-Type", "X-Api-Key"})
+        EXPECT_EQ(headers_named(received, name), std::vector<std::string>{""}) << name;
+    EXPECT_EQ(received.body, "{}");
+
+    // Without a body too; and a row with neither name nor value still sends nothing.
+    request.body.type = BodyType::None;
+    request.method = HttpMethod::Get;
+    request.headers = {header_row("X-Empty", ""), header_row("", "")};
+    harness.send(request);
+    EXPECT_EQ(headers_named(last_received(), "X-Empty"), std::vector<std::string>{""});
+    EXPECT_EQ(headers_named(last_received(), ""), std::vector<std::string>{});
 }
 
 TEST_F(Exchange, MultipartFormWithFiles)
@@ -586,21 +678,55 @@ TEST_F(Exchange, ErrorTexts)
 
     completion = harness.send(make_request(HttpMethod::Get, "http://"));
     EXPECT_EQ(completion.body.view(), "URL is not properly formatted");
+}
 
+// A code without a text of its own (here a proxy that refuses a CONNECT) shows libcurl's own
+// description under the unknown error's text, and is logged as an Error.
+TEST_F(Exchange, UnknownErrorSaysWhatLibcurlFound)
+{
+    test::LogCapture log;
+    server.route("127.0.0.1:1", CannedReply(407, {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}));
+    TransferBuild build = build_transfer(make_request(HttpMethod::Get, "https://127.0.0.1:1/"), nullptr, {});
+    ASSERT_NE(build.transfer, nullptr);
+    ASSERT_EQ(curl_easy_setopt(build.transfer->easy, CURLOPT_PROXY, server.url("/").c_str()), CURLE_OK);
+    const std::optional<Completion> completion = harness.wait(harness.worker.start(7, std::move(build.transfer)));
+    ASSERT_TRUE(completion.has_value());
+    EXPECT_EQ(last_received().method, "CONNECT");
+    EXPECT_EQ(completion->status, RequestStatus::Error);
+    const std::string description = "CONNECT tunnel failed, response 407";
+    EXPECT_EQ(completion->body.view(), "An unknown error occurred.\n" + description);
+    EXPECT_TRUE(log.contains(logging::Level::Error, "Request finished with unhandled non OK result. Result: " +
+                                                        curl_code_name(completion->result) + " - " + description))
+        << ::testing::PrintToString(log.messages());
 }
 
 TEST(TransferErrorText, Table)
 {
-    EXPECT_EQ(transfer_error_text(CURLE_URL_MALFORMAT), "URL is not properly formatted");
-    EXPECT_EQ(transfer_error_text(CURLE_COULDNT_RESOLVE_HOST), "Could not resolve host");
-    EXPECT_EQ(transfer_error_text(CURLE_COULDNT_CONNECT), "Could not connect to host");
-    EXPECT_EQ(transfer_error_text(CURLE_OPERATION_TIMEDOUT), "Request timed out");
-    EXPECT_EQ(transfer_error_text(CURLE_GOT_NOTHING), "Nothing was received");
-    EXPECT_EQ(transfer_error_text(CURLE_PEER_FAILED_VERIFICATION),
-              "Failed to verify the SSL certificate. To ignore this warning and force a response, toggle the "
-              "\"Skip certificate verification\" option in settings.\nOr alternatively, set up a CA store if this is "
-              "a self-signed certificate.");
-    EXPECT_EQ(transfer_error_text(CURLE_SEND_ERROR), "An unknown error occurred.");
+    const std::pair<CURLcode, const char*> own[] = {
+        {CURLE_URL_MALFORMAT, "URL is not properly formatted"}, {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host"},
+        {CURLE_COULDNT_CONNECT, "Could not connect to host"},   {CURLE_OPERATION_TIMEDOUT, "Request timed out"},
+        {CURLE_GOT_NOTHING, "Nothing was received"},
+    };
+    for (const auto& [code, text] : own) {
+        EXPECT_TRUE(has_own_error_text(code));
+        EXPECT_EQ(transfer_error_text(code, "libcurl's words"), text);
+    }
+    // Certificate failures: what libcurl found, and how to trust an authority; no setting that
+    // does not exist.
+    for (const CURLcode code : {CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_ISSUER_ERROR}) {
+        EXPECT_TRUE(has_own_error_text(code));
+        const std::string text = transfer_error_text(code, "SSL certificate problem: self-signed certificate");
+        EXPECT_TRUE(text.starts_with("Failed to verify the server's certificate: SSL certificate problem: self-signed "
+                                     "certificate\n")) << text;
+        EXPECT_NE(text.find("/usr/local/share/ca-certificates"), std::string::npos) << text;
+        EXPECT_NE(text.find("update-ca-certificates"), std::string::npos) << text;
+        EXPECT_EQ(text.find("setting"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(has_own_error_text(CURLE_SEND_ERROR));
+    EXPECT_EQ(transfer_error_text(CURLE_SEND_ERROR, "Connection reset"), "An unknown error occurred.\nConnection reset");
+    EXPECT_EQ(curl_error_description(CURLE_SEND_ERROR, "Connection reset\n"), "Connection reset");
+    EXPECT_EQ(curl_error_description(CURLE_SEND_ERROR, ""), curl_easy_strerror(CURLE_SEND_ERROR));
+    EXPECT_EQ(curl_error_description(CURLE_SEND_ERROR, nullptr), curl_easy_strerror(CURLE_SEND_ERROR));
     EXPECT_EQ(curl_code_name(CURLE_SEND_ERROR), "E_SEND_ERROR");
     EXPECT_EQ(curl_multi_code_name(CURLM_BAD_HANDLE), "BAD_HANDLE");
 }

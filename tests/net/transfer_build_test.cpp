@@ -1,14 +1,17 @@
 #include "net/transfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "net/effective_auth.h"
 #include "net_test_util.h"
+#include "support/child_report.h"
 #include "support/loopback_server.h"
 #include "support/named_pipe.h"
 
@@ -138,13 +141,13 @@ TEST(BuildHeaderLines, OrderAndDroppedRows)
     Authorization auth;
     EXPECT_EQ(build_header_lines(request, auth, &environment),
               (Lines{"User-Agent: tarnwick/v0.4.0", "X-Var: value", ": empty key", "Authorization: mine",
-                     "Content-Type: application/json"}));
+                     "content-TYPE: text/plain"}));
 
     auth.type = AuthType::Token;
     auth.bearer_token.set("tok");
     EXPECT_EQ(build_header_lines(request, auth, &environment),
               (Lines{"User-Agent: tarnwick/v0.4.0", "X-Var: value", ": empty key", "Authorization: Bearer tok",
-                     "Content-Type: application/json"}));
+                     "content-TYPE: text/plain"}));
     auth.bearer_prefix.set("Token");
     EXPECT_EQ(build_header_lines(request, auth, &environment)[3], "Authorization: Token tok");
 
@@ -199,16 +202,38 @@ TEST(BuildHeaderLines, ContentTypeByBodyType)
         {BodyType::X_WWW_Form_Urlencoded, "Content-Type: application/x-www-form-urlencoded"},
     };
     Request request = make_request(HttpMethod::Post, "http://h/");
-    request.headers = {header_row("Content-Type", "mine")};
     for (const auto& [type, line] : cases) {
         request.body.type = type;
+        request.headers.clear();
         EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{line});
+        // The user's row takes the kind's place, once; a multipart form keeps its own line.
+        request.headers = {header_row("Content-Type", "mine"), header_row("content-type", "second")};
+        EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{type == BodyType::Form ? line : "Content-Type: mine"});
     }
-    // A File body without a path sends no body: no Content-Type at all.
+    // A File body without a path sends no body: no Content-Type of its own, the rows as they are
+    // (as with no body at all).
+    for (const BodyType type : {BodyType::File, BodyType::None}) {
+        request.body.type = type;
+        request.headers.clear();
+        EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{});
+        request.headers = {header_row("Content-Type", "mine"), header_row("content-type", "second")};
+        EXPECT_EQ(build_header_lines(request, {}, nullptr), (Lines{"Content-Type: mine", "content-type: second"}));
+    }
     request.body.type = BodyType::File;
-    EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{});
     request.body.binary_path = "/some/file";
+    request.headers.clear();
     EXPECT_EQ(build_header_lines(request, {}, nullptr), Lines{"Content-Type: application/octet-stream"});
+}
+
+// A name with an empty or blank value is written so that libcurl sends it empty.
+TEST(BuildHeaderLines, EmptyValues)
+{
+    Request request = make_request(HttpMethod::Get, "http://h/");
+    request.headers = {header_row("X-Empty", ""), header_row("X-Blank", " \t "), header_row("", ""), header_row("X-A", " a")};
+    Authorization auth;
+    auth.type = AuthType::ApiKey;
+    auth.api_key_key.set("X-Key");
+    EXPECT_EQ(build_header_lines(request, auth, nullptr), (Lines{"X-Empty;", "X-Blank;", ": ", "X-A:  a", "X-Key;"}));
 }
 
 // A file that cannot be sent, of a File body or of a Form body (after a field and a file that
@@ -233,8 +258,9 @@ TEST(BuildTransfer, BodyFilesThatCannotBeSent)
     };
     std::vector<Case> cases = {
         {"/nonexistent/tarnwick-body.bin", "File \"/nonexistent/tarnwick-body.bin\" specified in the body doesn't exist", ""},
-        {folder, "Unknown error", "Failed to open \"" + folder + "\": EISDIR"},
-        {pipe_path, "Unknown error", "Failed to open \"" + pipe_path + "\": not a regular file"},
+        {folder, "\"" + folder + "\" specified in the body is a folder, not a file", "Failed to open \"" + folder + "\": EISDIR"},
+        {pipe_path, "\"" + pipe_path + "\" specified in the body is not a regular file",
+         "Failed to open \"" + pipe_path + "\": not a regular file"},
     };
     // Root reads every file; the permission text by itself is in BodyFileFailureText.
     if (::geteuid() != 0) cases.push_back({locked, "Tarnwick lacks the permissions to access \"" + locked + "\"", ""});
@@ -310,10 +336,46 @@ TEST(BodyFileFailureText, ByErrno)
     EXPECT_EQ(body_file_failure_text(EACCES, path), "Tarnwick lacks the permissions to access \"/somewhere/body.bin\"");
     EXPECT_EQ(body_file_failure_text(EPERM, path), "Tarnwick lacks the permissions to access \"/somewhere/body.bin\"");
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(body_file_failure_text(EIO, path), "Unknown error");
+    // The others name their cause, and are logged.
+    EXPECT_EQ(body_file_failure_text(EIO, path),
+              "File \"/somewhere/body.bin\" specified in the body cannot be opened: " + std::string(std::strerror(EIO)));
     EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to open \"/somewhere/body.bin\": EIO"));
-    EXPECT_EQ(body_file_failure_text(0, path), "Unknown error");
+    EXPECT_EQ(body_file_failure_text(0, path), "\"/somewhere/body.bin\" specified in the body is not a regular file");
     EXPECT_TRUE(log.contains(logging::Level::Error, "Failed to open \"/somewhere/body.bin\": not a regular file"));
+    EXPECT_EQ(body_file_failure_text(EISDIR, path), "\"/somewhere/body.bin\" specified in the body is a folder, not a file");
+}
+
+// A form of more files than the process may hold open names that cause: here 300 files under a
+// limit of 256 open descriptors, in a child process whose limit is lowered.
+TEST(BuildTransfer, FormOfMoreFilesThanMayBeOpen)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-many-files");
+    std::filesystem::create_directories(folder);
+    Request form = make_request(HttpMethod::Post, "http://127.0.0.1:1/");
+    form.body.type = BodyType::Form;
+    form.body.structured = {form_field("files", "", {})};
+    form.body.structured[0].is_file = true;
+    for (int i = 0; i < 300; ++i) {
+        const std::string path = folder / ("f" + std::to_string(i) + ".txt");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        form.body.structured[0].file_paths.push_back(path);
+    }
+    const std::string report = test::report_of_child([&] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit read");
+        limit.rlim_cur = 256;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit set");
+        const TransferBuild build = build_transfer(form, nullptr, {});
+        return build.transfer ? std::string("built") : build.error;
+    });
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(report.starts_with("File \"" + folder.string() + "/f")) << report;
+    EXPECT_NE(report.find("cannot be opened: too many files are open at once (the limit is 256). A form keeps each of its "
+                          "files open while it is sent: send fewer files at a time."),
+              std::string::npos)
+        << report;
 }
 
 TEST(BuildTransfer, NegativeTimeoutIsNoTimeout)

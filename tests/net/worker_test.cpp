@@ -143,7 +143,7 @@ TEST_F(Worker, TransferThatCannotStartFails)
     const std::optional<Completion> completion = harness.wait(serial);
     ASSERT_TRUE(completion.has_value()) << "the request must not stay running";
     EXPECT_EQ(completion->status, RequestStatus::Error);
-    EXPECT_EQ(completion->body.view(), "An unknown error occurred.");
+    EXPECT_EQ(completion->body.view(), "An unknown error occurred.\n" + std::string(curl_easy_strerror(CURLE_FAILED_INIT)));
     EXPECT_EQ(completion->response.status_code, 0);
     EXPECT_TRUE(log.contains(logging::Level::Error, "curl_multi_add_handle failed with: ADDED_ALREADY"));
     EXPECT_TRUE(server.requests().empty());

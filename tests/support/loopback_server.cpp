@@ -58,22 +58,29 @@ std::string ReceivedRequest::header(std::string_view name) const
     return {};
 }
 
-LoopbackServer::LoopbackServer(std::chrono::milliseconds lifetime)
-    : deadline_(std::chrono::steady_clock::now() + lifetime)
+int listen_on_loopback(std::uint16_t& port, int backlog)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) throw std::runtime_error("socket failed");
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener_);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return -1;
     }
-    port_ = ntohs(address.sin_port);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+LoopbackServer::LoopbackServer(std::chrono::milliseconds lifetime)
+    : deadline_(std::chrono::steady_clock::now() + lifetime)
+{
+    listener_ = listen_on_loopback(port_);
+    if (listener_ < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 

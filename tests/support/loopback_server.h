@@ -23,6 +23,10 @@ namespace tarnwick::test {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A socket listening on 127.0.0.1 at a port of the system's choosing, written to `port`; -1 when
+// none can be made.
+int listen_on_loopback(std::uint16_t& port, int backlog = 64);
+
 struct ReceivedRequest {
     std::string raw;     // the exact bytes received: request line, headers and body
     std::string method;
