@@ -441,9 +441,12 @@ TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
     HashState hash;
     Collection* root = arena.make();
     root->name.set("Round \"trip\" \xE2\x9C\x93");
-    root->auth.type = AuthType::Basic;  // collection authorization is not written
+    root->auth.type = AuthType::Basic;
+    root->auth.basic_username.set("top");
     Collection* folder = arena.make();
     folder->name.set("Folder");
+    folder->auth.type = AuthType::Token;
+    folder->auth.bearer_token.set(std::string(3000, 't'));
     append_child(root, folder);
     Collection* empty = arena.make();
     empty->name.set("Empty");
@@ -484,8 +487,11 @@ TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
     ASSERT_NE(run.root, nullptr) << run.error;
     EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
     EXPECT_EQ(run.root->name, root->name);
-    EXPECT_EQ(run.root->auth.type, AuthType::InheritFromParent);
+    // The collection's and the folders' own authorization come back; an empty folder has none.
+    EXPECT_EQ(run.root->auth, root->auth);
     ASSERT_NE(run.root->first, nullptr);
+    EXPECT_EQ(run.root->first->auth, folder->auth);
+    EXPECT_EQ(run.root->first->first->auth.type, AuthType::InheritFromParent);
     ASSERT_NE(run.root->first->first, nullptr);
     EXPECT_EQ(run.root->first->first->name.view(), "Empty");  // an empty folder comes back as a folder
 
