@@ -119,8 +119,8 @@ bool write_requests_file(const QString& home, int requests)
         request.name.set("Get item " + std::to_string(n));
         request.method = static_cast<HttpMethod>(n % 5);
         request.url.set("https://{{host}}/v1/items/" + std::to_string(n) + "?expand=owner");
-        request.query_params.push_back(QueryParam{20000 + n, Text512("expand"), Text1024("owner"), false});
-        request.headers.push_back(RequestHeader{30000 + n, Text512("Accept"), Text1024("application/json"), false});
+        request.query_params.push_back(QueryParam{20000 + n, Text512("expand"), TextValue("owner"), false});
+        request.headers.push_back(RequestHeader{30000 + n, Text512("Accept"), TextValue("application/json"), false});
         request.body.type = BodyType::JSON;
         request.body.text = "{\"item\": " + std::to_string(n) + ", \"note\": \"" + std::string(300, 'x') + "\"}";
         request.collection = owner;

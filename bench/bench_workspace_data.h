@@ -18,13 +18,13 @@ inline Request make_request(int n, Collection* node)
     r.name.set("Request " + std::to_string(n) + " caf\xC3\xA9");
     r.method = static_cast<HttpMethod>(n % 9);
     r.url.set("https://api.example.test/v1/orgs/:org/items/" + std::to_string(n) + "?page=2&limit=50");
-    r.query_params.push_back(QueryParam{n * 10 + 1, Text512("page"), Text1024("2"), false});
-    r.query_params.push_back(QueryParam{n * 10 + 2, Text512("limit"), Text1024("50"), n % 3 == 0});
+    r.query_params.push_back(QueryParam{n * 10 + 1, Text512("page"), TextValue("2"), false});
+    r.query_params.push_back(QueryParam{n * 10 + 2, Text512("limit"), TextValue("50"), n % 3 == 0});
     const char* header_names[] = {"Accept", "Content-Type", "X-Request-Id", "User-Agent", "Cache-Control"};
     for (int i = 0; i < 5; ++i)
         r.headers.push_back(RequestHeader{n * 10 + 3 + i, Text512(header_names[i]),
-                                          Text1024("value-" + std::to_string(n) + "-" + std::string(20 + i * 5, 'v')), i == 4});
-    r.path_params["org"] = PathParam{{{33, 37}}, Text1024("acme")};
+                                          TextValue("value-" + std::to_string(n) + "-" + std::string(20 + i * 5, 'v')), i == 4});
+    r.path_params["org"] = PathParam{{{33, 37}}, TextValue("acme")};
     r.auth.type = AuthType::Token;
     r.auth.bearer_prefix.set("Bearer");
     r.auth.bearer_token.set(std::string(200, 'T') + std::to_string(n));
@@ -88,7 +88,7 @@ inline void make_benchmark_workspace(CollectionArena& arena, std::vector<Workspa
     Environment environment;
     environment.id = 5;
     environment.name.set("Dev");
-    environment.variables.push_back({Text128("host"), Text1024("api.example.test"), true});
+    environment.variables.push_back({Text128("host"), TextValue("api.example.test"), true});
     workspace.environments.push_back(std::move(environment));
 }
 

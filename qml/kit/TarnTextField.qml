@@ -33,6 +33,9 @@ TextField {
                                           + (componentLoader.active && iconLoader.active ? leftSlot.spacing : 0)
     leftPadding: leftSlotWidth > 0 ? 10 + leftSlotWidth + 10 : 10
     verticalAlignment: TextInput.AlignVCenter
+    // Room for a whole value (a long token, a URL): the backend keeps each field to its own
+    // capacity, 64 KiB for values.
+    maximumLength: 65536
 
     font.family: Theme.font.family
     font.pixelSize: Theme.font.size.body_sm

@@ -174,7 +174,6 @@ SplitView {
                     Layout.minimumWidth: 260
                     size: TarnTextField.Large
                     placeholderText: "Enter URL or paste text"
-                    maximumLength: 4096
                     text: requestTab.storedUrl
                     environmentVariablesModel: backend.selected_environment_variables_model
 

@@ -168,7 +168,7 @@ void backend::add_env_variable()
     EnvironmentVariablesModel* table = environment_editor_variables_model();
     const int row = static_cast<int>(environment->variables.size());
     if (table) table->begin_insert_rows(row, row);
-    environment->variables.push_back(EnvironmentVariableField{Text128(), Text1024(), true});
+    environment->variables.push_back(EnvironmentVariableField{Text128(), TextValue(), true});
     if (table) table->end_insert_rows();
     variables_changed();
 }

@@ -62,13 +62,13 @@ std::optional<std::string> write_export_document(const json::Value& document, co
 }
 
 template <class Signal>
-void emit_result(backend* object, Signal signal, const std::optional<std::string>& error, const char* success_message)
+void emit_result(backend* object, Signal signal, const std::optional<std::string>& error, std::string_view success_message)
 {
     if (!object) return;
     if (error)
         emit(object->*signal)(false, QString::fromStdString(*error));
     else
-        emit(object->*signal)(true, QString::fromUtf8(success_message));
+        emit(object->*signal)(true, QString::fromUtf8(success_message.data(), static_cast<qsizetype>(success_message.size())));
 }
 
 enum class ImportKind { Collection, Environment };
@@ -238,7 +238,7 @@ void add_next_import()
     if (!job) return;
     if (!job->error) job->error = add_import(*job);
     if (job->kind == ImportKind::Collection)
-        emit_collection_import_finished(job->target, job->error);
+        emit_collection_import_finished(job->target, job->error, job->collection.warnings);
     else
         emit_environment_import_finished(job->target, job->error);
 }
@@ -268,6 +268,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
     const CollectionSchema kind = detect_collection_schema(document);
 
     HashState hash;
+    const ImportWarningCount warnings;
     if (kind == CollectionSchema::Unknown) {
         std::string message = format_message("Failed to import collection \"%s\": Unknown schema", {path});
         LOG_INFO(message);
@@ -301,6 +302,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
     }
     if (stop) return stopped;
     make_written_forms(*out.root);
+    out.warnings = warnings.count();
     return std::nullopt;
 }
 
@@ -338,9 +340,16 @@ std::optional<std::string> export_environment_to_file(const Environment& environ
     return write_export_document(export_environment(environment), path, "environment", TW_HERE);
 }
 
-void emit_collection_import_finished(backend* object, const std::optional<std::string>& error)
+std::string collection_imported_message(std::size_t warnings)
 {
-    emit_result(object, &backend::collectionImportFinished, error, "Collection imported successfully");
+    if (warnings == 0) return "Collection imported successfully";
+    return "Collection imported with " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+           ": some parts were left out or changed. See the log for details.";
+}
+
+void emit_collection_import_finished(backend* object, const std::optional<std::string>& error, std::size_t warnings)
+{
+    emit_result(object, &backend::collectionImportFinished, error, collection_imported_message(warnings));
 }
 
 void emit_collection_export_finished(backend* object, const std::optional<std::string>& error)

@@ -18,6 +18,7 @@ namespace tarnwick {
 struct ImportedCollection {
     CollectionArena arena;  // its nodes
     Collection* root = nullptr;
+    std::size_t warnings = 0;  // the things it left out or changed, each logged as a Warning
 };
 
 // Each returns nothing on success, or the error text for the user (already logged). The two
@@ -48,7 +49,9 @@ std::optional<std::string> local_path_of_location(const std::string& location, s
 void stop_imports();
 
 // The result signals: success with its message, or failure with the error text.
-void emit_collection_import_finished(backend* object, const std::optional<std::string>& error);
+void emit_collection_import_finished(backend* object, const std::optional<std::string>& error, std::size_t warnings = 0);
+// What the user is told of a collection import that succeeded with `warnings` Warnings logged.
+std::string collection_imported_message(std::size_t warnings);
 void emit_collection_export_finished(backend* object, const std::optional<std::string>& error);
 void emit_environment_import_finished(backend* object, const std::optional<std::string>& error);
 void emit_environment_export_finished(backend* object, const std::optional<std::string>& error);

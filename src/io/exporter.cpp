@@ -177,9 +177,13 @@ Value export_url(const Request& request)
     return out.done();
 }
 
-Value folder_item(std::string_view name, Value::Array items)
+// A folder with its own authorization, which the requests below it inherit.
+Value folder_item(const Collection& folder, Value::Array items)
 {
-    return Object().text("name", name).add("item", Value(std::move(items))).done();
+    Object out;
+    out.text("name", folder.name.view()).add("item", Value(std::move(items)));
+    if (folder.auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(folder.auth));
+    return out.done();
 }
 
 // The items of `collection`: its requests, then a folder item for each child with everything
@@ -208,7 +212,7 @@ Value::Array export_items(const Collection& collection)
             continue;
         }
         if (open.size() == 1) return std::move(top.items);
-        Value folder = folder_item(top.node->name.view(), std::move(top.items));
+        Value folder = folder_item(*top.node, std::move(top.items));
         open.pop_back();
         open.back().items.push_back(std::move(folder));
     }
@@ -291,14 +295,17 @@ json::Value export_request(const Request& request)
 
 json::Value export_collection_item(const Collection& collection)
 {
-    return folder_item(collection.name.view(), export_items(collection));
+    return folder_item(collection, export_items(collection));
 }
 
 json::Value export_collection_to_postman_v21(const Collection& collection)
 {
     Object info;
     info.text("name", collection.name.view()).text("schema", postman_v21_schema);
-    return Object().add("info", info.done()).add("item", Value(export_items(collection))).done();
+    Object out;
+    out.add("info", info.done()).add("item", Value(export_items(collection)));
+    if (collection.auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(collection.auth));
+    return out.done();
 }
 
 json::Value export_environment(const Environment& environment)

@@ -489,6 +489,8 @@ bool read_item_tree(Typed& t, Value& holder, std::vector<PostmanCollectionItem>&
         if (!text(t, element, "name", item.name) ||
             !text_or_record(t, element, "request", item.request_shape, item.request_text, item.request, read_request))
             return false;
+        // A folder's own authorization: an item that has "item" is a folder in the format.
+        if (given(element, "item") && !optional_record(t, element, "auth", item.auth, read_auth)) return false;
         const std::size_t depth = open.size();
         if (!enter(element, item.items, item.has_items, &element)) return false;
         if (is_postman_folder(item) && depth > static_cast<std::size_t>(max_imported_folder_depth))
@@ -592,7 +594,8 @@ bool read_postman_collection(json::Value& document, PostmanCollection& out, std:
                       [](Typed& t2, Value& info, PostmanCollectionInfo& i) {
                           return text(t2, info, "name", i.name) && text(t2, info, "schema", i.schema);
                       }) &&
-               read_item_tree(t, v, c.items) && list(t, v, "variable", c.variables, read_variable);
+               optional_record(t, v, "auth", c.auth, read_auth) && read_item_tree(t, v, c.items) &&
+               list(t, v, "variable", c.variables, read_variable);
     });
 }
 

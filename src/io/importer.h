@@ -38,6 +38,25 @@ inline constexpr int max_imported_folder_depth = max_collection_depth - 1;
 // the records around and inside a request.
 inline constexpr int max_import_nesting = 2 * max_imported_folder_depth + 32;
 
+// Counts the Warnings that building records logs on this thread while it lives: each tells of
+// something the import left out or changed, and the user is told how many there were. An inner
+// counter takes over from an outer one until it ends.
+class ImportWarningCount {
+public:
+    ImportWarningCount();
+    ~ImportWarningCount();
+    ImportWarningCount(const ImportWarningCount&) = delete;
+    ImportWarningCount& operator=(const ImportWarningCount&) = delete;
+
+    std::size_t count() const { return count_; }
+    // Adds one to the counter that is current on this thread, if any.
+    static void note();
+
+private:
+    std::size_t count_ = 0;
+    ImportWarningCount* outer_;
+};
+
 // ---- Reading and recognising ---------------------------------------------------------
 
 // `pattern` with each "%s" or "%v" replaced by the next of `parts`, in order.
@@ -163,6 +182,7 @@ struct PostmanCollectionItem {
     std::string request_text;
     bool has_items = false;  // "item" holds a list (possibly empty)
     std::vector<PostmanCollectionItem> items;
+    std::optional<PostmanAuth> auth;  // a folder's own (read where "item" is given)
 };
 
 struct PostmanCollectionInfo {
@@ -178,6 +198,7 @@ struct PostmanCollection {
     PostmanCollectionInfo info;
     std::vector<PostmanCollectionItem> items;
     std::vector<PostmanVariable> variables;  // read, not used
+    std::optional<PostmanAuth> auth;  // the collection's own
 
     PostmanCollection() = default;
     PostmanCollection(PostmanCollection&&) noexcept = default;

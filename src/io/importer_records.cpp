@@ -13,10 +13,26 @@
 // A Warning whose location names `function`: the warnings of one import all name the procedure
 // that the user reads about, whichever helper noticed the problem.
 #define IMPORT_WARN(function, ...)                                                                                      \
+    ::tarnwick::ImportWarningCount::note(),                                                                             \
     ::tarnwick::logging::log(::tarnwick::logging::Level::Warning, ::tarnwick::logging::Location{__FILE__, __LINE__, function}, \
                              ::tarnwick::format_message(__VA_ARGS__))
 
 namespace tarnwick {
+namespace {
+
+thread_local ImportWarningCount* current_warning_count = nullptr;
+
+}  // namespace
+
+ImportWarningCount::ImportWarningCount() : outer_(current_warning_count) { current_warning_count = this; }
+
+ImportWarningCount::~ImportWarningCount() { current_warning_count = outer_; }
+
+void ImportWarningCount::note()
+{
+    if (current_warning_count) ++current_warning_count->count_;
+}
+
 namespace {
 
 constexpr const char* postman_request_location = "import_request";
@@ -112,14 +128,35 @@ std::string postman_url_of_parts(const PostmanUrl& url)
     return out;
 }
 
-void import_postman_auth(Request& request, const PostmanRequest& source, std::string_view name)
+// Whether `node` or a collection above it has an authorization of its own.
+bool passes_on_authorization(const Collection* node)
 {
-    Authorization& auth = request.auth;
-    if (!source.auth || source.auth->type == "noauth") return;
-    const PostmanAuth& in = *source.auth;
+    for (; node; node = node->parent)
+        if (node->auth.type != AuthType::InheritFromParent) return true;
+    return false;
+}
+
+// The authorization Postman gives a request, a folder or the collection itself, held by or
+// below `parent` (none for the collection); `what` and `name` say whose it is in the warnings.
+void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& source, const Collection* parent,
+                         std::string_view what, std::string_view name)
+{
+    if (!source) return;
+    const PostmanAuth& in = *source;
+    const std::string owner = std::string(what) + " \"%s\"";
+    if (in.type == "noauth") {
+        // Inheriting is the nearest there is to none: below a collection with an authorization
+        // that would send credentials the file did not ask for, so the user is told.
+        if (passes_on_authorization(parent))
+            IMPORT_WARN(postman_request_location,
+                        "Unsupported auth type \"noauth\" for " + owner +
+                            " below a collection with auth. Setting auth to InheritFromParent",
+                        {name});
+        return;
+    }
     if (in.type == "basic") {
         auth.type = AuthType::Basic;
-        if (in.basic.empty()) IMPORT_WARN(postman_request_location, "Basic auth with no fields for request \"%s\".", {name});
+        if (in.basic.empty()) IMPORT_WARN(postman_request_location, "Basic auth with no fields for " + owner + ".", {name});
         for (const auto& field : in.basic) {
             if (field.value.empty()) continue;
             if (field.key == "username")
@@ -130,7 +167,7 @@ void import_postman_auth(Request& request, const PostmanRequest& source, std::st
     } else if (in.type == "bearer") {
         auth.type = AuthType::Token;
         if (in.bearer.empty())
-            IMPORT_WARN(postman_request_location, "Bearer auth with no token for request \"%s\".", {name});
+            IMPORT_WARN(postman_request_location, "Bearer auth with no token for " + owner + ".", {name});
         else
             auth.bearer_token.set(in.bearer.front().value);
     } else if (in.type == "apikey") {
@@ -148,7 +185,7 @@ void import_postman_auth(Request& request, const PostmanRequest& source, std::st
         }
     } else {
         IMPORT_WARN(postman_request_location,
-                    "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent", {in.type, name});
+                    "Unsupported auth type \"%s\" for " + owner + ". Setting auth to InheritFromParent", {in.type, name});
     }
 }
 
@@ -167,6 +204,13 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The media type of a Content-Type value: the part before any ";" (its parameters), in lower
+// case, without the blanks around it.
+std::string media_type(std::string_view content_type)
+{
+    return ascii_lower(trimmed(content_type.substr(0, content_type.find(';'))));
+}
+
 // The kind of text body the request's own first enabled Content-Type row names (Text when it
 // names none of the others, or when there is no such row). Older Postman files give a raw body
 // no language and say what it holds only there.
@@ -174,7 +218,7 @@ BodyType text_body_type_of_headers(const Request& request)
 {
     for (const auto& header : request.headers) {
         if (header.disabled || ascii_lower(trimmed(header.key.view())) != "content-type") continue;
-        const std::string type = ascii_lower(trimmed(header.value.view().substr(0, header.value.view().find(';'))));
+        const std::string type = media_type(header.value.view());
         if (type == "application/json" || type.ends_with("+json")) return BodyType::JSON;
         if (type == "application/xml" || type == "text/xml" || type.ends_with("+xml")) return BodyType::XML;
         if (type == "text/html") return BodyType::HTML;
@@ -255,7 +299,7 @@ void import_postman_body(Request& request, const PostmanBody& in, std::string_vi
     }
 }
 
-Request import_request(const PostmanCollectionItem& item)
+Request import_request(const PostmanCollectionItem& item, const Collection* parent)
 {
     Request request;
     request.id = generate_id();
@@ -280,7 +324,7 @@ Request import_request(const PostmanCollectionItem& item)
         import_path_params_from_url(request, in.url.variables);
     }
     request.method = import_method(in.method, item.name, postman_request_location);
-    import_postman_auth(request, in, item.name);
+    import_postman_auth(request.auth, in.auth, parent, "request", item.name);
     for (const auto& header : in.headers)
         request.headers.push_back(key_value_row<RequestHeader>(header.key, header.value, header.disabled));
     if (in.body) import_postman_body(request, *in.body, item.name);
@@ -305,11 +349,12 @@ void add_items(Collection* root, const std::vector<PostmanCollectionItem>& items
         }
         const PostmanCollectionItem& item = (*top.items)[top.next++];
         if (!is_postman_folder(item)) {
-            Request request = import_request(item);
+            Request request = import_request(item, top.node);
             finish_request(request, top.node, hash);
             top.node->requests.push_back(std::move(request));
         } else {
             Collection* child = new_collection(arena, item.name);
+            import_postman_auth(child->auth, item.auth, top.node, "collection", item.name);
             append_child(top.node, child);
             open.push_back({child, &item.items});
         }
@@ -351,7 +396,7 @@ void import_insomnia_auth(Request& request, const InsomniaV4Authentication& in, 
 void import_insomnia_body(Request& request, const InsomniaV4Body& in, std::string_view name)
 {
     RequestBody& body = request.body;
-    const std::string& mime = in.mime_type;
+    const std::string mime = media_type(in.mime_type);
     if (mime.empty()) {
         if (!in.text.empty()) set_text_body(body, BodyType::Text, in.text);
     } else if (mime == "text/plain") {
@@ -376,7 +421,7 @@ void import_insomnia_body(Request& request, const InsomniaV4Body& in, std::strin
             body.structured.push_back(std::move(field));
         }
     } else {
-        IMPORT_WARN(insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {mime, name});
+        IMPORT_WARN(insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {in.mime_type, name});
     }
 }
 
@@ -522,6 +567,7 @@ PostmanCollection::~PostmanCollection()
 Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash)
 {
     Collection* root = new_collection(arena, document.info.name);
+    import_postman_auth(root->auth, document.auth, nullptr, "collection", document.info.name);
     add_items(root, document.items, arena, hash);
     return root;
 }

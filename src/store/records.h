@@ -48,10 +48,14 @@ private:
     std::string value_;
 };
 
+// The most a value holds (a header's, a parameter's, a token, a password, a variable's, the URL):
+// far more than any real request carries, yet a bound on what a file or a paste can put in one
+// field. Keys and names keep their smaller capacities.
+inline constexpr std::size_t max_value_bytes = std::size_t{64} << 10;
+
 using Text128 = TextBuf<128>;
 using Text512 = TextBuf<512>;
-using Text1024 = TextBuf<1024>;
-using Text4096 = TextBuf<4096>;
+using TextValue = TextBuf<max_value_bytes>;
 
 // A random id: 64 random bits with the top bit cleared, so never negative.
 std::int64_t generate_id();
@@ -72,7 +76,7 @@ enum class WorkspacesSchemaVersion : std::int64_t { V0, V1, V2 };
 struct QueryParam {
     std::int64_t id = 0;
     Text512 key;
-    Text1024 value;
+    TextValue value;
     bool disabled = false;
     bool operator==(const QueryParam&) const = default;
 };
@@ -80,7 +84,7 @@ struct QueryParam {
 struct RequestHeader {
     std::int64_t id = 0;
     Text512 key;
-    Text1024 value;
+    TextValue value;
     bool disabled = false;
     bool operator==(const RequestHeader&) const = default;
 };
@@ -88,7 +92,7 @@ struct RequestHeader {
 struct FormField {
     std::int64_t id = 0;
     Text512 key;
-    Text1024 value;
+    TextValue value;
     std::vector<std::string> file_paths;
     bool disabled = false;
     bool is_file = false;
@@ -104,7 +108,7 @@ struct PathParamIndex {
 
 struct PathParam {
     std::vector<PathParamIndex> indices;
-    Text1024 value;
+    TextValue value;
     bool operator==(const PathParam&) const = default;
 };
 
@@ -122,11 +126,11 @@ struct RequestBody {
 struct Authorization {
     AuthType type = AuthType::InheritFromParent;
     Text128 basic_username;
-    Text512 basic_password;
-    Text1024 bearer_token;
+    TextValue basic_password;
+    TextValue bearer_token;
     Text128 bearer_prefix;
     Text128 api_key_key;
-    Text1024 api_key_value;
+    TextValue api_key_value;
     ApiKeyAddTo api_key_add_to = ApiKeyAddTo::Header;
     bool operator==(const Authorization&) const = default;
 };
@@ -183,7 +187,7 @@ struct Request {
     std::int64_t id = 0;
     Text128 name;
     HttpMethod method = HttpMethod::Get;
-    Text4096 url;
+    TextValue url;
     RequestBody body;
     std::vector<QueryParam> query_params;
     PathParamMap path_params;
@@ -346,7 +350,7 @@ void unlink_child(Collection* node);
 
 struct EnvironmentVariableField {
     Text128 variable;
-    Text1024 value;
+    TextValue value;
     bool enabled = false;
     bool operator==(const EnvironmentVariableField&) const = default;
 };

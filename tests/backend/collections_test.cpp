@@ -229,7 +229,7 @@ TEST_F(Collections, DuplicatesAreDeepCopiesWithNewIds)
     Request& stored = state.workspaces[0].collections[0]->first->requests[0];
     stored.auth.type = AuthType::Token;
     stored.auth.bearer_prefix.set("Token");
-    stored.query_params.push_back(QueryParam{77, Text512("page"), Text1024("2"), false});
+    stored.query_params.push_back(QueryParam{77, Text512("page"), TextValue("2"), false});
     forget_written_form(stored);
 
     b.duplicate_collection(at({0}));
@@ -777,7 +777,7 @@ TEST_F(Collections, EnvironmentsTabsAndVariables)
     b.update_env_variable_value(0, QString(1500, 'v'));
     EXPECT_EQ(environment_editor_variables_model()->rowCount(), 1);
     EXPECT_EQ(selected_environment_variables_model()->rowCount(), 1);
-    EXPECT_EQ(state.workspaces[0].environments[2].variables[0].value.size(), 1024u);
+    EXPECT_EQ(state.workspaces[0].environments[2].variables[0].value.size(), 1500u);  // kept whole
     b.toggle_env_variable(0);
     b.toggle_env_variable(0);
     EXPECT_TRUE(state.workspaces[0].environments[2].variables[0].enabled);

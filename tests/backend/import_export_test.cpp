@@ -3,9 +3,12 @@
 #include "backend/app_state.h"
 #include "backend/backend.h"
 #include "backend/global_models.h"
+#include "backend/import_export.h"
 #include "base/log.h"
 #include "io/importer.h"
 #include "models/collection_tree_nodes.h"
+#include "net/effective_auth.h"
+#include "net/variables.h"
 #include "support/backend_test_support.h"
 #include "support/log_capture.h"
 
@@ -42,6 +45,9 @@ void write_file(const std::filesystem::path& path, std::string_view text)
 
 const std::string postman_file = R"({"info":{"name":"Imported","schema":")" + std::string(postman_v21_schema) +
                                  R"("},"item":[{"name":"R","request":{"method":"get","url":"http://h/x"}}]})";
+// What an import of `postman_file` says: its method "get" is not one the program knows.
+const std::string imported_with_a_warning =
+    "Collection imported with 1 warning: some parts were left out or changed. See the log for details.";
 // A collection of `count` requests, large enough that its import is still being built while
 // the test goes on.
 std::string large_postman_file(int count)
@@ -55,6 +61,16 @@ std::string large_postman_file(int count)
 const std::string environment_file =
     R"({"name":"Env","values":[{"key":"k","value":"v","enabled":true}],"_postman_variable_scope":"environment",)"
     R"("_postman_exported_using":"Postman/10"})";
+
+// The request named `name` anywhere below `node`, or nullptr.
+const Request* request_named(const Collection& node, std::string_view name)
+{
+    for (const Request& request : node.requests)
+        if (request.name.view() == name) return &request;
+    for (const Collection* child = node.first; child; child = child->next)
+        if (const Request* found = request_named(*child, name)) return found;
+    return nullptr;
+}
 
 // Hands out tree indexes the way the collections tree names its nodes.
 class TreeIndexes : public QAbstractListModel {
@@ -127,7 +143,7 @@ TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
     // The slot returns at once: the file is read and the records built on the import thread.
     EXPECT_EQ(spy.count(), 0);
     EXPECT_TRUE(active_workspace().collections.empty());
-    EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported successfully")));
+    EXPECT_EQ(result_of(spy), std::make_pair(true, imported_with_a_warning));
     logging::remove_sink(sink);
     EXPECT_TRUE(logged_off_ui);
     ASSERT_EQ(inserted.count(), 1);  // the new top-level row, announced to the tree
@@ -147,6 +163,46 @@ TEST_F(ImportExport, ImportedCollectionJoinsTheWorkspaceWithOneSave)
     EXPECT_EQ(read_file(collections_json()), afresh);
     // The warning was logged, the import still succeeded.
     EXPECT_TRUE(logs.contains(logging::Level::Warning, "Unsupported method \"get\" for request \"R\". Setting method to GET"));
+}
+
+// The collection's and the folders' own authorization come in, and the requests that inherit
+// it send it; what the import left out is counted in its result, the log having the details.
+TEST_F(ImportExport, CollectionAuthorizationReachesTheSendAndWarningsAreCounted)
+{
+    const std::string jwt = "eyJ" + std::string(2997, 'j');
+    write_file(file("auth.json"),
+               R"({"info":{"name":"Auth","schema":")" + std::string(postman_v21_schema) + R"("},)"
+               R"("auth":{"type":"bearer","bearer":[{"key":"token","value":")" + jwt + R"("}]},"item":[)"
+               R"({"name":"Keyed","auth":{"type":"apikey","apikey":[{"key":"key","value":"X-Key"},{"key":"value","value":"{{k}}"}]},)"
+               R"("item":[{"name":"InKeyed","request":{"method":"GET","url":"http://h/1"}},)"
+               R"({"name":"Signed","auth":{"type":"awsv4"},"item":[{"name":"InSigned","request":{"method":"GET","url":"http://h/2"}}]}]},)"
+               R"({"name":"Top","request":{"method":"POST","url":"http://h/3","body":{"mode":"graphql"}}}]})");
+    QSignalSpy spy(&b, &backend::collectionImportFinished);
+    b.import_collection(QString::fromStdString(url("auth.json")));
+    EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported with 2 warnings: some parts were left out "
+                                                               "or changed. See the log for details.")));
+    ASSERT_EQ(active_workspace().collections.size(), 1u);
+    const Collection& root = *active_workspace().collections.front();
+    Environment environment;
+    EnvironmentVariableField key;
+    key.variable.set("k");
+    key.value.set(jwt);
+    key.enabled = true;
+    environment.variables.push_back(key);
+    const auto sent = [&](std::string_view name) -> Authorization {
+        const Request* request = request_named(root, name);
+        EXPECT_NE(request, nullptr) << name;
+        return request ? authorization_for_send(*request, &environment) : Authorization{};
+    };
+    EXPECT_EQ(sent("Top").type, AuthType::Token);
+    EXPECT_EQ(sent("Top").bearer_token.view(), jwt);
+    EXPECT_EQ(sent("InKeyed").type, AuthType::ApiKey);
+    EXPECT_EQ(sent("InKeyed").api_key_value.view(), jwt);
+    // A folder whose kind the program lacks inherits, as a request's does.
+    EXPECT_EQ(sent("InSigned").type, AuthType::ApiKey);
+    // The collection's authorization is kept in the workspaces file.
+    EXPECT_NE(read_file(collections_json()).find(R"("bearer_token":")" + jwt + "\""), std::string::npos);
+    EXPECT_EQ(collection_imported_message(0), "Collection imported successfully");
 }
 
 TEST_F(ImportExport, FailedImportsChangeNothing)
@@ -217,7 +273,7 @@ TEST_F(ImportExport, ImportsJoinTheWorkspaceTheyWereAskedIn)
     b.import_collection(QString::fromStdString(url("c.json")));
     b.import_environment(QString::fromStdString(url("env.json")));
     b.set_current_workspace_index(0);
-    EXPECT_EQ(result_of(collections), std::make_pair(true, std::string("Collection imported successfully")));
+    EXPECT_EQ(result_of(collections), std::make_pair(true, imported_with_a_warning));
     EXPECT_EQ(result_of(environments), std::make_pair(true, std::string("Environment imported successfully")));
     EXPECT_TRUE(state.workspaces[0].collections.empty());
     EXPECT_TRUE(state.workspaces[0].environments.empty());
@@ -257,7 +313,7 @@ TEST_F(ImportExport, ABackendGoingAwayStopsItsImports)
     // Imports start again afterwards.
     QSignalSpy spy(&b, &backend::collectionImportFinished);
     b.import_collection(QString::fromStdString(url("c.json")));
-    EXPECT_EQ(result_of(spy), std::make_pair(true, std::string("Collection imported successfully")));
+    EXPECT_EQ(result_of(spy), std::make_pair(true, imported_with_a_warning));
     EXPECT_EQ(active_workspace().collections.size(), 1u);
 }
 

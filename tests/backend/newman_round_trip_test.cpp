@@ -171,16 +171,16 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     folder.requests.reserve(4);
 
     Request& get = add_request(root, "get", HttpMethod::Get, "/r/get");
-    get.query_params.push_back({1, Text512("a"), Text1024("1"), false});
-    get.query_params.push_back({2, Text512("b"), Text1024("x y"), false});
-    get.query_params.push_back({3, Text512("off"), Text1024("1"), true});
-    get.headers.push_back({4, Text512("X-One"), Text1024("one"), false});
-    get.headers.push_back({5, Text512("X-Off"), Text1024("off"), true});
+    get.query_params.push_back({1, Text512("a"), TextValue("1"), false});
+    get.query_params.push_back({2, Text512("b"), TextValue("x y"), false});
+    get.query_params.push_back({3, Text512("off"), TextValue("1"), true});
+    get.headers.push_back({4, Text512("X-One"), TextValue("one"), false});
+    get.headers.push_back({5, Text512("X-Off"), TextValue("off"), true});
 
     // Escapes typed in the query stay as typed; a space in the path is sent encoded.
     Request& encoded = add_request(root, "encoded", HttpMethod::Get, "/r/with space/%F0x");
-    encoded.query_params.push_back({11, Text512("q"), Text1024("%F0"), false});
-    encoded.query_params.push_back({12, Text512("s"), Text1024("hello%20world"), false});
+    encoded.query_params.push_back({11, Text512("q"), TextValue("%F0"), false});
+    encoded.query_params.push_back({12, Text512("s"), TextValue("hello%20world"), false});
 
     Request& json = add_request(root, "json", HttpMethod::Post, "/r/json");
     json.body = RequestBody{BodyType::JSON, R"({"a":[1,2],"b":"\u00e9"})", {}, ""};
@@ -195,9 +195,9 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
 
     Request& urlencoded = add_request(folder, "urlencoded", HttpMethod::Patch, "/r/urlencoded");
     urlencoded.body.type = BodyType::X_WWW_Form_Urlencoded;
-    urlencoded.body.structured.push_back(FormField{6, Text512("a"), Text1024("1"), {}, false, false, Text128("")});
-    urlencoded.body.structured.push_back(FormField{7, Text512("b"), Text1024("two words&more"), {}, false, false, Text128("")});
-    urlencoded.body.structured.push_back(FormField{8, Text512("c"), Text1024("off"), {}, true, false, Text128("")});
+    urlencoded.body.structured.push_back(FormField{6, Text512("a"), TextValue("1"), {}, false, false, Text128("")});
+    urlencoded.body.structured.push_back(FormField{7, Text512("b"), TextValue("two words&more"), {}, false, false, Text128("")});
+    urlencoded.body.structured.push_back(FormField{8, Text512("c"), TextValue("off"), {}, true, false, Text128("")});
     urlencoded.auth.type = AuthType::ApiKey;
     urlencoded.auth.api_key_key.set("X-Key");
     urlencoded.auth.api_key_value.set("k1");
@@ -212,8 +212,8 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
 
     Request& form = add_request(folder, "form", HttpMethod::Post, "/r/form");
     form.body.type = BodyType::Form;
-    form.body.structured.push_back(FormField{9, Text512("t"), Text1024("v"), {}, false, false, Text128("")});
-    form.body.structured.push_back(FormField{10, Text512("f"), Text1024(""), {(work / "upload.txt").string()}, false, true, Text128("")});
+    form.body.structured.push_back(FormField{9, Text512("t"), TextValue("v"), {}, false, false, Text128("")});
+    form.body.structured.push_back(FormField{10, Text512("f"), TextValue(""), {(work / "upload.txt").string()}, false, true, Text128("")});
 
     std::map<std::string, test::ReceivedRequest> sent;
     for (const Request* request : {&get, &encoded, &json})

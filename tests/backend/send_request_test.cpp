@@ -257,6 +257,33 @@ TEST_F(SendRequest, ResponseReachesTheTab)
     EXPECT_EQ(roles_of(changed.at(1)), response_roles);
 }
 
+// What the editor takes in goes out whole: a 3,000-byte token kept in an environment variable,
+// and a URL past 4 KiB whose query becomes the rows.
+TEST_F(SendRequest, LongTokenAndUrlFromTheEditorReachTheWireWhole)
+{
+    const std::string jwt = "eyJhbGciOiJIUzI1NiJ9." + std::string(2900, 'p') + "." + std::string(78, 's');
+    b.create_environment("E");
+    b.set_current_environment_index(0);
+    b.set_active_environment(b.open_environment_tab(0));
+    b.add_env_variable();
+    b.update_env_variable_key(0, "jwt");
+    b.update_env_variable_value(0, QString::fromStdString(jwt));
+
+    b.open_request_tab();
+    const int tab = static_cast<int>(state.tabs.size()) - 1;
+    const std::string path = "/" + std::string(4200, 'a');
+    const std::string last = std::string(1500, 'z');
+    b.set_request_url(tab, QString::fromStdString(server.url(path) + "?a=1&last=" + last));
+    b.set_auth_type(tab, static_cast<int>(AuthType::Token));
+    b.set_auth_bearer_token(tab, "{{jwt}}");
+    ASSERT_EQ(state.tabs[static_cast<std::size_t>(tab)].request->query_params.size(), 2u);
+    b.send_request(tab);
+    ASSERT_TRUE(wait_done(tab));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer " + jwt);
+    EXPECT_EQ(server.requests().back().target, path + "?a=1&last=" + last);
+}
+
 TEST_F(SendRequest, ErrorTextOfARefusedConnection)
 {
     std::uint16_t closed_port = 0;

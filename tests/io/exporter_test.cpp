@@ -101,12 +101,12 @@ TEST(ExportDocument, RequestsThenFolders)
     append_child(&root, &folder);
     root.requests.push_back(make_request("R", HttpMethod::Delete, "https://{{host}}:8443/v1/users?active=1#top"));
     Request& request = root.requests.back();
-    request.query_params.push_back({1, Text512("active"), Text1024("1"), false});
-    request.query_params.push_back({2, Text512(""), Text1024("x"), false});
-    request.query_params.push_back({3, Text512("off"), Text1024(""), true});
-    request.headers.push_back({4, Text512(""), Text1024("x"), false});
-    request.headers.push_back({5, Text512(""), Text1024(""), false});
-    request.headers.push_back({6, Text512("H"), Text1024("v\n\xC3\xA9\xE4\xB8\xAD"), true});
+    request.query_params.push_back({1, Text512("active"), TextValue("1"), false});
+    request.query_params.push_back({2, Text512(""), TextValue("x"), false});
+    request.query_params.push_back({3, Text512("off"), TextValue(""), true});
+    request.headers.push_back({4, Text512(""), TextValue("x"), false});
+    request.headers.push_back({5, Text512(""), TextValue(""), false});
+    request.headers.push_back({6, Text512("H"), TextValue("v\n\xC3\xA9\xE4\xB8\xAD"), true});
     EXPECT_EQ(collection_text(root),
               R"({"info":{"name":"Root","schema":")" + schema + R"("},"item":[)"
               R"({"name":"R","request":{"url":{"raw":"https://{{host}}:8443/v1/users?active=1#top","protocol":"https",)"
@@ -139,8 +139,8 @@ TEST(ExportDocument, QueryOfTheUrlWhenNoRowIsWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         Request request = make_request("R", HttpMethod::Get, c.url);
-        if (c.row_without_key) request.query_params.push_back({1, Text512(""), Text1024("x"), false});
-        if (c.row) request.query_params.push_back({2, Text512("r"), Text1024("1"), false});
+        if (c.row_without_key) request.query_params.push_back({1, Text512(""), TextValue("x"), false});
+        if (c.row) request.query_params.push_back({2, Text512("r"), TextValue("1"), false});
         const std::string text = write_export_text(export_request(request));
         if (c.query)
             EXPECT_NE(text.find(c.query), std::string::npos) << text;
@@ -201,17 +201,17 @@ TEST(ExportDocument, Bodies)
     EXPECT_EQ(body_text(RequestBody{BodyType::None, "ignored", {}, ""}), "");
 
     RequestBody urlencoded{BodyType::X_WWW_Form_Urlencoded, "", {}, ""};
-    urlencoded.structured.push_back(FormField{1, Text512("a"), Text1024(""), {}, true, false, Text128("")});
-    urlencoded.structured.push_back(FormField{2, Text512(""), Text1024(""), {}, false, false, Text128("")});
+    urlencoded.structured.push_back(FormField{1, Text512("a"), TextValue(""), {}, true, false, Text128("")});
+    urlencoded.structured.push_back(FormField{2, Text512(""), TextValue(""), {}, false, false, Text128("")});
     EXPECT_EQ(body_text(urlencoded),
               R"({"mode":"urlencoded","urlencoded":[{"key":"a","value":"","disabled":true}],)"
               R"("file":{"src":null,"content":""},"options":{"raw":{"language":""}},"disabled":false})");
 
     RequestBody form{BodyType::Form, "", {}, ""};
-    form.structured.push_back(FormField{1, Text512("t"), Text1024("v"), {}, false, false, Text128("text/plain")});
-    form.structured.push_back(FormField{2, Text512("f"), Text1024(""), {"/a"}, false, true, Text128("")});
-    form.structured.push_back(FormField{3, Text512("none"), Text1024(""), {}, false, true, Text128("")});
-    form.structured.push_back(FormField{4, Text512(""), Text1024(""), {"/ignored"}, false, true, Text128("")});
+    form.structured.push_back(FormField{1, Text512("t"), TextValue("v"), {}, false, false, Text128("text/plain")});
+    form.structured.push_back(FormField{2, Text512("f"), TextValue(""), {"/a"}, false, true, Text128("")});
+    form.structured.push_back(FormField{3, Text512("none"), TextValue(""), {}, false, true, Text128("")});
+    form.structured.push_back(FormField{4, Text512(""), TextValue(""), {"/ignored"}, false, true, Text128("")});
     EXPECT_EQ(body_text(form),
               R"({"mode":"formdata","formdata":[{"key":"t","contentType":"text/plain","disabled":false,"type":"text","value":"v"},)"
               R"({"key":"f","disabled":false,"type":"file","src":"/a"},{"key":"none","disabled":false,"type":"file"}],)"
@@ -222,12 +222,12 @@ TEST(ExportDocument, Environment)
 {
     Environment environment;
     environment.name.set("Dev");
-    environment.variables.push_back({Text128("host"), Text1024("h"), true});
+    environment.variables.push_back({Text128("host"), TextValue("h"), true});
     EXPECT_EQ(write_export_text(export_environment(environment)),
               R"({"name":"Dev","values":[{"key":"host","value":"h","type":"default","enabled":true}],)"
               R"("_postman_variable_scope":"environment","_postman_exported_using":"tarnwick-v0.4.0"})");
     environment.variables.clear();
-    environment.variables.push_back({Text128(""), Text1024(""), false});
+    environment.variables.push_back({Text128(""), TextValue(""), false});
     EXPECT_EQ(write_export_text(export_environment(environment)),
               R"({"name":"Dev","values":[{"key":"","value":"","type":"default","enabled":false}],)"
               R"("_postman_variable_scope":"environment","_postman_exported_using":"tarnwick-v0.4.0"})");
@@ -441,9 +441,12 @@ TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
     HashState hash;
     Collection* root = arena.make();
     root->name.set("Round \"trip\" \xE2\x9C\x93");
-    root->auth.type = AuthType::Basic;  // collection authorization is not written
+    root->auth.type = AuthType::Basic;
+    root->auth.basic_username.set("top");
     Collection* folder = arena.make();
     folder->name.set("Folder");
+    folder->auth.type = AuthType::Token;
+    folder->auth.bearer_token.set(std::string(3000, 't'));
     append_child(root, folder);
     Collection* empty = arena.make();
     empty->name.set("Empty");
@@ -451,11 +454,11 @@ TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
 
     root->requests.push_back(make_request("Get", HttpMethod::Get, "https://api.example.com:8443/u/:id"));
     Request& get = root->requests.back();
-    get.path_params["id"] = PathParam{{{31, 34}}, Text1024("42")};
-    get.query_params.push_back({1, Text512("q"), Text1024("a b"), false});
-    get.query_params.push_back({2, Text512("off"), Text1024("1"), true});
-    get.headers.push_back({3, Text512("X-One"), Text1024("1"), false});
-    get.headers.push_back({4, Text512("X-Off"), Text1024("0"), true});
+    get.path_params["id"] = PathParam{{{31, 34}}, TextValue("42")};
+    get.query_params.push_back({1, Text512("q"), TextValue("a b"), false});
+    get.query_params.push_back({2, Text512("off"), TextValue("1"), true});
+    get.headers.push_back({3, Text512("X-One"), TextValue("1"), false});
+    get.headers.push_back({4, Text512("X-Off"), TextValue("0"), true});
     get.auth.type = AuthType::Token;
     get.auth.bearer_token.set("tok");
     get.auth.bearer_prefix.set("Token");  // not written
@@ -470,11 +473,11 @@ TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
     folder->requests.push_back(make_request("Form", HttpMethod::Put, "h"));
     Request& form = folder->requests.back();
     form.body.type = BodyType::Form;
-    form.body.structured.push_back(FormField{5, Text512("t"), Text1024("v"), {}, true, false, Text128("text/plain")});
-    form.body.structured.push_back(FormField{6, Text512("f"), Text1024(""), {"/"}, false, true, Text128("")});
+    form.body.structured.push_back(FormField{5, Text512("t"), TextValue("v"), {}, true, false, Text128("text/plain")});
+    form.body.structured.push_back(FormField{6, Text512("f"), TextValue(""), {"/"}, false, true, Text128("")});
     folder->requests.push_back(make_request("Url", HttpMethod::Options, "h"));
     folder->requests.back().body.type = BodyType::X_WWW_Form_Urlencoded;
-    folder->requests.back().body.structured.push_back(FormField{7, Text512("a"), Text1024("1"), {}, false, false, Text128("")});
+    folder->requests.back().body.structured.push_back(FormField{7, Text512("a"), TextValue("1"), {}, false, false, Text128("")});
     folder->requests.push_back(make_request("Basic", HttpMethod::Head, "h"));
     folder->requests.back().auth.type = AuthType::Basic;
     folder->requests.back().auth.basic_username.set("user");
@@ -484,8 +487,11 @@ TEST(ExportRoundTrip, ImportGivesBackTheCollectionApartFromTheListedLosses)
     ASSERT_NE(run.root, nullptr) << run.error;
     EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
     EXPECT_EQ(run.root->name, root->name);
-    EXPECT_EQ(run.root->auth.type, AuthType::InheritFromParent);
+    // The collection's and the folders' own authorization come back; an empty folder has none.
+    EXPECT_EQ(run.root->auth, root->auth);
     ASSERT_NE(run.root->first, nullptr);
+    EXPECT_EQ(run.root->first->auth, folder->auth);
+    EXPECT_EQ(run.root->first->first->auth.type, AuthType::InheritFromParent);
     ASSERT_NE(run.root->first->first, nullptr);
     EXPECT_EQ(run.root->first->first->name.view(), "Empty");  // an empty folder comes back as a folder
 

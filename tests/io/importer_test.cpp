@@ -55,8 +55,9 @@ TEST(ImportRealFiles, CountsAndWarnings)
         std::size_t warnings;
     };
     const Case cases[] = {
-        // 13 unsupported authorizations, the array src, the missing body file, graphql.
-        {"postman_httpiness_conversion.postman_collection.json", CollectionSchema::PostmanV21, 5, 29, 0, 4, 16},
+        // 13 unsupported authorizations, "noauth" below the folder's API key, the array src, the
+        // missing body file, graphql.
+        {"postman_httpiness_conversion.postman_collection.json", CollectionSchema::PostmanV21, 5, 29, 0, 4, 17},
         {"postman_yaak_params.postman_collection.json", CollectionSchema::PostmanV21, 0, 1, 2, 3, 0},
         {"postman_codegen_basicCollection.postman_collection.json", CollectionSchema::PostmanV21, 0, 14, 0, 3, 1},
         {"insomnia_v4_slumber.json", CollectionSchema::InsomniaV4, 3, 12, 0, 0, 1},
@@ -73,6 +74,7 @@ TEST(ImportRealFiles, CountsAndWarnings)
         EXPECT_EQ(counts.path_params, c.path_params);
         EXPECT_EQ(counts.query_rows, c.query_rows);
         EXPECT_EQ(run.warnings().size(), c.warnings) << ::testing::PrintToString(run.warnings());
+        EXPECT_EQ(run.counted.count(), c.warnings);
     }
 }
 
@@ -88,15 +90,23 @@ TEST(ImportRealFiles, PostmanConversionCollection)
     CollectionImport run(read_text(import_data("postman_httpiness_conversion.postman_collection.json")));
     ASSERT_NE(run.root, nullptr) << run.error;
     EXPECT_EQ(run.root->name.view(), "postman-test-conversion-collection");
-    // An empty folder stays a folder; folder authorization is not imported.
+    // An empty folder stays a folder, with its own authorization.
     const Collection* empty = find_folder(*run.root, "Folder with authorization");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->requests.empty());
     EXPECT_EQ(empty->first, nullptr);
-    EXPECT_EQ(empty->auth.type, AuthType::InheritFromParent);
+    EXPECT_EQ(empty->auth.type, AuthType::Basic);
+    EXPECT_EQ(empty->auth.basic_username.view(), "hello");
+    EXPECT_EQ(empty->auth.basic_password.view(), "world");
     const Collection* supported = find_folder(*run.root, "Supported");
     ASSERT_NE(supported, nullptr);
     EXPECT_EQ(supported->parent->name.view(), "Auth");
+    // The request "Inherit" finds the API key of the folder above its own.
+    EXPECT_EQ(supported->auth.type, AuthType::InheritFromParent);
+    EXPECT_EQ(supported->parent->auth.type, AuthType::ApiKey);
+    EXPECT_EQ(supported->parent->auth.api_key_key.view(), "Inherit");
+    EXPECT_EQ(supported->parent->auth.api_key_value.view(), "ThisIsInherited");
+    EXPECT_EQ(find_request(*run.root, "Inherit")->collection, supported);
 
     const Request* basic = find_request(*run.root, "Basic");
     ASSERT_NE(basic, nullptr);
@@ -234,9 +244,9 @@ TEST(ImportRealFiles, PostmanEnvironments)
     };
     const Case cases[] = {
         {"env_insomnia_fixture_basic.postman_environment.json", "Production Env",
-         {{Text128("foo"), Text1024("production"), true}, {Text128("bar"), Text1024("hahah"), false}}},
+         {{Text128("foo"), TextValue("production"), true}, {Text128("bar"), TextValue("hahah"), false}}},
         {"env_newman_bom.postman_environment.json", "Variable names with slashes",
-         {{Text128("fo/o"), Text1024("alpha"), true}, {Text128("b\\ar"), Text1024("beta"), true}}},
+         {{Text128("fo/o"), TextValue("alpha"), true}, {Text128("b\\ar"), TextValue("beta"), true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -453,6 +463,58 @@ TEST(ImportPostman, FoldersAndRequests)
     EXPECT_EQ(run.root->last->prev, run.root->first);
 }
 
+// The collection and its folders hold an authorization of their own, imported as a request's
+// is, with the same warnings; requests that inherit find it.
+TEST(ImportPostman, CollectionAndFolderAuthorization)
+{
+    const std::string text =
+        R"({"info":{"name":"C","schema":")" + std::string(postman_v21_schema) + R"("},)"
+        R"("auth":{"type":"bearer","bearer":[{"key":"token","value":"top","type":"string"}]},"item":[)"
+        R"({"name":"Keyed","auth":{"type":"apikey","apikey":[{"key":"value","value":"V"},{"key":"key","value":"X-Key"},)"
+        R"({"key":"in","value":"query"}]},"item":[{"name":"Basic","auth":{"type":"basic","basic":[{"key":"username","value":"u"},)"
+        R"({"key":"password","value":"p"}]},"item":[{"name":"R1","request":{"method":"GET","url":"h"}}]}]},)"
+        R"({"name":"Open","auth":{"type":"noauth"},"item":[]},)"
+        R"({"name":"Odd","auth":{"type":"oauth2"},"item":[]},)"
+        R"({"name":"Empty","auth":{"type":"bearer"},"item":[]},)"
+        R"({"name":"R0","request":{"method":"GET","url":"h"}}]})";
+    CollectionImport run(text);
+    ASSERT_NE(run.root, nullptr) << run.error;
+    EXPECT_EQ(run.root->auth.type, AuthType::Token);
+    EXPECT_EQ(run.root->auth.bearer_token.view(), "top");
+    const Collection* keyed = find_folder(*run.root, "Keyed");
+    const Collection* basic = find_folder(*run.root, "Basic");
+    ASSERT_TRUE(keyed && basic);
+    EXPECT_EQ(keyed->auth.type, AuthType::ApiKey);
+    EXPECT_EQ(keyed->auth.api_key_key.view(), "X-Key");
+    EXPECT_EQ(keyed->auth.api_key_value.view(), "V");
+    EXPECT_EQ(keyed->auth.api_key_add_to, ApiKeyAddTo::QueryParam);
+    EXPECT_EQ(basic->auth.type, AuthType::Basic);
+    EXPECT_EQ(basic->auth.basic_username.view(), "u");
+    EXPECT_EQ(basic->auth.basic_password.view(), "p");
+    EXPECT_EQ(find_folder(*run.root, "Open")->auth.type, AuthType::InheritFromParent);
+    EXPECT_EQ(find_folder(*run.root, "Odd")->auth.type, AuthType::InheritFromParent);
+    EXPECT_EQ(find_folder(*run.root, "Empty")->auth.type, AuthType::Token);
+    // The requests keep inheriting: the walk up from each finds its folder's or the collection's.
+    EXPECT_EQ(find_request(*run.root, "R1")->auth.type, AuthType::InheritFromParent);
+    EXPECT_EQ(find_request(*run.root, "R1")->collection, basic);
+    EXPECT_EQ(find_request(*run.root, "R0")->collection, run.root);
+    // "No auth" below an authorization cannot be kept: the folder inherits, and the user is told.
+    EXPECT_EQ(run.warnings(), (std::vector<std::string>{
+                                  "Unsupported auth type \"noauth\" for collection \"Open\" below a collection with auth. "
+                                  "Setting auth to InheritFromParent",
+                                  "Unsupported auth type \"oauth2\" for collection \"Odd\". Setting auth to InheritFromParent",
+                                  "Bearer auth with no token for collection \"Empty\"."}));
+    EXPECT_EQ(run.counted.count(), 3u);
+
+    // A folder's authorization of the wrong shape fails the reading as a request's does; an
+    // "auth" beside a request is not the format's and is skipped.
+    EXPECT_EQ(CollectionImport(postman(R"({"name":"F","auth":"x","item":[]})")).error, "item[0].auth: expected an object, found text");
+    EXPECT_EQ(CollectionImport(R"({"info":{"name":"C","schema":")" + std::string(postman_v21_schema) + R"("},"auth":[],"item":[]})").error,
+              "auth: expected an object, found a list");
+    CollectionImport beside(postman(R"({"name":"R","auth":"x","request":{"method":"GET"}})"));
+    EXPECT_EQ(only_request(beside).auth.type, AuthType::InheritFromParent);
+}
+
 TEST(ImportPostman, RequestMappings)
 {
     struct Case {
@@ -622,11 +684,26 @@ TEST(ImportPostman, RawBodyWithoutLanguageTakesTheKindOfItsContentTypeRow)
     }
 }
 
-TEST(ImportPostman, TextsAreCutAtTheirCapacity)
+// Values are kept whole up to their 64 KiB capacity (a long access token, a long URL); keys and
+// names keep their own, and a cut never splits a character.
+TEST(ImportPostman, LongValuesAreKeptWholeAndTextsCutAtTheirCapacity)
 {
-    CollectionImport run(postman(R"({"name":"R","request":{"method":"GET","header":[{"key":"h","value":")" +
-                                 std::string(2000, 'v') + R"("}]}})"));
-    EXPECT_EQ(only_request(run).headers.at(0).value.size(), 1024u);
+    const std::string token = "eyJ" + std::string(2997, 't');
+    const std::string url = "https://h/" + std::string(5000, 'p');
+    const std::string huge = std::string(max_value_bytes - 1, 'v') + "\u00e9";  // the 2-byte character crosses the cap
+    CollectionImport run(postman(R"({"name":")" + std::string(200, 'n') + R"(","request":{"method":"GET","url":{"raw":")" + url +
+                                 R"(?a=1&b=2","query":[{"key":"a","value":"1"},{"key":"b","value":"2"}]},"header":[{"key":")" + std::string(600, 'k') + R"(","value":")" + token +
+                                 R"("},{"key":"big","value":")" + huge + R"("}],)"
+                                 R"("auth":{"type":"bearer","bearer":[{"key":"token","value":")" + token + R"("}]}}})"));
+    const Request& request = only_request(run);
+    EXPECT_EQ(request.auth.bearer_token.view(), token);
+    EXPECT_EQ(request.url.view(), url);
+    ASSERT_EQ(request.query_params.size(), 2u);
+    EXPECT_EQ(request.query_params[1].value.view(), "2");
+    EXPECT_EQ(request.headers.at(0).value.view(), token);
+    EXPECT_EQ(request.headers.at(0).key.size(), 512u);
+    EXPECT_EQ(request.headers.at(1).value.view(), std::string(max_value_bytes - 1, 'v'));
+    EXPECT_EQ(request.name.size(), 128u);
 }
 
 // Folders one inside the other, `depth` deep, with a request "Bottom" in the deepest.
@@ -866,8 +943,8 @@ TEST(ImportInsomnia, RequestMappings)
         {R"("method":"GET","body":{"mimeType":"","text":"x"})", nullptr,
          [](const Request& r) { EXPECT_EQ(r.body.type, BodyType::Text); }},
         {R"("method":"GET","body":{})", nullptr, [](const Request& r) { EXPECT_EQ(r.body.type, BodyType::None); }},
-        {R"("method":"GET","body":{"mimeType":"application/json; charset=utf-8","text":"{}"})",
-         "Unsupported body type \"application/json; charset=utf-8\" for request \"R\"",
+        {R"("method":"GET","body":{"mimeType":"application/graphql","text":"{}"})",
+         "Unsupported body type \"application/graphql\" for request \"R\"",
          [](const Request& r) { EXPECT_EQ(r.body.type, BodyType::None); }},
         {R"("method":"GET","body":{"mimeType":"multipart/form-data","params":[{"name":"t","value":"v"},)"
          R"({"name":"f","type":"file","fileName":"/tmp/a.png","disabled":true}]})",
@@ -907,6 +984,42 @@ TEST(ImportInsomnia, RequestMappings)
             EXPECT_EQ(run.warnings(), std::vector<std::string>{c.warning});
         else
             EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
+        EXPECT_EQ(run.counted.count(), run.warnings().size());
+    }
+}
+
+// Insomnia writes the media type with parameters ("application/json; charset=utf-8" in every
+// request it generates from an API description) and in any letter case: the body is kept.
+TEST(ImportInsomnia, BodyMediaTypeIgnoresParametersCaseAndBlanks)
+{
+    struct Case {
+        const char* mime_type;
+        BodyType type;
+    };
+    const Case cases[] = {
+        {"application/json; charset=utf-8", BodyType::JSON},
+        {"Application/JSON", BodyType::JSON},
+        {" application/json ;charset=UTF-8", BodyType::JSON},
+        {"text/plain;charset=us-ascii", BodyType::Text},
+        {"TEXT/HTML; charset=utf-8", BodyType::HTML},
+        {"text/xml; charset=utf-8", BodyType::XML},
+        {"application/xml ; charset=utf-8", BodyType::XML},
+        {"application/x-www-form-urlencoded; charset=utf-8", BodyType::X_WWW_Form_Urlencoded},
+        {"Multipart/Form-Data; boundary=X", BodyType::Form},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mime_type);
+        CollectionImport run(insomnia(insomnia_workspace + R"(,{"_type":"request","parentId":"wrk","name":"R","method":"POST",)"
+                                      R"("body":{"mimeType":")" + c.mime_type +
+                                      R"(","text":"t","params":[{"name":"p","value":"v"}]}})"));
+        const Request& request = only_request(run);
+        EXPECT_EQ(request.body.type, c.type);
+        if (c.type == BodyType::Form || c.type == BodyType::X_WWW_Form_Urlencoded)
+            EXPECT_EQ(request.body.structured.at(0).value.view(), "v");
+        else
+            EXPECT_EQ(request.body.text, "t");
+        EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
+        EXPECT_EQ(run.counted.count(), 0u);
     }
 }
 

@@ -19,6 +19,7 @@ struct CollectionImport {
     CollectionArena arena;
     HashState hash;
     LogCapture log;
+    ImportWarningCount counted;  // what the import tells the user it left out
     std::string error;  // parse or typed-reading error; empty when the import ran
     CollectionSchema kind = CollectionSchema::Unknown;
     Collection* root = nullptr;

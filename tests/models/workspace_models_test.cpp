@@ -206,8 +206,8 @@ TEST_F(Models, VariableTables)
     Environment environment;
     environment.id = 21;
     environment.name.set("Dev");
-    environment.variables.push_back({Text128("host"), Text1024("example.test"), true});
-    environment.variables.push_back({Text128("port"), Text1024("8080"), false});
+    environment.variables.push_back({Text128("host"), TextValue("example.test"), true});
+    environment.variables.push_back({Text128("port"), TextValue("8080"), false});
     workspaces[1].environments.push_back(environment);
 
     using Shows = EnvironmentVariablesModel::Shows;

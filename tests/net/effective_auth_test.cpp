@@ -113,5 +113,25 @@ TEST(ResolveAuthEnvironmentVariables, SubstitutesFiveFieldsAndCutsToCapacity)
     EXPECT_EQ(get_effective_authorization(request).bearer_token.str(), "{{tok}}");
 }
 
+// A value put together from variables is kept whole up to the 64 KiB a value holds, and cut
+// there at a character boundary.
+TEST(ResolveAuthEnvironmentVariables, SubstitutedValuesHoldSixtyFourKibibytes)
+{
+    const std::string jwt(3000, 'j');
+    const std::string half(max_value_bytes / 2, 'h');
+    Environment environment;
+    environment.variables = {test::variable("jwt", jwt), test::variable("half", half), test::variable("e", "\xC3\xA9")};
+    Request request;
+    request.auth = token("{{jwt}}");
+    request.auth.basic_password.set("{{jwt}}:{{jwt}}");
+    request.auth.api_key_value.set("{{half}}{{half}}{{e}}");
+    const Authorization sent = authorization_for_send(request, &environment);
+    EXPECT_EQ(sent.bearer_token.str(), jwt);
+    EXPECT_EQ(sent.basic_password.str(), jwt + ":" + jwt);
+    EXPECT_EQ(sent.api_key_value.str(), half + half);
+    request.auth.api_key_value.set("x{{half}}{{half}}");
+    EXPECT_EQ(authorization_for_send(request, &environment).api_key_value.size(), max_value_bytes);
+}
+
 }  // namespace
 }  // namespace tarnwick

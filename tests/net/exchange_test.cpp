@@ -136,6 +136,50 @@ TEST_F(Exchange, AuthorizationPlacement)
     EXPECT_EQ(last_received().header("x-api-key"), "from a row");
 }
 
+// Access tokens and other values past a kilobyte are common: each goes out whole, typed in the
+// request or kept in an environment variable.
+TEST_F(Exchange, LongValuesReachTheWireWhole)
+{
+    const std::string jwt = "eyJhbGciOiJSUzI1NiJ9." + std::string(2900, 'p') + "." + std::string(78, 's');
+    ASSERT_EQ(jwt.size(), 3000u);
+    Environment environment;
+    environment.variables = {test::variable("token", jwt), test::variable("long", std::string(5000, 'e'))};
+
+    Request request = make_request(HttpMethod::Get, server.url("/echo"));
+    request.auth.type = AuthType::Token;
+    for (const char* token : {"typed", "{{token}}"}) {
+        SCOPED_TRACE(token);
+        request.auth.bearer_token.set(token == std::string_view("typed") ? jwt : token);
+        harness.send(request, {}, &environment);
+        EXPECT_EQ(last_received().header("Authorization"), "Bearer " + jwt);
+    }
+
+    request.auth = Authorization{};
+    request.auth.type = AuthType::Basic;
+    request.auth.basic_username.set("u");
+    request.auth.basic_password.set(std::string(600, 'w'));
+    request.headers = {header_row("X-Long", jwt), header_row("X-Var", "{{long}}")};
+    const std::string path = "/" + std::string(4200, 'a');
+    request.url.set(server.url(path));
+    request.query_params = {test::query_row("q", jwt), test::query_row("last", "1")};
+    harness.send(request, {}, &environment);
+    EXPECT_EQ(last_received().header("Authorization"), "Basic " + base64_encode("u:" + std::string(600, 'w')));
+    EXPECT_EQ(last_received().header("X-Long"), jwt);
+    EXPECT_EQ(last_received().header("X-Var"), std::string(5000, 'e'));
+    EXPECT_EQ(last_received().target, path + "?q=" + jwt + "&last=1");
+
+    request = make_request(HttpMethod::Post, server.url("/echo"));
+    request.auth.type = AuthType::ApiKey;
+    request.auth.api_key_key.set("key");
+    request.auth.api_key_value.set("{{token}}");
+    request.auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    request.body.type = BodyType::X_WWW_Form_Urlencoded;
+    request.body.structured = {form_field("f", jwt)};
+    harness.send(request, {}, &environment);
+    EXPECT_EQ(last_received().target, "/echo?key=" + jwt);
+    EXPECT_EQ(last_received().body, "f=" + jwt);
+}
+
 // The parts of a multipart body: (headers block, data) pairs.
 std::vector<std::pair<std::string, std::string>> multipart_parts(const std::string& body, const std::string& boundary)
 {

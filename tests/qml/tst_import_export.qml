@@ -62,8 +62,10 @@ TestCase {
         compare(collectionImported.count, 0)  // the import thread builds the records
         tryCompare(collectionImported, "count", 1, 30000)
         compare(collectionImported.signalArguments[0][0], true)
-        compare(collectionImported.signalArguments[0][1], "Collection imported successfully")
-        compare(handled, ["collectionImport true Collection imported successfully"])
+        // The file's method "get" is not one the program knows: the result says so.
+        const withAWarning = "Collection imported with 1 warning: some parts were left out or changed. See the log for details."
+        compare(collectionImported.signalArguments[0][1], withAWarning)
+        compare(handled, ["collectionImport true " + withAWarning])
         backend.import_collection(home() + "/a b.json")
         backend.import_collection(home() + "/50%25.json")
         tryCompare(collectionImported, "count", 3, 30000)

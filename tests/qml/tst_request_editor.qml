@@ -70,7 +70,7 @@ WindowTestCase {
     function test_typing_reaches_the_backend_per_keystroke() {
         const url = child("urlField")
         compare(url.placeholderText, "Enter URL or paste text")
-        compare(url.maximumLength, 4096)
+        compare(url.maximumLength, 65536)  // room for a whole value: 64 KiB
         let typed = ""
         for (const c of "h:/a") {
             keyClick(c)

@@ -873,6 +873,26 @@ SideBarTestCase {
         waitRows(["0 New Collection", "0 New Collection"])
     }
 
+    // An import that left a part out (here a GraphQL body) says how many, and where to read more,
+    // in a toast drawn whole.
+    function test_import_that_left_parts_out() {
+        importThrough(findChild(mustShow("collectionsEmptyState"), "emptyStateImportButton"),
+                      "postman_codegen_basicCollection.postman_collection.json")
+        const expected = "Collection imported with 1 warning: some parts were left out or changed. See the log for details."
+        tryCompare(win.toast, "message", expected)
+        compare(win.toast.type, "success")
+        const message = mustShow("toastMessage")
+        mouseMove(message, 1, 1)  // the pointer on the toast keeps it open
+        tryCompare(message.parent.parent, "opacity", 1)
+        const at = message.mapToItem(win.contentItem, 0, 0)
+        verify(at.x >= 0 && at.y >= 0 && at.x + message.width <= win.width && at.y + message.height <= win.height,
+               "the toast lies inside the window")
+        verify(!message.truncated, "the whole message is drawn")
+        compare(message.text, expected)
+        mouseClick(message)
+        waitRows(["0 Basic Collection"])
+    }
+
     SignalSpy {
         id: importSpy
         target: backend

@@ -39,6 +39,20 @@ TEST(TextBuf, CutNeverSplitsAUtf8Character)
     }
 }
 
+// Values (tokens, header and variable values, the URL) hold up to 64 KiB; past it they are cut
+// as every text is, never inside a character.
+TEST(TextBuf, ValuesHoldSixtyFourKibibytes)
+{
+    const std::string euro = "\xE2\x82\xAC";
+    const std::string jwt(3000, 't');
+    EXPECT_EQ(TextValue(jwt).view(), jwt);
+    EXPECT_EQ(TextValue(std::string(max_value_bytes, 'v')).size(), max_value_bytes);
+    const std::string across = std::string(max_value_bytes - 2, 'v') + euro + "tail";
+    EXPECT_EQ(TextValue(across).view(), std::string(max_value_bytes - 2, 'v'));
+    const std::string fits = std::string(max_value_bytes - 3, 'v') + euro + "tail";
+    EXPECT_EQ(TextValue(fits).view(), std::string_view(fits).substr(0, max_value_bytes));
+}
+
 TEST(Ids, GeneratedIdsAreNonNegativeAndVary)
 {
     std::int64_t previous = generate_id();

@@ -15,9 +15,9 @@ Request sample()
     r.name.set("List users");
     r.method = HttpMethod::Post;
     r.url.set("https://example.test/:org/users");
-    r.query_params.push_back(QueryParam{1, Text512("page"), Text1024("2"), false});
-    r.headers.push_back(RequestHeader{2, Text512("Accept"), Text1024("*/*"), false});
-    r.path_params["org"] = PathParam{{{20, 24}}, Text1024("acme")};
+    r.query_params.push_back(QueryParam{1, Text512("page"), TextValue("2"), false});
+    r.headers.push_back(RequestHeader{2, Text512("Accept"), TextValue("*/*"), false});
+    r.path_params["org"] = PathParam{{{20, 24}}, TextValue("acme")};
     r.auth.type = AuthType::Basic;
     r.auth.basic_username.set("u");
     r.body.type = BodyType::Form;

@@ -130,13 +130,16 @@ TEST(QueryText, UrlFromRows)
         update_url_from_query_params(request);
         EXPECT_EQ(request.url.str(), c.expected);
     }
-    // The URL is cut to its 4096 bytes.
+    // Long rows make a long URL, kept whole up to the 64 KiB a value holds and cut there.
     Request request;
     request.url.set("http://h/");
     request.query_params = {param("k", std::string(1000, 'v')), param(std::string(500, 'k'), std::string(1000, 'w')),
                             param("z", std::string(1000, 'x')), param("y", std::string(1000, 'y'))};
     update_url_from_query_params(request);
-    EXPECT_EQ(request.url.size(), 4096u);
+    EXPECT_EQ(request.url.size(), 4520u);
+    request.query_params.push_back(param("big", std::string(max_value_bytes, 'b')));
+    update_url_from_query_params(request);
+    EXPECT_EQ(request.url.size(), max_value_bytes);
 }
 
 TEST(PathParams, Scan)

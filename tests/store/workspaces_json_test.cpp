@@ -199,6 +199,45 @@ TEST(WorkspacesJson, WriterEdgeCases)
     EXPECT_NE(error.find("method"), std::string::npos);
 }
 
+// Long values are stored and read back whole (a 3,000-byte token, a long URL); past 64 KiB a
+// value read is cut at a character boundary, and a name keeps its own capacity.
+TEST(WorkspacesJson, LongValuesRoundTripWhole)
+{
+    const std::string jwt(3000, 'j');
+    const std::string url = "https://h/" + std::string(5000, 'u');
+    const std::string over = std::string(max_value_bytes - 1, 'o') + "\xC3\xA9";
+    const std::string auth = R"({"type":2,"basic_username":"","basic_password":")" + std::string(600, 'p') +
+                             R"(","bearer_token":")" + jwt + R"(","bearer_prefix":"","api_key_key":"","api_key_value":")" + jwt +
+                             R"(","api_key_add_to":0})";
+    const std::string text =
+        R"({"schema_version":2,"active_workspace_id":1,"workspaces":[{"id":1,"name":"W","environments":[{"id":8,"name":"E",)"
+        R"("variables":[{"variable":"token","value":")" + jwt + R"(","enabled":true}]}],"collections":[{"id":5,"name":"C","requests":[)" +
+        R"({"id":3,"name":")" + std::string(200, 'n') + R"(","method":"GET","url":")" + url +
+        R"(","headers":[{"id":1,"key":"h","value":")" + jwt + R"(","disabled":false},{"id":2,"key":"o","value":")" + over +
+        R"(","disabled":false}],"query_params":[{"id":4,"key":"q","value":")" + jwt + R"(","disabled":false}],"auth":)" + auth + R"(}],"children":[]}]}]})";
+    auto loaded = read(text);
+    ASSERT_TRUE(loaded->ok) << loaded->error;
+    const Request& request = loaded->file.workspaces.at(0).collections.at(0)->requests.at(0);
+    EXPECT_EQ(request.url.view(), url);
+    EXPECT_EQ(request.name.size(), 128u);
+    EXPECT_EQ(request.headers.at(0).value.view(), jwt);
+    EXPECT_EQ(request.headers.at(1).value.view(), std::string(max_value_bytes - 1, 'o'));
+    EXPECT_EQ(request.query_params.at(0).value.view(), jwt);
+    EXPECT_EQ(request.auth.bearer_token.view(), jwt);
+    EXPECT_EQ(request.auth.api_key_value.view(), jwt);
+    EXPECT_EQ(request.auth.basic_password.view(), std::string(600, 'p'));
+    EXPECT_EQ(loaded->file.workspaces.at(0).environments.at(0).variables.at(0).value.view(), jwt);
+
+    auto again = read(write(loaded->file));
+    ASSERT_TRUE(again->ok) << again->error;
+    const Request& reread = again->file.workspaces.at(0).collections.at(0)->requests.at(0);
+    EXPECT_EQ(reread.url.view(), url);
+    EXPECT_EQ(reread.auth.bearer_token.view(), jwt);
+    EXPECT_EQ(reread.headers.at(1).value.size(), max_value_bytes - 1);
+    EXPECT_EQ(reread.modification_hash, request.modification_hash);
+    EXPECT_EQ(again->file.workspaces.at(0).environments.at(0).variables.at(0).value.view(), jwt);
+}
+
 // A save is made in parts: the text written now holds no request, and each collection's
 // requests come as the list kept from the last save, gathered again only when the list or a
 // request in it changed. Put together, the parts are the whole text, byte for byte.
