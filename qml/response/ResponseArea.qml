@@ -41,6 +41,16 @@ Item {
 
     function rowValid() { return row >= 0 && row < backend.tabs.rowCount() && tab !== null }
 
+    // Each tab's viewers open where they were left in its response (the backend keeps the
+    // place with the response, so a new one opens at its top).
+    function _openingPosition(page) {
+        return rowValid() ? backend.response_view_position(row, page) : Qt.point(0, 0)
+    }
+    function _keepPosition(page, x, y) {
+        if (rowValid())
+            backend.set_response_view_position(row, page, x, y)
+    }
+
     function statusText(code) {
         if (code < 100) return "No Response"
         if (code < 200) return "Informational"
@@ -223,23 +233,33 @@ Item {
                 }
             }
 
+            // The page labels, and the viewers' check boxes at the right. Where the area is too
+            // narrow for all of them on one row, the check boxes go below the labels, side by
+            // side or, narrower still, one a row.
             Rectangle {
+                objectName: "responseBar"
                 Layout.fillWidth: true
-                implicitHeight: 36
+                implicitHeight: barLayout.implicitHeight
                 color: Theme.colors.background.primary._default
 
-                RowLayout {
-                    anchors.fill: parent
+                GridLayout {
+                    id: barLayout
+                    anchors.left: parent.left
+                    anchors.right: parent.right
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
-                    spacing: 12
+                    columnSpacing: 12
+                    rowSpacing: 0
+                    readonly property bool _oneRow: responseTabBar.implicitWidth + columnSpacing + checkBoxes.sideBySideWidth <= width
+                    columns: _oneRow ? 2 : 1
 
                     // One stop of the Tab order, on the shown page's label; Left and Right show
                     // the page beside it, as in a tab bar.
                     Row {
                         id: responseTabBar
                         objectName: "responseTabBar"
-                        Layout.fillHeight: true
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
                         activeFocusOnTab: true
                         function _show(step) {
                             const tabs = responseArea.responseTabs
@@ -296,23 +316,38 @@ Item {
                         }
                     }
 
-                    Item { Layout.fillWidth: true }
+                    GridLayout {
+                        id: checkBoxes
+                        readonly property real sideBySideWidth: (wrapLinesCheckBox.visible ? wrapLinesCheckBox.implicitWidth : 0)
+                                                                + (escapedUnicodeCheckBox.visible ? escapedUnicodeCheckBox.implicitWidth : 0)
+                                                                + (wrapLinesCheckBox.visible && escapedUnicodeCheckBox.visible ? columnSpacing : 0)
+                        // Below the labels, each row is lower.
+                        readonly property real _rowHeight: barLayout._oneRow ? 36 : 30
+                        Layout.alignment: (barLayout._oneRow ? Qt.AlignRight : Qt.AlignLeft) | Qt.AlignVCenter
+                        columns: sideBySideWidth <= barLayout.width ? 2 : 1
+                        columnSpacing: 12
+                        rowSpacing: 0
 
-                    TarnCheckBox {
-                        objectName: "wrapLinesCheckBox"
-                        visible: responseArea.textPageShown
-                        text: "Wrap lines"
-                        checked: responseArea.wrapLines
-                        onToggled: responseArea.wrapLines = checked
-                    }
-                    TarnCheckBox {
-                        objectName: "escapedUnicodeCheckBox"
-                        visible: responseArea.textPageShown && responseArea.hasEscapedUnicode
-                        text: "Show escaped unicode"
-                        checked: responseArea.showEscapedUnicode
-                        onToggled: {
-                            if (responseArea.rowValid())
-                                backend.set_request_show_escaped_unicode(responseArea.row, checked)
+                        TarnCheckBox {
+                            id: wrapLinesCheckBox
+                            objectName: "wrapLinesCheckBox"
+                            Layout.preferredHeight: checkBoxes._rowHeight
+                            visible: responseArea.textPageShown
+                            text: "Wrap lines"
+                            checked: responseArea.wrapLines
+                            onToggled: responseArea.wrapLines = checked
+                        }
+                        TarnCheckBox {
+                            id: escapedUnicodeCheckBox
+                            objectName: "escapedUnicodeCheckBox"
+                            Layout.preferredHeight: checkBoxes._rowHeight
+                            visible: responseArea.textPageShown && responseArea.hasEscapedUnicode
+                            text: "Show escaped unicode"
+                            checked: responseArea.showEscapedUnicode
+                            onToggled: {
+                                if (responseArea.rowValid())
+                                    backend.set_request_show_escaped_unicode(responseArea.row, checked)
+                            }
                         }
                     }
                 }
@@ -336,6 +371,8 @@ Item {
                     textRow: responseArea.row
                     textRole: "response_pretty_data"
                     wrapLines: responseArea.wrapLines
+                    openingPosition: () => responseArea._openingPosition(ResponseTab.Pretty)
+                    onScrolledTo: (x, y) => responseArea._keepPosition(ResponseTab.Pretty, x, y)
                 }
 
                 ResponseVirtualizedView {
@@ -344,6 +381,8 @@ Item {
                     textRow: responseArea.row
                     textRole: "response_data"
                     wrapLines: responseArea.wrapLines
+                    openingPosition: () => responseArea._openingPosition(ResponseTab.Body)
+                    onScrolledTo: (x, y) => responseArea._keepPosition(ResponseTab.Body, x, y)
                 }
 
                 ResponseHeadersPage {

@@ -27,6 +27,15 @@ Rectangle {
     property int verticalPadding: 16
     property real wheelVerticalStepMultiplier: 3.0
     readonly property int gutterWidth: Math.max(32, String(_lineCount).length * 9 + 12)
+    // Where each text opens: when set, a function giving the point ({x, y}) to scroll to once
+    // another text (or another model row) is shown, so that a viewer showing several texts in
+    // turn keeps each one's place; without it each text opens at its top. `scrolledTo` tells
+    // every move after that.
+    property var openingPosition: null
+    signal scrolledTo(real x, real y)
+    // From a change of text until its lines and layout have landed and it has been scrolled to
+    // its opening position: moves meanwhile belong to no text.
+    property bool _opening: true
 
     // Line cache: the figures of the index's current table. The lines and their offsets are
     // lookups on the index (lineSlice, lineStart, lineLength).
@@ -83,9 +92,9 @@ Rectangle {
 
     readonly property alias _lineIndex: lineIndex
     readonly property alias _scrollArea: scrollArea
-    readonly property alias _rowRepeater: rowRepeater
-    readonly property alias _gutterRepeater: gutterRepeater
-    readonly property alias _badgeText: badgeText
+    readonly property Item _rowRepeater: textRows.repeater
+    readonly property Item _gutterRepeater: gutter.repeater
+    readonly property Item _badgeText: badge.label
     readonly property alias _horizontalBar: horizontalBar
 
     color: Theme.colors.background.primary.default_alt
@@ -120,6 +129,7 @@ Rectangle {
     }
 
     function rebuildLinesAsync() {
+        _opening = true
         _lineCacheRevision += 1
         _lineCacheBusy = true
         lineIndex.rebuildLinesFromSource(_lineCacheRevision)
@@ -133,6 +143,15 @@ Rectangle {
         _maxLineLength = Math.max(0, lineIndex.maxLineLength)
         _rowsVersion += 1
         rebuildWrapLayout()
+        _openWhenLaidOut()
+    }
+
+    function _openWhenLaidOut() {
+        if (!_opening || _lineCacheBusy || _wrapLayoutBusy)
+            return
+        const at = openingPosition ? openingPosition() : null
+        _opening = false
+        _scrollTo(at ? at.x : 0, at ? at.y : 0)
     }
 
     function commitRenderViewportSize() {
@@ -168,6 +187,7 @@ Rectangle {
         _wrapLayoutBusy = false
         _visualRowCount = Math.max(1, lineIndex.rowCount)
         _rowsVersion += 1
+        _openWhenLaidOut()
     }
 
     function displayRowToLine(row) {
@@ -328,6 +348,11 @@ Rectangle {
     on_CharWidthChanged: viewportTimer.restart()
     on_LineHeightChanged: viewportTimer.restart()
     on_BadgeRoomChanged: wrapTimer.restart()
+    // Another row may hold the same text (and then no new lines come): it opens at its own place.
+    onTextRowChanged: {
+        _opening = true
+        Qt.callLater(_openWhenLaidOut)
+    }
     onWrapLinesChanged: {
         scrollArea.contentX = 0
         wrapTimer.restart()
@@ -370,111 +395,44 @@ Rectangle {
     }
 
     // Gutter: the line number on each row that starts a line.
-    Rectangle {
+    ResponseLineGutter {
         id: gutter
         width: view.gutterWidth
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
-        color: Theme.colors.background.secondary._default
-        border.width: Theme.border.xs
-        border.color: Theme.colors.border.primary._default
-        radius: Theme.border.radius.md
-        clip: true
-
-        // Square right corners over the rounded ones.
-        Rectangle {
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            width: Theme.border.radius.md
-            color: parent.color
-            Rectangle { anchors.top: parent.top; anchors.right: parent.right; width: parent.width; height: Theme.border.xs; color: gutter.border.color }
-            Rectangle { anchors.bottom: parent.bottom; anchors.right: parent.right; width: parent.width; height: Theme.border.xs; color: gutter.border.color }
-            Rectangle { anchors.top: parent.top; anchors.bottom: parent.bottom; anchors.right: parent.right; width: Theme.border.xs; color: gutter.border.color }
-        }
-
-        Repeater {
-            id: gutterRepeater
-            model: Math.max(0, view._lastVisibleRow - view._firstVisibleRow + 1)
-            delegate: Text {
-                required property int index
-                readonly property real row: view._firstVisibleRow + index
-                x: 4
-                y: view.verticalPadding + row * view._lineHeight - scrollArea.contentY
-                width: view.gutterWidth - 10
-                height: view._lineHeight
-                horizontalAlignment: Text.AlignRight
-                verticalAlignment: Text.AlignVCenter
-                textFormat: Text.PlainText
-                font.family: Theme.font.monospaceFamily
-                font.pixelSize: Theme.font.size.body_sm
-                color: Theme.colors.text.tertiary._default
-                text: {
-                    view._rowsVersion
-                    return view.isDisplayRowFirstSegment(row) ? String(view.displayRowToLine(row) + 1) : ""
-                }
-            }
-        }
+        firstRow: view._firstVisibleRow
+        rowCount: Math.max(0, view._lastVisibleRow - view._firstVisibleRow + 1)
+        rowHeight: view._lineHeight
+        rowOrigin: view.verticalPadding - scrollArea.contentY
+        rowsVersion: view._rowsVersion
+        numberOf: row => view.isDisplayRowFirstSegment(row) ? String(view.displayRowToLine(row) + 1) : ""
     }
 
     // The rows, in viewport coordinates of the scrolling area below.
-    Item {
-        id: rowLayer
+    ResponseTextRows {
+        id: textRows
         anchors.fill: scrollArea
-        clip: true
-
-        Repeater {
-            id: rowRepeater
-            model: Math.max(0, view._lastVisibleRow - view._firstVisibleRow + 1)
-            delegate: Item {
-                id: rowItem
-                required property int index
-                readonly property real row: view._firstVisibleRow + index
-                readonly property real line: (view._rowsVersion, view.displayRowToLine(row))
-                readonly property real segmentStart: view.wrapLines ? (view._rowsVersion, view.displayRowStartChar(row)) : view._startChar
-                readonly property real segmentEnd: view.wrapLines ? segmentStart + (view._rowsVersion, view._displayRowLength(row))
-                                                                  : view._startChar + view._visibleChars
-                readonly property bool selected: view.selStartLine >= 0 && line >= view.selStartLine && line <= view.selEndLine
-                // A selection kept over a new text is cut at the end of the line it now covers.
-                readonly property real lineLength: (view._rowsVersion, view._lineLength(line))
-                readonly property real selectionBegin: line === view.selStartLine ? Math.min(view.selStartChar, lineLength) : 0
-                readonly property real selectionEnd: !selected ? 0 : line === view.selEndLine ? Math.min(view.selEndChar, lineLength)
-                                                                                             : lineLength
-                readonly property alias text: rowText.text
-
-                x: view.wrapLines ? view._leadingInset : view._leadingInset + view._subCharOffset
-                y: view.verticalPadding + row * view._lineHeight - scrollArea.contentY
-                width: view._renderViewportWidth + view._charWidth
-                height: view._lineHeight
-                clip: true
-
-                Rectangle {
-                    objectName: "selectionHighlight"
-                    readonly property real visibleBegin: Math.max(rowItem.selectionBegin, rowItem.segmentStart)
-                    readonly property real visibleEnd: Math.min(rowItem.selectionEnd, rowItem.segmentEnd)
-                    visible: rowItem.selected && width > 0
-                    x: Math.max(0, rowItem.selectionBegin - rowItem.segmentStart) * view._charWidth
-                    width: Math.max(0, visibleEnd - visibleBegin) * view._charWidth
-                    height: parent.height
-                    color: Theme.colors.selection._default
-                    opacity: 0.3
-                }
-
-                Text {
-                    id: rowText
-                    objectName: "rowText"
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    textFormat: Text.PlainText
-                    wrapMode: Text.NoWrap
-                    font.family: Theme.font.monospaceFamily
-                    font.pixelSize: Theme.font.size.body_sm
-                    color: Theme.colors.text.secondary._default
-                    text: (view._rowsVersion, view.displayRowText(rowItem.row))
-                }
-            }
-        }
+        firstRow: view._firstVisibleRow
+        rowCount: Math.max(0, view._lastVisibleRow - view._firstVisibleRow + 1)
+        rowHeight: view._lineHeight
+        rowOrigin: view.verticalPadding - scrollArea.contentY
+        rowsVersion: view._rowsVersion
+        wrapLines: view.wrapLines
+        rowX: view.wrapLines ? view._leadingInset : view._leadingInset + view._subCharOffset
+        rowWidth: view._renderViewportWidth + view._charWidth
+        charWidth: view._charWidth
+        sliceStart: view._startChar
+        sliceLength: view._visibleChars
+        selStartLine: view.selStartLine
+        selStartChar: view.selStartChar
+        selEndLine: view.selEndLine
+        selEndChar: view.selEndChar
+        lineOf: row => view.displayRowToLine(row)
+        segmentStartOf: row => view.displayRowStartChar(row)
+        segmentLengthOf: row => view._displayRowLength(row)
+        lineLengthOf: line => view._lineLength(line)
+        textOf: row => view.displayRowText(row)
     }
 
     Flickable {
@@ -494,6 +452,8 @@ Rectangle {
 
         onWidthChanged: viewportTimer.restart()
         onHeightChanged: viewportTimer.restart()
+        onContentXChanged: if (!view._opening) view.scrolledTo(contentX, contentY)
+        onContentYChanged: if (!view._opening) view.scrolledTo(contentX, contentY)
 
         ScrollBar.vertical: ScrollBar { id: verticalBar; policy: ScrollBar.AsNeeded }
         ScrollBar.horizontal: ScrollBar {
@@ -502,71 +462,24 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    ResponseSelectionArea {
         id: selectionArea
+        view: view
         anchors.top: scrollArea.top
         anchors.left: scrollArea.left
         width: scrollArea.width - (verticalBar.visible && verticalBar.size < 1 ? verticalBar.width : 0)
         height: scrollArea.height - (horizontalBar.visible && horizontalBar.size < 1 ? horizontalBar.height : 0)
-        acceptedButtons: Qt.LeftButton
-        cursorShape: Qt.IBeamCursor
-        preventStealing: true
-
-        onPressed: mouse => {
-            view.forceActiveFocus()
-            view.beginSelection(mouse.x, mouse.y)
-        }
-        onPositionChanged: mouse => {
-            if (view.isSelecting)
-                view.updateSelection(mouse.x, mouse.y)
-        }
-        onReleased: {
-            view.isSelecting = false
-            view.clearSelectionAutoScroll()
-            if (view.selAnchorLine === view.selActiveLine && view.selAnchorChar === view.selActiveChar) {
-                view.selAnchorLine = -1
-                view.selActiveLine = -1
-            }
-        }
         onWheel: wheel => view._wheel(wheel)
     }
 
-    // Status badge, as wide as its longer text whatever it says: the room it takes does not
-    // change (nor the wrap with it) while the line cache is built.
-    TextMetrics {
-        id: idleBadgeMetrics
-        font: badgeText.font
-        text: "Experimental virtual mode"
-    }
-    TextMetrics {
-        id: busyBadgeMetrics
-        font: badgeText.font
-        text: "Building line cache…"
-    }
-    Rectangle {
+    // Status badge, top right over the first rows.
+    ResponseStatusBadge {
         id: badge
-        objectName: "statusBadge"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 8
         anchors.rightMargin: 8
-        width: Math.ceil(Math.max(idleBadgeMetrics.advanceWidth, busyBadgeMetrics.advanceWidth)) + 16
-        height: badgeText.implicitHeight + 16
-        radius: Theme.border.radius.sm
-        color: Theme.colors.background.warning._default
-        border.width: Theme.border.xs
-        border.color: Theme.colors.border.warning.subtle
-
-        Text {
-            id: badgeText
-            anchors.centerIn: parent
-            textFormat: Text.PlainText
-            text: view._lineCacheBusy || view._wrapLayoutBusy ? busyBadgeMetrics.text : idleBadgeMetrics.text
-            font.family: Theme.font.family
-            font.pixelSize: Theme.font.size.label
-            font.weight: 600
-            color: Theme.colors.text.warning._default
-        }
+        busy: view._lineCacheBusy || view._wrapLayoutBusy
     }
 
     // While it has the focus, a brand border as a text field has, drawn over the gutter too.

@@ -259,24 +259,42 @@ Item {
             color: Theme.colors.border.primary._default
         }
 
-        // Empty state.
-        ColumnLayout {
+        // Empty state: a picture and a hint below it, a little above the centre, both kept
+        // within the area. In a narrow area the hint wraps; in a narrow or low one the picture
+        // shrinks, and the two are lifted less.
+        Item {
+            id: emptyState
             objectName: "emptyState"
             visible: bar.currentIndex < 0
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 24
+            clip: true
 
-            Item { Layout.fillHeight: true }
+            readonly property size _pictureSize: Qt.size(203, 106)
+            readonly property real _gap: 24
+            readonly property real _scale: Math.max(0, Math.min(1, (width - 32) / _pictureSize.width,
+                                                                (height - emptyHint.height - _gap) / _pictureSize.height))
+            readonly property real _blockHeight: emptyPicture.height + _gap + emptyHint.height
+
             IconImage {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: -120
+                id: emptyPicture
+                objectName: "emptyStatePicture"
+                x: (parent.width - width) / 2
+                y: Math.max(0, (parent.height - parent._blockHeight) / 2 - 60)
+                width: Math.floor(parent._pictureSize.width * parent._scale)
+                height: Math.floor(parent._pictureSize.height * parent._scale)
+                fillMode: Image.PreserveAspectFit
                 source: "icons/empty-state.svg"
                 color: Theme.colors.background.brand._default
             }
             Text {
-                Layout.fillWidth: true
+                id: emptyHint
+                objectName: "emptyStateHint"
+                x: 16
+                y: emptyPicture.y + emptyPicture.height + parent._gap
+                width: parent.width - 32
                 horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 text: "Create a new request using Ctrl+T or by pressing the + button"
                 textFormat: Text.PlainText
                 color: Theme.colors.text.primary._default
@@ -284,7 +302,6 @@ Item {
                 font.pixelSize: Theme.font.size.body_sm
                 font.weight: Theme.font.weight.body
             }
-            Item { Layout.fillHeight: true }
         }
 
         // The current tab's view, loaded from its own file only while a tab of its kind is

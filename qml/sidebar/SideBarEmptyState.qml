@@ -2,9 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 
-// What a side-bar page shows while its list is empty: an icon, a title, a hint and two buttons.
+// What a side-bar page shows while its list is empty: an icon, a title, a hint and two buttons,
+// a little above the centre. Where the page is too low for all of it, the icon is left out, and
+// what still does not fit starts at the top and is cut at the bottom, never drawn over what lies
+// above the page.
 Item {
     id: emptyState
+    clip: true
 
     property string iconSource
     property string title
@@ -29,15 +33,21 @@ Item {
         easing.type: Easing.OutCubic
     }
 
+    // The height of everything but the icon.
+    readonly property real _textAndButtonsHeight: emptyTitle.height + emptyHint.height + spacer.height
+                                                  + buttons.height + 3 * column.spacing
+
     Column {
         id: column
         width: emptyState.width - emptyState.sideInset
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.horizontalCenterOffset: -6
-        anchors.verticalCenterOffset: -20
+        y: Math.max(0, (emptyState.height - height) / 2 - 20)
         spacing: Theme.spacing.md
 
         IconImage {
+            objectName: "emptyStateIcon"
+            visible: emptyState.height >= emptyState._textAndButtonsHeight + height + column.spacing
             anchors.horizontalCenter: parent.horizontalCenter
             width: 48
             height: 48
@@ -47,6 +57,7 @@ Item {
             opacity: 0.6
         }
         Text {
+            id: emptyTitle
             objectName: "emptyStateTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: emptyState.title
@@ -57,6 +68,7 @@ Item {
             font.weight: Theme.font.weight.heading
         }
         Text {
+            id: emptyHint
             objectName: "emptyStateHint"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, column.width - 32)
@@ -70,8 +82,9 @@ Item {
             font.pixelSize: Theme.font.size.body_sm
             font.weight: Theme.font.weight.body
         }
-        Item { width: 1; height: 4 }
+        Item { id: spacer; width: 1; height: 4 }
         Row {
+            id: buttons
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: Theme.spacing.sm
             TarnButton {

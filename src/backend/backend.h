@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QModelIndex>
+#include <QPointF>
 #include <QObject>
 #include <QString>
 
@@ -64,6 +65,11 @@ public slots:
     void set_request_active_options_tab(int request_index, int tab_index);
     void set_request_active_response_tab(int request_index, int tab_index);
     void set_request_show_escaped_unicode(int request_index, bool show_escaped_unicode);
+    // Where the tab's viewer of a response page (ResponseTab Pretty or Body) was left in its
+    // current response; (0, 0) for a new response, or for a row or page without a viewer.
+    // Setting it announces nothing: the viewer reads it back when it shows the response again.
+    QPointF response_view_position(int request_index, int page);
+    void set_response_view_position(int request_index, int page, qreal x, qreal y);
     void close_all_request_tabs();
     void close_other_request_tabs(int request_index);
     void duplicate_request_tab(int request_index);

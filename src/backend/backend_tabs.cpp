@@ -39,6 +39,18 @@ void remove_tabs(std::size_t first, std::size_t last)
     end_remove_tabs();
 }
 
+// The place kept for a response page's viewer in a request tab's response; nullptr for a row
+// that is no request tab or a page that has no viewer (Headers).
+ResponseViewPosition* view_position_of(int row, int page)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= state.tabs.size()) return nullptr;
+    TabItem& tab = state.tabs[static_cast<std::size_t>(row)];
+    if (tab.kind != TabKind::Request || !tab.request) return nullptr;
+    auto& positions = tab.request->response.view_positions;
+    if (page < 0 || static_cast<std::size_t>(page) >= positions.size()) return nullptr;
+    return &positions[static_cast<std::size_t>(page)];
+}
+
 template <class Model>
 void reset_model(Model* model)
 {
@@ -347,6 +359,17 @@ void backend::set_request_active_response_tab(int request_index, int tab_index)
     if (static_cast<int>(request.active_response_tab) == tab_index) return;
     request.active_response_tab = static_cast<RequestResponseTab>(tab_index);
     announce_tab(request_index, {R::ActiveResponseTab});
+}
+
+QPointF backend::response_view_position(int request_index, int page)
+{
+    const ResponseViewPosition* position = view_position_of(request_index, page);
+    return position ? QPointF(position->x, position->y) : QPointF();
+}
+
+void backend::set_response_view_position(int request_index, int page, qreal x, qreal y)
+{
+    if (ResponseViewPosition* position = view_position_of(request_index, page)) *position = {x, y};
 }
 
 void backend::set_request_show_escaped_unicode(int request_index, bool show_escaped_unicode)

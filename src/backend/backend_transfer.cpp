@@ -49,7 +49,8 @@ void release_off_ui(std::shared_ptr<const ResponseDisplay> display);
 void erase_pending_view(std::int64_t request_id);
 
 // Everything of the last response but its decoded text and pretty form: code, time, size,
-// escape flags, the undecoded texts, the display and the headers (with their model reset).
+// escape flags, the undecoded texts, the display, the viewers' places and the headers (with
+// their model reset).
 void clear_response_results(Request& request)
 {
     Response& response = request.response;
@@ -63,6 +64,7 @@ void clear_response_results(Request& request)
     erase_pending_view(request.id);
     release_off_ui(std::move(response.display));  // leaves response.display empty
     response.headers.clear();
+    response.view_positions = {};
     reset_response_headers_model(request);
 }
 

@@ -1,6 +1,7 @@
 // The records that make up the user's stored data and the live state of open requests.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <compare>
 #include <cstdint>
@@ -145,6 +146,12 @@ struct ResponseTime {
     std::int64_t total = 0;  // microseconds
 };
 
+// Where the user left a response viewer: its scroll position, in pixels.
+struct ResponseViewPosition {
+    double x = 0;
+    double y = 0;
+};
+
 struct Response {
     std::uint16_t status_code = 0;
     ResponseTime time;
@@ -159,6 +166,9 @@ struct Response {
     // The four texts as the UI shows them, prepared off the UI thread when a transfer ends
     // (a large body is then not converted again on every read); none until then.
     std::shared_ptr<const struct ResponseDisplay> display;
+    // Where its Pretty and its Raw viewer were left (view state, never saved): a new response
+    // opens at the top of each.
+    std::array<ResponseViewPosition, 2> view_positions{};
 };
 
 struct Hash128 {

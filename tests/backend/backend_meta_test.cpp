@@ -106,6 +106,8 @@ TEST(BackendInterface, SlotsInOrder)
         "set_request_active_options_tab(request_index: int, tab_index: int): void",
         "set_request_active_response_tab(request_index: int, tab_index: int): void",
         "set_request_show_escaped_unicode(request_index: int, show_escaped_unicode: bool): void",
+        "response_view_position(request_index: int, page: int): QPointF",
+        "set_response_view_position(request_index: int, page: int, x: double, y: double): void",
         "close_all_request_tabs(): void",
         "close_other_request_tabs(request_index: int): void",
         "duplicate_request_tab(request_index: int): void",
@@ -188,7 +190,7 @@ TEST(BackendInterface, SlotsInOrder)
         "update_env_variable_key(row: int, key: QString): void",
         "update_env_variable_value(row: int, value: QString): void",
     };
-    ASSERT_EQ(expected.size(), 102u);
+    ASSERT_EQ(expected.size(), 104u);
 
     const QMetaObject& meta = backend::staticMetaObject;
     std::vector<std::string> found;

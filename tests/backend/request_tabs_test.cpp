@@ -362,6 +362,39 @@ TEST_F(RequestTabs, RolesAreAnnouncedWithEachEdit)
     EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), QString::fromStdString(response.raw_pretty_data));
 }
 
+// A response viewer's place is kept per tab and page, with the response; rows and pages without
+// a viewer have none, and keeping a place announces nothing.
+TEST_F(RequestTabs, ResponseViewPlacesStayWithTheirTab)
+{
+    b.open_request_tab();
+    b.open_request_tab();
+    QSignalSpy changed(&tabs(), &QAbstractItemModel::dataChanged);
+    const int pretty = static_cast<int>(RequestResponseTab::Pretty);
+    const int raw = static_cast<int>(RequestResponseTab::Body);
+    const int headers = static_cast<int>(RequestResponseTab::Headers);
+
+    EXPECT_EQ(b.response_view_position(0, raw), QPointF(0, 0));
+    b.set_response_view_position(0, raw, 12, 3456789.5);
+    b.set_response_view_position(1, pretty, 0, 40);
+    EXPECT_EQ(b.response_view_position(0, raw), QPointF(12, 3456789.5));
+    EXPECT_EQ(b.response_view_position(0, pretty), QPointF(0, 0));
+    EXPECT_EQ(b.response_view_position(1, pretty), QPointF(0, 40));
+    EXPECT_EQ(b.response_view_position(1, raw), QPointF(0, 0));
+    EXPECT_EQ(changed.count(), 0);
+
+    // A tab closed to its left: the place moves with the tab.
+    b.close_request_tab(0);
+    EXPECT_EQ(b.response_view_position(0, pretty), QPointF(0, 40));
+
+    // No place on a page without a viewer, a row out of range or a tab of another kind.
+    state.tabs.push_back(TabItem{TabKind::Collection, nullptr, add_collection("C"), 0});
+    for (const auto& [row, page] : {std::pair{0, headers}, {0, -1}, {1, raw}, {2, raw}, {-1, raw}}) {
+        b.set_response_view_position(row, page, 5, 5);
+        EXPECT_EQ(b.response_view_position(row, page), QPointF(0, 0)) << row << " " << page;
+    }
+    state.tabs.pop_back();
+}
+
 TEST_F(RequestTabs, HeaderRowIds)
 {
     b.open_request_tab();

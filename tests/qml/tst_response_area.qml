@@ -381,6 +381,59 @@ TestCase {
         firstRowShown()
     }
 
+    // A new response opens at its first line; each tab shows its response where it was left,
+    // whatever another tab or an earlier response was scrolled to.
+    function test_each_tab_keeps_its_place_in_its_response() {
+        const lines = (prefix, count) => Array.from({ length: count }, (_, i) => prefix + i).join("\n")
+        loopback.route("/lines-a", 200, [["Content-Type", "text/plain"]], lines("a", 5000))
+        loopback.route("/lines-b", 200, [["Content-Type", "text/plain"]], lines("b", 20000))
+        const raw = () => find("rawView")
+        const firstShown = () => {
+            const view = raw()
+            const first = view && view._rowRepeater.count > 0 ? view._rowRepeater.itemAt(0) : null
+            return first ? first.text.trim() + " " + view._gutterRepeater.itemAt(0).text : ""
+        }
+        const shows = (expected, what) => {
+            tryVerify(() => !raw()._lineCacheBusy && firstShown() === expected, 5000,
+                      what + ": shows " + firstShown() + ", not " + expected)
+            waitForRendering(raw())
+            compare(firstShown(), expected, what)
+        }
+        const scroll = (key, times) => {
+            raw().forceActiveFocus()
+            for (let i = 0; i < times; ++i)
+                keyClick(key)
+            verify(firstShown() !== "", "rows shown")
+            return firstShown()
+        }
+
+        const first = row()
+        sendAndWait("/lines-a")
+        shows("a0 1", "first response")
+        const endOfFirst = scroll(Qt.Key_End, 1)
+        verify(/^a49\d\d /.test(endOfFirst), endOfFirst)
+        sendAndWait("/lines-b")
+        shows("b0 1", "a larger response after one scrolled to its end")
+        const firstPlace = scroll(Qt.Key_PageDown, 3)
+        verify(firstPlace !== "b0 1")
+
+        keySequence(StandardKey.AddTab)
+        tryCompare(window.mainArea.tabbar, "currentIndex", first + 1)
+        sendAndWait("/lines-a")
+        shows("a0 1", "another tab's first response")
+        const secondPlace = scroll(Qt.Key_End, 1)
+
+        window.mainArea.tabbar.currentIndex = first
+        shows(firstPlace, "back to the first tab")
+        window.mainArea.tabbar.currentIndex = first + 1
+        shows(secondPlace, "back to the second tab")
+
+        // A tab closed to its left moves the tab's row, not its place.
+        backend.close_request_tab(first)
+        tryCompare(window.mainArea.tabbar, "currentIndex", first)
+        shows(secondPlace, "after a tab to its left closed")
+    }
+
     // A collapsed value shows its first line only; nothing of a wrapped second line.
     function test_collapsed_value_shows_one_line() {
         sendAndWait("/json")
