@@ -3,13 +3,22 @@
 # then runs the collections.json reader fuzzer for N seconds (default 60) and each importer
 # fuzzer (Postman collection, Insomnia export, Postman environment) for M seconds (default N).
 #   scripts/fuzz.sh [SECONDS] [IMPORTER_SECONDS]   FUZZ_BUILD_DIR overrides the build folder (build-fuzz)
+#   scripts/fuzz.sh --targets [SECONDS] [IMPORTER_SECONDS]   names each target and its time, runs nothing
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+list=0
+if [ "${1:-}" = --targets ]; then list=1; shift; fi
 seconds=${1:-60}
 import_seconds=${2:-$seconds}
 build=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 targets=(fuzz_workspaces_reader fuzz_postman_collection fuzz_insomnia_collection fuzz_postman_environment)
+if [ "$list" -eq 1 ]; then
+  for target in "${targets[@]}"; do
+    [ "$target" = fuzz_workspaces_reader ] && echo "$target ${seconds}s" || echo "$target ${import_seconds}s"
+  done
+  exit 0
+fi
 
 generator=()
 command -v ninja >/dev/null 2>&1 && [ ! -f "$build/Makefile" ] && generator=(-G Ninja)

@@ -41,6 +41,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Every package is there: scripts/run.sh leaves this check out until this script changes.
+mkdir -p "$build"
+sha256sum <"$0" >"$build/.setup-done"
+
 # Fonts: static files only (the variable fonts render every weight alike on this Qt).
 fonts="$build/fonts"
 if [ ! -f "$fonts/.done" ]; then

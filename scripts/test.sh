@@ -13,11 +13,14 @@ mkdir -p "$logs"
 rm -f "$logs"/*.log
 cd "$here"
 
-# phase NAME COMMAND...: runs the command with its output in $logs/NAME.log.
+# phase NAME COMMAND...: runs the command with its output in $logs/NAME.log; a line says when it
+# starts (with $what, when set, saying what it runs), another how it ended.
 phase() {
   local name=$1 start=$SECONDS status
   shift
   local log="$logs/$name.log"
+  echo "started $name${what:+: $what}"
+  what=
   "$@" </dev/null >"$log" 2>&1
   status=$?
   local line
@@ -32,8 +35,13 @@ phase() {
   exit "$status"
 }
 
-# summary NAME LOG: what the suite's line adds: how many tests there were and which were skipped.
+# summary NAME LOG: what a phase's line adds: for fuzzing, each target and its time; for the
+# suite, how many tests there were and which were skipped.
 summary() {
+  if [ "$1" = fuzzing ]; then
+    printf '  (%s)' "$(sed -n 's/^fuzz: \(.*\), no finding in \(.*\)$/\1 \2/p' "$2" | paste -sd, - | sed 's/,/, /g')"
+    return 0
+  fi
   [ "$1" = suite ] || return 0
   local total skipped
   total=$(grep -Eo 'tests failed out of [0-9]+' "$2" | grep -Eo '[0-9]+$')
@@ -71,6 +79,9 @@ phase tsan-net tsan net
 phase tsan-backend tsan backend --gtest_filter='SendRequest*:Collections.Large*:Collections.FailedSaves*:ImportExport*'
 phase tsan-store tsan store --gtest_filter='WorkspacesSaver*'
 phase tsan-models tsan models --gtest_filter='ResponseLineIndex*'
-phase fuzzing env FUZZ_JOBS="$jobs" scripts/fuzz.sh "${FUZZ_SECONDS:-30}" "${FUZZ_IMPORT_SECONDS:-20}"
+fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_import_seconds=${FUZZ_IMPORT_SECONDS:-20}
+what="building, then $(scripts/fuzz.sh --targets "$fuzz_seconds" "$fuzz_import_seconds" | paste -sd, - | sed 's/,/, /g')"
+phase fuzzing env FUZZ_JOBS="$jobs" scripts/fuzz.sh "$fuzz_seconds" "$fuzz_import_seconds"
 phase suite suite
 echo "all passed; the logs are in ${logs#"$here"/}"

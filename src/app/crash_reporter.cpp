@@ -85,13 +85,22 @@ void on_fatal_signal(int sig)
 
 }  // namespace
 
-int crash_reporter_init(const CrashReporterOptions& options)
+bool crash_reporter_init(const CrashReporterOptions& options, std::string& error)
 {
-    if (installed) return 0;
-    if (options.database_path.empty() || options.database_path.size() > 3000) return 1;
-    if (::mkdir(options.database_path.c_str(), 0700) != 0 && errno != EEXIST) return 1;
+    if (installed) return true;
+    const std::string& folder = options.database_path;
+    if (folder.empty() || folder.size() > 3000) {
+        error = "the crash report folder's path is empty or too long";
+        return false;
+    }
+    const auto not_made = [&](const std::string& why) {
+        error = "cannot make the crash report folder " + folder + ": " + why;
+        return false;
+    };
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return not_made(std::strerror(errno));
     struct stat info {};
-    if (::stat(options.database_path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 1;
+    if (::stat(folder.c_str(), &info) != 0) return not_made(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode)) return not_made("a file of that name is in the way");
 
     std::size_t at = append(report_prefix, 0, sizeof report_prefix, options.database_path.c_str());
     append(report_prefix, at, sizeof report_prefix, "/crash-");
@@ -114,10 +123,15 @@ int crash_reporter_init(const CrashReporterOptions& options)
     action.sa_handler = on_fatal_signal;
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < signal_count; ++i)
-        if (::sigaction(fatal_signals[i], &action, &previous[i]) != 0) return 1;
+    for (int i = 0; i < signal_count; ++i) {
+        if (::sigaction(fatal_signals[i], &action, &previous[i]) != 0) {
+            error = std::string("cannot handle fatal signals: ") + std::strerror(errno);
+            for (int j = 0; j < i; ++j) ::sigaction(fatal_signals[j], &previous[j], nullptr);
+            return false;
+        }
+    }
     installed = true;
-    return 0;
+    return true;
 }
 
 void crash_reporter_close()

@@ -14,8 +14,9 @@ struct CrashReporterOptions {
     bool debug = false;
 };
 
-// Creates the database folder and installs the fatal-signal handlers. 0 on success.
-int crash_reporter_init(const CrashReporterOptions& options);
+// Creates the database folder and installs the fatal-signal handlers. False, with `error` saying
+// what could not be made and why, when either fails.
+bool crash_reporter_init(const CrashReporterOptions& options, std::string& error);
 // Restores the previous handlers.
 void crash_reporter_close();
 

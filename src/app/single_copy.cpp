@@ -44,6 +44,8 @@ constexpr char startup_id_key[] = "DESKTOP_STARTUP_ID";
 constexpr char shown_answer[] = "shown\n";
 constexpr std::size_t token_size_limit = 512;
 constexpr std::size_t request_size_limit = 2 * token_size_limit + 128;
+// "/tarnwick-" and 16 hexadecimal digits, after the runtime folder.
+constexpr std::size_t socket_name_size = 26;
 
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0  // macOS: the socket itself is told not to raise SIGPIPE
@@ -115,6 +117,20 @@ bool socket_address(const std::string& path, sockaddr_un& address)
     return true;
 }
 
+// Removes the socket file at `path` unless it is no longer the one made here (device and inode).
+void remove_socket_file(const std::string& path, dev_t device, ino_t inode)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode) ::unlink(path.c_str());
+}
+
+// The socket this process listens on from the moment it took the lock until it lets the lock
+// go; -1 while there is none.
+int held_socket_fd = -1;
+std::string held_socket_path;
+dev_t held_socket_device = 0;
+ino_t held_socket_inode = 0;
+
 enum class Flock { Taken, Held, Failed };
 
 Flock lock_without_waiting(int fd)
@@ -182,9 +198,12 @@ bool read_show_request(const std::string& line, LaunchToken& token)
         }
         const std::size_t equals = word.find('=');
         if (equals == std::string::npos) continue;
+        // A value is taken only as the sender writes one: a printable word.
         const std::string key = word.substr(0, equals);
-        if (key == activation_token_key) token.activation_token = word.substr(equals + 1);
-        if (key == startup_id_key) token.startup_id = word.substr(equals + 1);
+        const std::string value = word.substr(equals + 1);
+        if (!is_plain_word(value)) continue;
+        if (key == activation_token_key) token.activation_token = value;
+        if (key == startup_id_key) token.startup_id = value;
     }
     return !first;
 }
@@ -209,11 +228,13 @@ private:
 
 // Takes the connections of later copies on a listening socket, as many at once as are allowed;
 // the others wait in the socket's queue until one ends. An error of accept() (no descriptor
-// left, ...) pauses taking them for a moment and never closes the socket.
+// left, ...) pauses taking them for a moment and never closes the socket. A listener that does
+// not own its socket leaves it open, and in place, when it goes.
 class ShowRequestListener final : public QObject {
 public:
-    ShowRequestListener(int fd, std::string path, std::function<void(const LaunchToken&)> show)
-        : fd_(fd), path_(std::move(path)), show_(std::move(show)), readable_(fd, QSocketNotifier::Read)
+    ShowRequestListener(int fd, std::string path, ShowWindow show, bool owns_socket)
+        : fd_(fd), path_(std::move(path)), show_(std::move(show)), owns_socket_(owns_socket),
+          readable_(fd, QSocketNotifier::Read)
     {
         struct stat info {};
         if (::lstat(path_.c_str(), &info) == 0) {
@@ -230,10 +251,9 @@ public:
         // The connections end before the socket, so none reports to a listener that is gone.
         const QObjectList connections = children();
         qDeleteAll(connections);
+        if (!owns_socket_) return;
         ::close(fd_);
-        // The socket file goes with the listener, unless it is no longer the one made here.
-        struct stat info {};
-        if (::lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) ::unlink(path_.c_str());
+        remove_socket_file(path_, device_, inode_);
     }
 
     void ended()
@@ -242,7 +262,7 @@ public:
         if (!paused_) readable_.setEnabled(true);
     }
 
-    void show(const LaunchToken& token) { show_(token); }
+    bool show(const LaunchToken& token) { return show_(token); }
 
 private:
     void take_connections()
@@ -273,7 +293,8 @@ private:
 
     int fd_;
     std::string path_;
-    std::function<void(const LaunchToken&)> show_;
+    ShowWindow show_;
+    bool owns_socket_;
     QSocketNotifier readable_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
@@ -302,9 +323,11 @@ void ShowRequestConnection::read_request()
         if (n > 0) received_.append(bytes, static_cast<std::size_t>(n));
         const std::size_t newline = received_.find('\n');
         if (n > 0 && newline == std::string::npos && received_.size() <= request_size_limit) continue;
+        // "shown" is said only when a window was shown: otherwise the connection is closed
+        // without an answer, and the later copy waits for the lock.
         LaunchToken token;
-        if (newline != std::string::npos && read_show_request(received_.substr(0, newline), token)) {
-            listener_.show(token);
+        if (newline != std::string::npos && read_show_request(received_.substr(0, newline), token) &&
+            listener_.show(token)) {
             [[maybe_unused]] const ssize_t sent =
                 ::send(fd_, shown_answer, sizeof shown_answer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
@@ -366,6 +389,8 @@ void hand_startup_id_to_x11(QWindow& window, const std::string& startup_id)
 std::string private_runtime_folder(std::string& error)
 {
     const auto unfit = [](const std::string& folder) -> std::string {
+        if (folder.size() + socket_name_size >= sizeof(sockaddr_un::sun_path))
+            return folder + " is too long for a socket address";
         struct stat info {};
         if (::lstat(folder.c_str(), &info) != 0) return described(folder, errno);
         if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0) return {};
@@ -462,10 +487,17 @@ ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& err
 
 void release_config_dir_lock()
 {
+    // The socket file goes first, so that no connection comes after; then the lock; then the
+    // socket: a later copy whose connection waited in its queue finds the lock free once its
+    // connection is closed.
+    if (held_socket_fd >= 0) remove_socket_file(held_socket_path, held_socket_device, held_socket_inode);
     for (int* fd : {&lock_fd, &folder_lock_fd}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+    if (held_socket_fd >= 0) ::close(held_socket_fd);
+    held_socket_fd = -1;
+    held_socket_path.clear();
 }
 
 std::string window_socket_path(const std::string& config_dir, std::string& error)
@@ -586,14 +618,17 @@ bool ask_running_copy_to_show_window(const std::string& socket_path, const Launc
     return true;
 }
 
-std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path,
-                                                  std::function<void(const LaunchToken&)> show)
+namespace {
+
+// A socket listening on `socket_path` (a socket file left by a copy that was killed is replaced:
+// the caller holds the lock); -1 when it cannot be made, with the reason logged.
+int listening_socket(const std::string& socket_path)
 {
-    const auto failed = [&](const char* step, int error_number, int fd) -> std::unique_ptr<QObject> {
+    const auto failed = [&](const char* step, int error_number, int fd) {
         LOG_WARN("Failed to listen for requests to show the window on", socket_path + ":",
                  std::string(step) + ": " + error_name(error_number));
         if (fd >= 0) ::close(fd);
-        return nullptr;
+        return -1;
     };
     sockaddr_un address {};
     if (!socket_address(socket_path, address)) return failed("bind", ENAMETOOLONG, -1);
@@ -610,7 +645,36 @@ std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path
         if (!bind_to_path()) return failed("bind", errno, fd);
     }
     if (::listen(fd, 64) != 0) return failed("listen", errno, fd);
-    return std::make_unique<ShowRequestListener>(fd, socket_path, std::move(show));
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path, ShowWindow show)
+{
+    const int fd = listening_socket(socket_path);
+    if (fd < 0) return nullptr;
+    return std::make_unique<ShowRequestListener>(fd, socket_path, std::move(show), true);
+}
+
+bool hold_show_socket(const std::string& socket_path)
+{
+    if (held_socket_fd >= 0) return true;
+    const int fd = listening_socket(socket_path);
+    if (fd < 0) return false;
+    struct stat info {};
+    ::lstat(socket_path.c_str(), &info);
+    held_socket_fd = fd;
+    held_socket_path = socket_path;
+    held_socket_device = info.st_dev;
+    held_socket_inode = info.st_ino;
+    return true;
+}
+
+std::unique_ptr<QObject> answer_show_requests(ShowWindow show)
+{
+    if (held_socket_fd < 0) return nullptr;
+    return std::make_unique<ShowRequestListener>(held_socket_fd, held_socket_path, std::move(show), false);
 }
 
 void bring_to_front(QWindow& window, const LaunchToken& token)

@@ -26,13 +26,16 @@ enum class ConfigLock {
 // `owner` is the holder's process id when another holds it (0 when unknown). `error` says why
 // for Unavailable, and for Taken what kept `tarnwick.lock` from being used (empty when nothing).
 ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& error);
-// Lets the lock go (at the end of shut-down, once every save is written).
+// Lets the lock go (at the end of shut-down, once every save is written), and closes the
+// socket that hold_show_socket made: its file is removed first, then the lock let go, then the
+// socket closed, so a later copy waiting in its queue finds the lock free.
 void release_config_dir_lock();
 
 // The local socket that the copy running on `config_dir` listens on, named after the folder's
 // path, in the user's runtime folder ($XDG_RUNTIME_DIR, else "runtime-<user>" in the temporary
-// folder, as Qt names it). Only a folder of this user's own that no one else may enter is used:
-// empty, with `error` set, when there is none.
+// folder, as Qt names it, when $XDG_RUNTIME_DIR is unfit or too long for a socket address). Only
+// a folder of this user's own that no one else may enter is used: empty, with `error` set, when
+// there is none.
 std::string window_socket_path(const std::string& config_dir, std::string& error);
 
 // What the desktop gave a copy it started, so that the window it raises is allowed the focus:
@@ -54,11 +57,23 @@ bool ask_running_copy_to_show_window(const std::string& socket_path, const Launc
 constexpr int show_request_wait_ms = 3000;
 constexpr int show_request_connections = 16;
 
+// Shows the window for a later copy; false when there is no window to show (none yet, or it
+// has closed): the later copy is then not told "shown".
+using ShowWindow = std::function<bool(const LaunchToken&)>;
+
 // Listens on `socket_path` (a socket file left by a copy that was killed is replaced: the
 // caller holds the lock) and calls `show` for every request. Null when it cannot listen; the
 // reason is logged. Destroying the listener removes the socket file.
-std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path,
-                                                  std::function<void(const LaunchToken&)> show);
+std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path, ShowWindow show);
+
+// The running copy listens from the moment it takes the lock until it lets it go: a later copy
+// started meanwhile connects, and its request waits in the socket's queue until the window's
+// loop answers it, or until the lock is let go. hold_show_socket makes that socket (false,
+// with the reason logged, when it cannot); answer_show_requests serves it while the returned
+// listener lives (null when no socket is held). The listener going closes the connections it
+// took without an answer and leaves the socket to release_config_dir_lock.
+bool hold_show_socket(const std::string& socket_path);
+std::unique_ptr<QObject> answer_show_requests(ShowWindow show);
 
 // Shows a window that is minimised or hidden, raises it above the others and asks for the focus,
 // with the launch token of the copy that asked, where the platform takes one.

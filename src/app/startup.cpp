@@ -21,11 +21,14 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlError>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <cstdlib>
@@ -33,6 +36,8 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -58,6 +63,7 @@ void reserve_standard_descriptors()
 // The pipe that the termination signals are reported on: the handler writes a byte to its write
 // end, the event loop watches its read end. -1 while there is none.
 int quit_pipe[2] = {-1, -1};
+constexpr int termination_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void report_termination_signal(int)
 {
@@ -66,9 +72,6 @@ extern "C" void report_termination_signal(int)
     [[maybe_unused]] const ssize_t written = ::write(quit_pipe[1], &byte, 1);
     errno = saved;
 }
-
-// The socket that this copy hears later copies on; empty when it holds no lock.
-std::string window_socket;
 
 // Says on standard error why this copy ends, and adds the same line to the end of the log file
 // without emptying it: that file may be the log of the copy that runs.
@@ -84,29 +87,97 @@ void say_why_this_copy_ends(const logging::Location& where, const std::string& m
     ::close(log);
 }
 
-// Another copy runs on the configuration folder: it is asked to show its window, and this one
-// ends without opening any of the folder's files.
-// False when the running copy could not be reached.
-bool end_beside_running_copy(const std::string& config_dir, long owner)
+// How long a later copy tries to reach the running copy, or to take the lock of one that is
+// going, before it gives up.
+constexpr int later_copy_wait_ms = 5000;
+
+// Another copy holds the lock of the configuration folder: it is asked to show its window, and
+// this one ends without opening any of the folder's files (status 0). A copy that is starting
+// or going may not answer: until the deadline the lock is tried again and the copy asked again.
+// True when the lock came free (`lock` and `lock_error` then say how it was taken): this copy
+// starts as the running one. Otherwise `exit_status` is set, 1 when the copy that held the lock
+// never answered.
+bool wait_beside_running_copy(const std::string& config_dir, long owner, ConfigLock& lock, std::string& lock_error,
+                              int& exit_status)
 {
-    std::string running = "Tarnwick is already running on the configuration folder \"" + config_dir + "\"";
-    if (owner > 0) running += " (process " + std::to_string(owner) + ")";
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(later_copy_wait_ms);
+    const auto left_ms = [&] {
+        return std::max<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count(), 0);
+    };
     std::string why;
     const std::string socket = window_socket_path(config_dir, why);
-    if (!socket.empty() && ask_running_copy_to_show_window(socket, launch_token_from_environment(), 5000, why)) {
-        say_why_this_copy_ends(TW_HERE, running + ": its window is brought to the front and this copy ends");
-        return true;
+    const LaunchToken token = launch_token_from_environment();
+    const auto running = [&] {
+        std::string text = "Tarnwick is already running on the configuration folder \"" + config_dir + "\"";
+        if (owner > 0) text += " (process " + std::to_string(owner) + ")";
+        return text;
+    };
+    for (;;) {
+        if (!socket.empty() && left_ms() > 0 &&
+            ask_running_copy_to_show_window(socket, token, static_cast<int>(left_ms()), why)) {
+            say_why_this_copy_ends(TW_HERE, running() + ": its window is brought to the front and this copy ends");
+            exit_status = 0;
+            return false;
+        }
+        if (left_ms() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left_ms(), 50)));
+        long holder = 0;
+        lock = lock_config_dir(config_dir, holder, lock_error);
+        if (lock != ConfigLock::HeldByOther) return true;
+        if (holder > 0) owner = holder;
     }
-    say_why_this_copy_ends(TW_HERE, running + " and could not be asked to show its window (" + why + "): this copy ends");
+    say_why_this_copy_ends(TW_HERE, running() + " and could not be asked to show its window (" + why + "): this copy ends");
+    exit_status = 1;
     return false;
 }
 
-// A copy started later on the same configuration folder asked for the window.
-void show_to_later_copy(const QQmlApplicationEngine& engine, const LaunchToken& token)
+// Set once the window has closed: the program is going, and a later copy is no longer told that
+// its window was shown.
+bool window_closed = false;
+
+// A copy started later on the same configuration folder asked for the window; false when there
+// is none to show.
+bool show_to_later_copy(const QQmlApplicationEngine& engine, const LaunchToken& token)
 {
-    LOG_INFO("Another copy was started on this configuration folder: the window is brought to the front");
-    for (QObject* root : engine.rootObjects())
-        if (auto* window = qobject_cast<QWindow*>(root)) bring_to_front(*window, token);
+    if (window_closed) return false;
+    bool shown = false;
+    for (QObject* root : engine.rootObjects()) {
+        if (auto* window = qobject_cast<QWindow*>(root)) {
+            if (!shown)
+                LOG_INFO("Another copy was started on this configuration folder: the window is brought to the front");
+            bring_to_front(*window, token);
+            shown = true;
+        }
+    }
+    return shown;
+}
+
+bool has_window(const QQmlApplicationEngine& engine)
+{
+    const QList<QObject*> roots = engine.rootObjects();
+    return std::any_of(roots.begin(), roots.end(), [](QObject* root) { return qobject_cast<QWindow*>(root) != nullptr; });
+}
+
+// Tests widen the moments in which a later copy meets this one starting or going: the variable
+// named gives a pause in milliseconds.
+void pause_for_tests(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    if (!value || !*value) return;
+    const long ms = std::strtol(value, nullptr, 10);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 60000L)));
+}
+
+// Descriptors a process may open: the soft limit is raised to the hard one, so that a form of
+// many files or many connections do not run out at the distribution's low default.
+void raise_descriptor_limit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
@@ -122,7 +193,7 @@ std::unique_ptr<QSocketNotifier> quit_on_termination_signals()
         }
         quit_pipe[0] = fds[0];
         quit_pipe[1] = fds[1];
-        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int number : termination_signals) {
             struct sigaction current {};
             // A signal ignored by whoever started the program (nohup, a background job) stays ignored.
             if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
@@ -140,6 +211,19 @@ std::unique_ptr<QSocketNotifier> quit_on_termination_signals()
         QCoreApplication::quit();
     });
     return notifier;
+}
+
+void end_on_termination_signals()
+{
+    if (quit_pipe[0] < 0) return;
+    for (const int number : termination_signals) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler != &report_termination_signal) continue;
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number, &action, nullptr);
+    }
 }
 
 // Set once the window's loop has returned and shut-down runs as it should.
@@ -162,6 +246,7 @@ void end_without_the_window()
 bool start_core(int& exit_status)
 {
     reserve_standard_descriptors();
+    raise_descriptor_limit();
     ignore_signals_of_failed_writes();
 
     // The configuration folder's lock comes before the log file is emptied: a copy started
@@ -175,11 +260,9 @@ bool start_core(int& exit_status)
     if (config_known) {
         long owner = 0;
         lock = lock_config_dir(config_dir, owner, lock_error);
-        if (lock == ConfigLock::HeldByOther) {
-            // A launcher can tell from the status whether the window it asked for came.
-            exit_status = end_beside_running_copy(config_dir, owner) ? 0 : 1;
+        // A launcher can tell from the status whether the window it asked for came.
+        if (lock == ConfigLock::HeldByOther && !wait_beside_running_copy(config_dir, owner, lock, lock_error, exit_status))
             return false;
-        }
     }
 
     std::string error;
@@ -202,10 +285,14 @@ bool start_core(int& exit_status)
         if (!lock_error.empty())
             LOG_INFO("The configuration folder itself is locked in place of its lock file:", lock_error);
         std::string socket_error;
-        window_socket = window_socket_path(config_dir, socket_error);
-        if (window_socket.empty())
+        const std::string socket = window_socket_path(config_dir, socket_error);
+        if (socket.empty())
             LOG_WARN("Failed to listen for requests to show the window:",
                      socket_error + "; a later copy cannot bring it to the front");
+        // Listening at once: a copy started from here on waits in the socket's queue until the
+        // window can be shown, rather than finding the lock held and no one to ask.
+        else
+            hold_show_socket(socket);
     } else {
         LOG_WARN("Failed to lock the configuration folder:", lock_error + "; a second copy started on it is not stopped");
     }
@@ -216,7 +303,14 @@ bool start_core(int& exit_status)
     crash_options.environment = "production";
     crash_options.release = app_version;
     crash_options.debug = false;
-    TW_REQUIRE(crash_reporter_init(crash_options) == 0);
+    std::string crash_error;
+    if (!crash_reporter_init(crash_options, crash_error)) {
+        LOG_ERROR("Failed to start the crash reporter:", crash_error);
+        logging::close_file();
+        release_config_dir_lock();
+        exit_status = 1;
+        return false;
+    }
 
     state.request_hash_state = std::make_unique<HashState>();
 
@@ -229,6 +323,7 @@ bool start_core(int& exit_status)
     TW_REQUIRE(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
     curl_started = true;
     start_worker();
+    pause_for_tests("TARNWICK_TEST_SLOW_START_MS");
     return true;
 }
 
@@ -265,10 +360,10 @@ void shut_down_core()
     cleanup();
     state.request_hash_state.reset();
     crash_reporter_close();
+    pause_for_tests("TARNWICK_TEST_SLOW_SHUTDOWN_MS");
     logging::close_file();
     // Every save is written by now: a copy started from here on may take the files.
     release_config_dir_lock();
-    window_socket.clear();
 }
 
 void load_fonts()
@@ -309,27 +404,45 @@ int run_program(int argc, char** argv)
         auto engine = std::make_unique<QQmlApplicationEngine>();
         start_backend();
         publish_backend(*engine);
+        QStringList load_errors;
+        QObject::connect(engine.get(), &QQmlEngine::warnings, [&load_errors](const QList<QQmlError>& warnings) {
+            for (const QQmlError& warning : warnings) load_errors.append(warning.toString());
+        });
         engine->load(QUrl(QStringLiteral("qrc:///main.qml"), QUrl::StrictMode));
-        std::unique_ptr<QObject> show_requests;
-        if (!window_socket.empty()) {
-            show_requests = listen_for_show_requests(
-                window_socket, [&engine](const LaunchToken& token) { show_to_later_copy(*engine, token); });
+        QObject::disconnect(engine.get(), &QQmlEngine::warnings, nullptr, nullptr);
+        if (!has_window(*engine)) {
+            // No window: nothing for the user, and a later copy must not be told it was shown.
+            const QString cause =
+                load_errors.isEmpty() ? QStringLiteral("main.qml made no window") : load_errors.join(QStringLiteral("; "));
+            LOG_ERROR("Failed to load the window:", cause.toStdString());
+            exit_status = 1;
         }
-        // Runs before anything made so far (the saver among it) is destroyed by an exit() from
-        // inside the loop.
-        wait_for_saves();
-        static const bool guarded = std::atexit(&end_without_the_window) == 0;
-        (void)guarded;
-        QGuiApplication::exec();
+        std::unique_ptr<QObject> show_requests;
+        if (exit_status == 0) {
+            show_requests = answer_show_requests(
+                [&engine](const LaunchToken& token) { return show_to_later_copy(*engine, token); });
+            QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { window_closed = true; });
+            // Runs before anything made so far (the saver among it) is destroyed by an exit()
+            // from inside the loop.
+            wait_for_saves();
+            static const bool guarded = std::atexit(&end_without_the_window) == 0;
+            (void)guarded;
+            QGuiApplication::exec();
+        }
+        // Once the loop is over nothing reads the signals' pipe: a second Ctrl+C during a
+        // shut-down that hangs ends the program.
+        end_on_termination_signals();
         shutting_down = true;
-        finish_saves();  // while the engine and the application object still exist
+        // A later copy is no longer answered: it waits for the lock, which comes free at the end.
+        window_closed = true;
         show_requests.reset();
+        finish_saves();  // while the engine and the application object still exist
 
         engine.reset();  // QML objects go before the backend they bind to
         shut_down_backend();  // stops the worker first
     }
     shut_down_core();
-    return 0;
+    return exit_status;
 }
 
 }  // namespace tarnwick

@@ -36,6 +36,9 @@ void publish_backend(QQmlEngine& engine);
 // pipe; the returned notifier (made after the application object) reads it and quits. Signals
 // that come while no notifier watches are acted on by the next one made.
 std::unique_ptr<QSocketNotifier> quit_on_termination_signals();
+// Gives the termination signals their default actions again once the event loop is over and
+// nothing reads the pipe: a second Ctrl+C during a shut-down that hangs ends the program.
+void end_on_termination_signals();
 
 // Everything after the event loop: the worker is stopped and joined before anything it
 // touches is freed, the saves are finished (finish_saves) before the application object goes;

@@ -75,11 +75,11 @@ struct SaveOutcomes {
     std::uint64_t written_again = 0;    // the save shut-down made to write a failed one again
 };
 
-SaveOutcomes& outcomes(SavedFile file)
-{
-    static SaveOutcomes files[2];
-    return files[file == SavedFile::Collections ? 0 : 1];
-}
+// Made before any code runs and destroyed after every exit handler: shut-down, from an exit
+// handler too, reads them.
+constinit SaveOutcomes saved_files[2];
+
+SaveOutcomes& outcomes(SavedFile file) { return saved_files[file == SavedFile::Collections ? 0 : 1]; }
 
 // Set while shut-down finishes the saves: the window is gone, nothing is shown.
 bool finishing = false;

@@ -119,6 +119,14 @@ int answer_as_a_running_copy(const std::string& path, int ready, int heard)
     return 0;
 }
 
+// What a test that left rows out says when it is reported as skipped.
+std::string skipped_rows(const std::vector<std::string>& rows)
+{
+    std::string text = "not run here (they need root to act as another user):";
+    for (const std::string& row : rows) text += " \"" + row + "\"";
+    return text;
+}
+
 // The descriptors this process has open.
 int open_descriptors()
 {
@@ -194,9 +202,13 @@ TEST(SingleCopy, ALockFileThatCannotBeLockedStillKeepsASecondCopyOut)
          true},
         {"a read-only folder", [](const std::string& dir) { ::chmod(dir.c_str(), 0500); }, true},
     };
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.as_another_user && ::geteuid() != 0) continue;  // the user cannot be changed
+        if (c.as_another_user && ::geteuid() != 0) {  // the user cannot be changed
+            skipped.emplace_back(c.what);
+            continue;
+        }
         TempDir home;
         const std::string dir = home.path() + "/tarnwick";
         fs::create_directory(dir);
@@ -221,6 +233,7 @@ TEST(SingleCopy, ALockFileThatCannotBeLockedStillKeepsASecondCopyOut)
         EXPECT_STREQ(lock_name(static_cast<ConfigLock>(outcome / 4 % 4)), "HeldByOther") << "the second copy";
         EXPECT_STREQ(lock_name(static_cast<ConfigLock>(outcome % 4)), "Taken") << "a copy after the first ended";
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped_rows(skipped);
 }
 
 // The socket is made in a folder only this user may enter, never straight in a shared one,
@@ -237,6 +250,11 @@ TEST(SingleCopy, TheSocketLivesInAFolderOfTheUsersOwn)
     const passwd* me = ::getpwuid(::geteuid());
     ASSERT_NE(me, nullptr);
     const std::string qt_runtime = shared + "/runtime-" + me->pw_name;
+    // A folder of the user's own whose path leaves no room in a socket address for the name.
+    std::string long_own = own;
+    while (long_own.size() < sizeof(sockaddr_un::sun_path) - 20) long_own += "/folder-of-a-long-name";
+    fs::create_directories(long_own);
+    ASSERT_EQ(::chmod(long_own.c_str(), 0700), 0);
 
     struct Case {
         const char* what;
@@ -248,6 +266,7 @@ TEST(SingleCopy, TheSocketLivesInAFolderOfTheUsersOwn)
         {"runtime folder unset", nullptr, false, qt_runtime},
         {"runtime folder of the user's own", own.c_str(), false, own},
         {"runtime folder shared", shared.c_str(), false, qt_runtime},
+        {"runtime folder too long for a socket address", long_own.c_str(), false, qt_runtime},
         {"runtime folder unset, another user's in its place", nullptr, true, ""},
     };
     const char* saved_runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -255,9 +274,13 @@ TEST(SingleCopy, TheSocketLivesInAFolderOfTheUsersOwn)
     const char* saved_temporary = std::getenv("TMPDIR");
     const std::string saved_tmp = saved_temporary ? saved_temporary : "";
     ::setenv("TMPDIR", shared.c_str(), 1);
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.squatted && ::geteuid() != 0) continue;
+        if (c.squatted && ::geteuid() != 0) {
+            skipped.emplace_back(c.what);
+            continue;
+        }
         fs::remove_all(qt_runtime);
         if (c.squatted) {
             fs::create_directory(qt_runtime);
@@ -279,11 +302,14 @@ TEST(SingleCopy, TheSocketLivesInAFolderOfTheUsersOwn)
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_uid, ::geteuid());
         EXPECT_EQ(info.st_mode & 0777, 0700u);
+        sockaddr_un address {};
+        EXPECT_LT(socket.size(), sizeof address.sun_path) << socket;
     }
     if (saved_runtime) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
     if (saved_temporary) ::setenv("TMPDIR", saved_tmp.c_str(), 1);
     else ::unsetenv("TMPDIR");
+    if (!skipped.empty()) GTEST_SKIP() << skipped_rows(skipped);
 }
 
 // Only a copy of the same user is believed, and only it hears the launch token: another user
@@ -369,7 +395,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(::chmod(place_.path().c_str(), 0700), 0);
-        listener_ = listen_for_show_requests(path_, [this](const LaunchToken& token) { shown_.push_back(token); });
+        listener_ = listen_for_show_requests(path_, [this](const LaunchToken& token) {
+            shown_.push_back(token);
+            return has_window_;
+        });
         ASSERT_TRUE(listener_);
     }
 
@@ -406,6 +435,7 @@ protected:
     TempDir place_;
     const std::string path_ = place_.path() + "/tarnwick-socket";
     std::vector<LaunchToken> shown_;
+    bool has_window_ = true;
     std::unique_ptr<QObject> listener_;
 };
 
@@ -458,7 +488,7 @@ TEST(SingleCopy, AListenErrorIsLoggedByName)
                           Case{file, ": bind: EADDRINUSE"}}) {
         SCOPED_TRACE(c.path);
         test::LogCapture log;
-        EXPECT_FALSE(listen_for_show_requests(c.path, [](const LaunchToken&) {}));
+        EXPECT_FALSE(listen_for_show_requests(c.path, [](const LaunchToken&) { return true; }));
         const auto messages = log.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], "Failed to listen for requests to show the window on " + c.path + c.logged);
@@ -493,4 +523,128 @@ TEST_F(SingleCopyListening, RunningOutOfDescriptorsKeepsTheSocket)
     EXPECT_TRUE(ask_as_a_later_copy({}, why)) << why;
     EXPECT_EQ(shown_.size(), 1u);
     ::close(waiting);
+}
+
+// The launch token's values are taken as the sender writes them, printable words only; a word
+// that is not one is dropped and the request is still answered.
+TEST_F(SingleCopyListening, OnlyPrintableWordsAreTakenAsLaunchTokenValues)
+{
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* activation;
+        const char* startup;
+    };
+    const Case cases[] = {
+        {"plain words", "show XDG_ACTIVATION_TOKEN=a-1 DESKTOP_STARTUP_ID=b_TIME2\n", "a-1", "b_TIME2"},
+        {"a control character", std::string("show XDG_ACTIVATION_TOKEN=a\x01z DESKTOP_STARTUP_ID=b\n"), "", "b"},
+        {"a byte past ASCII", "show XDG_ACTIVATION_TOKEN=\xc3\xa9 DESKTOP_STARTUP_ID=\x7f\n", "", ""},
+        {"an empty value", "show XDG_ACTIVATION_TOKEN= DESKTOP_STARTUP_ID=b\n", "", "b"},
+        {"a value past the size limit", "show XDG_ACTIVATION_TOKEN=" + std::string(600, 'a') + "\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown_.clear();
+        const int connection = idle_connection(path_);
+        ASSERT_GE(connection, 0);
+        ASSERT_EQ(::send(connection, c.request.data(), c.request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.request.size()));
+        std::string answer;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (char bytes[16]; std::chrono::steady_clock::now() < deadline;) {
+            run_events_for(10);
+            const ssize_t n = ::recv(connection, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (n > 0) answer.append(bytes, static_cast<size_t>(n));
+            if (n == 0) break;
+        }
+        ::close(connection);
+        EXPECT_EQ(answer, "shown\n");
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].activation_token, c.activation);
+        EXPECT_EQ(shown_[0].startup_id, c.startup);
+    }
+}
+
+// A copy with no window to show (none yet, or it has closed) does not say "shown".
+TEST_F(SingleCopyListening, NoWindowNoShownAnswer)
+{
+    has_window_ = false;
+    std::string why;
+    EXPECT_FALSE(ask_as_a_later_copy({}, why));
+    EXPECT_EQ(why, "it closed the connection without an answer");
+    EXPECT_EQ(shown_.size(), 1u);
+}
+
+// The running copy listens from the moment it takes the lock: a later copy that asks while it
+// starts waits in the socket's queue and is answered once the window's loop serves it. Once the
+// copy is going, its answering ends; a later copy that asks then is not told "shown", and its
+// connection is closed when the lock is let go, long before its own deadline.
+TEST(SingleCopy, TheSocketListensForAsLongAsTheLockIsHeld)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TempDir place;
+    ASSERT_EQ(::chmod(place.path().c_str(), 0700), 0);
+    const std::string path = place.path() + "/tarnwick-socket";
+    const std::string dir = place.path();
+    long owner = 0;
+    std::string error;
+    ASSERT_EQ(lock_config_dir(dir, owner, error), ConfigLock::Taken) << error;
+    ASSERT_TRUE(hold_show_socket(path));
+
+    // Asks from another thread; the answer and the time it took are read once `done` is set.
+    struct Asked {
+        std::atomic<bool> done {false};
+        bool shown = false;
+        std::string why;
+        std::chrono::steady_clock::duration took {};
+        std::thread thread;
+    };
+    const auto ask = [&](Asked& asked) {
+        asked.thread = std::thread([&] {
+            const auto started = std::chrono::steady_clock::now();
+            asked.shown = ask_running_copy_to_show_window(path, {}, 30000, asked.why);
+            asked.took = std::chrono::steady_clock::now() - started;
+            asked.done = true;
+        });
+    };
+    const auto run_events_until = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    };
+
+    Asked while_starting;
+    ask(while_starting);
+    QThread::msleep(300);  // the window is still being made
+    EXPECT_FALSE(while_starting.done) << while_starting.why;
+    int shown = 0;
+    auto answering = answer_show_requests([&](const LaunchToken&) {
+        ++shown;
+        return true;
+    });
+    ASSERT_TRUE(answering);
+    run_events_until([&] { return while_starting.done.load(); });
+    while_starting.thread.join();
+    EXPECT_TRUE(while_starting.shown) << while_starting.why;
+    EXPECT_EQ(shown, 1);
+
+    answering.reset();  // the loop is over: the copy is going
+    Asked while_going;
+    ask(while_going);
+    QThread::msleep(300);
+    EXPECT_FALSE(while_going.done) << "answered by a copy that is going: " << while_going.why;
+    release_config_dir_lock();
+    run_events_until([&] { return while_going.done.load(); });
+    while_going.thread.join();
+    EXPECT_FALSE(while_going.shown);
+    EXPECT_LT(while_going.took, std::chrono::seconds(20)) << "the later copy waited for its deadline";
+    EXPECT_EQ(shown, 1);
+    struct stat info {};
+    EXPECT_NE(::lstat(path.c_str(), &info), 0) << "the socket file was left";
+    EXPECT_EQ(lock_config_dir(dir, owner, error), ConfigLock::Taken) << "the lock was not let go";
+    release_config_dir_lock();
 }

@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Start-up and crash behaviour of the real program: startup_test.sh PATH_TO_TARNWICK
+# Start-up and crash behaviour of the real program: startup_test.sh PATH_TO_TARNWICK [CASE]
+# runs one case (basic, races, another-user, launch-token, display-gone), or all of them. A case
+# that cannot run here ends its run with status 77 (a skip to CTest); run with all, it is named.
 set -u
 program=$(realpath "$1")
+only=${2:-}
+runs() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+skip() {
+  echo "SKIP: $*"
+  [ -z "$only" ] || exit 77
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Without a runtime folder the copies listen for later copies in the temporary folder: this
@@ -11,15 +19,65 @@ export TMPDIR="$work/tmp"
 mkdir -m 700 "$TMPDIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+loaded='Successfully loaded configuration from '
+shown='Another copy was started on this configuration folder: the window is brought to the front'
+# Waits (30 s at most) until the background process runs the program itself, past any
+# launcher it was started through (a python3 shim can take seconds on a loaded machine).
+wait_for_program() {
+  for _ in $(seq 300); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && return
+    sleep 0.1
+  done
+}
+# Waits (a minute at most) until a copy listens for later copies in the runtime folder $1
+# (runtime11 when not given): a socket there that takes a connection (one left by a killed copy
+# refuses it; its inode number may come back for the new one).
+wait_for_socket() {
+  for _ in $(seq 600); do
+    for socket in "${1:-$runtime11}"/tarnwick-*; do
+      [ -S "$socket" ] && python3 -c 'import socket, sys
+socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" 2>/dev/null && return
+    done
+    sleep 0.1
+  done
+  fail "no copy listens in the runtime folder"
+}
+# Waits (30 s at most) until the program $pid catches the signal $1 ($2 = 1), or no longer does
+# ($2 = 0).
+wait_for_catching() {
+  local bit caught
+  bit=$((1 << ($(kill -l "$1") - 1)))
+  for _ in $(seq 300); do
+    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$caught" ] && [ $(((0x$caught & bit) != 0)) -eq "$2" ] && return
+    sleep 0.1
+  done
+}
+# Waits (30 s at most) until the program $pid ends, and checks that its status is $1; $2 names
+# the case.
+expect_end() {
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$2: the program did not end"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq "$1" ] || fail "$2: status $status, expected $1"
+}
 line_format='^\[(DEBUG|INFO |WARN |ERROR|FATAL)\] --- \[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\] \[[^]/]+:[0-9]+:[^]]*\(\)\] '
 
+if runs basic; then
 # 1. First start in an empty HOME; then a fatal signal leaves a crash report.
 mkdir -p "$work/home" "$work/run"
-(cd "$work/run" && HOME="$work/home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >"$work/out1" 2>&1) &
+# Started with a soft descriptor limit below the hard one, as many distributions set it.
+(cd "$work/run" && ulimit -Sn 256 && HOME="$work/home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec "$program" >"$work/out1" 2>&1) &
 pid=$!
 for _ in $(seq 50); do [ -d "$work/home/.config/tarnwick/.sentry-native" ] && break; sleep 0.1; done
 sleep 1.5
 if ! kill -0 "$pid" 2>/dev/null; then fail "program did not keep running"; cat "$work/out1"; fi
+limits=$(awk '/^Max open files/ {print $4 " " $5}' "/proc/$pid/limits" 2>/dev/null)
+[ "${limits% *}" = "${limits#* }" ] || fail "the soft descriptor limit was not raised to the hard one: $limits"
 config="$work/home/.config/tarnwick"
 [ -d "$config" ] || fail "configuration folder not created"
 [ "$(stat -c %a "$config" 2>/dev/null)" = 700 ] || fail "configuration folder mode is not 0700"
@@ -62,7 +120,6 @@ grep -q 'old line' "$work/run3/tarnwick.log" && fail "log file not truncated"
 # A home with settings, so that start-up logs an Info line to standard output.
 mkdir -p "$work/home5/.config/tarnwick" "$work/run5" "$work/run6" "$work/run7"
 printf '{"theme":1}' >"$work/home5/.config/tarnwick/config.json"
-loaded='Successfully loaded configuration from '
 # Runs the program in the background (pid in $pid) from folder $1 with its standard output
 # on a pipe nobody reads any more, as under `tarnwick | head -1` once head has quit.
 start_on_closed_pipe() {
@@ -75,14 +132,6 @@ os.close(w)
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$program" 2>/dev/null) &
   pid=$!
-}
-# Waits (30 s at most) until the background process runs the program itself, past any
-# launcher it was started through (a python3 shim can take seconds on a loaded machine).
-wait_for_program() {
-  for _ in $(seq 300); do
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && return
-    sleep 0.1
-  done
 }
 # Ends the background program once its log holds a line of start-up (or after a minute, on a
 # machine slow enough to need it), then a moment more; $1 names the case, $2 is the program's
@@ -154,7 +203,6 @@ done
 
 # 9. SIGTERM (a logout), SIGINT and SIGHUP end the program the way closing the window does:
 #    shut-down runs and the status is 0. The signal is sent once the program has taken it over.
-signal_bit() { echo $((1 << ($(kill -l "$1") - 1))); }
 for signal in TERM INT HUP; do
   mkdir -p "$work/run-$signal"
   (cd "$work/run-$signal" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen exec python3 -c '
@@ -163,22 +211,10 @@ for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
     signal.signal(number, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$program" >/dev/null 2>&1) &
   pid=$!
-  bit=$(signal_bit "$signal")
   wait_for_program
-  for _ in $(seq 300); do
-    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
-    sleep 0.1
-  done
+  wait_for_catching "$signal" 1
   kill -"$signal" "$pid"
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "SIG$signal: the program did not end"
-    kill -KILL "$pid"
-  fi
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "SIG$signal: status $status, expected 0"
+  expect_end 0 "SIG$signal"
 done
 
 # 10. One copy per configuration folder. A second copy started while the first runs (from the
@@ -200,22 +236,8 @@ start_copy() {
     exec "$program" >/dev/null 2>&1) &
   pid=$!
 }
-# Waits (a minute at most) until a copy listens for later copies: a socket in the runtime
-# folder that takes a connection (one left by a killed copy refuses it; its inode number may
-# come back for the new one).
-wait_for_socket() {
-  for _ in $(seq 600); do
-    for socket in "$runtime11"/tarnwick-*; do
-      [ -S "$socket" ] && python3 -c 'import socket, sys
-socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" 2>/dev/null && return
-    done
-    sleep 0.1
-  done
-  fail "no copy listens in the runtime folder"
-}
 # Every entry of the configuration folder with its kind, size, mode, times and content.
 folder_state() { (cd "$config11" && find . -printf '%p %y %s %m %T@ %C@\n' | sort && find . -type f -exec md5sum {} + | sort); }
-shown='Another copy was started on this configuration folder: the window is brought to the front'
 # Runs a second copy from folder $2 while the copy $first (working in $3) runs; $1 names the case.
 second_copy() {
   local before log_size
@@ -256,13 +278,137 @@ grep -q 'already running' "$work/run11b/tarnwick.log" && fail "after a killed co
 kill "$first"
 wait "$first" 2>/dev/null
 
+# 14. A crash report folder that cannot be made (a file in its place; a read-only folder on a
+#     first start, where modes stop the user) ends the start as a program does: one line on
+#     standard error and in the log saying what and why, status 1, no abort.
+crash_folder_case() {
+  local home=$1 expected=$2 status
+  mkdir -p "$home/run"
+  (cd "$home/run" && HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen timeout -s KILL 60 "$program" \
+    >"$home/out" 2>"$home/err")
+  status=$?
+  [ "$status" -eq 1 ] || fail "crash report folder: status $status, expected 1: $(cat "$home/err")"
+  local words="Failed to start the crash reporter: cannot make the crash report folder $home/.config/tarnwick/.sentry-native: $expected"
+  { grep -qF "$words" "$home/err" && [ "$(wc -l <"$home/err")" -eq 1 ]; } ||
+    fail "crash report folder: standard error is not the one line: $(cat "$home/err")"
+  grep -Eq "^\[ERROR\] --- .*$words" "$home/run/tarnwick.log" || fail "crash report folder: no Error line in the log"
+}
+mkdir -p "$work/home14/.config/tarnwick"
+: >"$work/home14/.config/tarnwick/.sentry-native"
+crash_folder_case "$work/home14" "a file of that name is in the way"
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir -p "$work/home14b/.config/tarnwick"
+  chmod 500 "$work/home14b/.config/tarnwick"
+  crash_folder_case "$work/home14b" "Permission denied"
+  chmod 700 "$work/home14b/.config/tarnwick"
+fi
+
+# 15. A window that cannot be loaded (here a QML module the window imports is found first in a
+#     folder that lacks its file, as when its package is not installed) ends the program with
+#     the cause on standard error and in the log, status 1; it never holds the folder for good.
+mkdir -p "$work/home15/.config/tarnwick" "$work/run15" "$work/qml15/Qt/labs/settings"
+printf 'module Qt.labs.settings\nSettings 1.0 Settings.qml\n' >"$work/qml15/Qt/labs/settings/qmldir"
+(cd "$work/run15" && HOME="$work/home15" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen QML_IMPORT_PATH="$work/qml15" \
+  timeout -s KILL 60 "$program" >"$work/out15" 2>"$work/err15")
+status=$?
+[ "$status" -eq 1 ] || fail "window not loaded: status $status, expected 1"
+grep -Eq 'Failed to load the window: .*Type Settings unavailable' "$work/err15" ||
+  fail "window not loaded: the cause is not on standard error: $(cat "$work/err15")"
+grep -Eq '^\[ERROR\] --- .*Failed to load the window: .*Type Settings unavailable' "$work/run15/tarnwick.log" ||
+  fail "window not loaded: no Error line in the log"
+flock -n "$work/home15/.config/tarnwick/tarnwick.lock" true || fail "window not loaded: the lock is still held"
+
+# 16. Once the window's loop is over the termination signals act as they do by default: a second
+#     Ctrl+C during a shut-down that hangs (made slow here) ends the program.
+mkdir -p "$work/run16"
+(cd "$work/run16" && HOME="$work/home5" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen TARNWICK_TEST_SLOW_SHUTDOWN_MS=60000 \
+  exec python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$program" >/dev/null 2>&1) &
+pid=$!
+wait_for_program
+wait_for_catching INT 1
+kill -INT "$pid"
+wait_for_catching INT 0  # the loop is over
+kill -INT "$pid"
+expect_end 130 "a second Ctrl+C during shut-down"
+fi
+
+if runs races; then
+# 17. A later copy that meets the running one while it starts or while it goes is never lost.
+#     Both moments are widened on purpose: the first copy's start (after it took the lock, before
+#     its window exists) or its shut-down (after its window closed, before it lets the lock go)
+#     takes seconds.
+home17="$work/home17"
+config17="$home17/.config/tarnwick"
+runtime17="$work/runtime17"
+mkdir -p "$config17" "$runtime17" "$work/run17a" "$work/run17b"
+chmod 700 "$runtime17"
+printf '{"theme":1}' >"$config17/config.json"
+# Starts a copy on home17 from folder $1 in the background (pid in $pid), its standard error in
+# $1/err; the other arguments are added to its environment.
+start_on_17() {
+  local folder=$1
+  shift
+  (cd "$folder" && exec env HOME="$home17" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$runtime17" QT_QPA_PLATFORM=offscreen "$@" \
+    "$program" >/dev/null 2>"$folder/err") &
+  pid=$!
+}
+#     A second launch while the first starts (a double click): the second asks, waits in the
+#     socket's queue, and the first shows its window once it has one.
+start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_START_MS=4000
+first=$pid
+for _ in $(seq 300); do [ "$(cat "$config17/tarnwick.lock" 2>/dev/null)" = "$first" ] && break; sleep 0.05; done
+(cd "$work/run17b" && HOME="$home17" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$runtime17" QT_QPA_PLATFORM=offscreen \
+  timeout -s KILL 60 "$program" >/dev/null 2>"$work/run17b/err")
+status=$?
+[ "$status" -eq 0 ] || fail "a launch while the first starts: status $status, expected 0: $(cat "$work/run17b/err")"
+grep -qF "its window is brought to the front" "$work/run17b/err" || fail "a launch while the first starts: $(cat "$work/run17b/err")"
+for _ in $(seq 300); do grep -qF "$shown" "$work/run17a/tarnwick.log" 2>/dev/null && break; sleep 0.1; done
+grep -qF "$shown" "$work/run17a/tarnwick.log" || fail "a launch while the first starts: the first did not show its window"
+kill -0 "$first" 2>/dev/null || fail "a launch while the first starts: the first copy ended"
+kill "$first"
+wait "$first" 2>/dev/null
+#     Closing and opening again at once: the new copy is not told "shown" by the copy that is
+#     going; it waits for the lock and starts as the running copy.
+start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_SHUTDOWN_MS=3000
+first=$pid
+wait_for_socket "$runtime17"
+grep -qF "$loaded" "$work/run17a/tarnwick.log" || sleep 1
+kill -TERM "$first"
+sleep 0.5  # the first copy is in its shut-down now
+rm -f "$work/run17b/tarnwick.log"
+start_on_17 "$work/run17b"
+second=$pid
+wait "$first"
+status=$?
+[ "$status" -eq 0 ] || fail "opening again at once: the first copy ended with status $status"
+for _ in $(seq 600); do
+  grep -qF "$loaded" "$work/run17b/tarnwick.log" 2>/dev/null && break
+  kill -0 "$second" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$second" 2>/dev/null; then
+  grep -qF "$loaded" "$work/run17b/tarnwick.log" || fail "opening again at once: the new copy did not start"
+  kill "$second"
+  wait "$second" 2>/dev/null
+else
+  wait "$second"
+  fail "opening again at once: the new copy ended with status $?: $(cat "$work/run17b/err")"
+fi
+grep -qF "already running" "$work/run17b/err" && fail "opening again at once: the new copy was told: $(cat "$work/run17b/err")"
+fi
+
 # 11. Another user of the machine cannot stand in for the running copy. A copy holds the lock
 #     but does not listen (here: a plain flock); the temporary folder is shared, as /tmp is; the
 #     other user listens wherever a later copy looks for the socket (and where Qt would make the
 #     runtime folder, before it does) and answers "shown". A later copy never believes it: it
 #     says it could not ask the running copy, hands it nothing, and ends with status 1, so a
 #     launcher can tell.
-if [ "$(id -u)" -eq 0 ]; then
+if ! runs another-user; then
+  :
+elif [ "$(id -u)" -eq 0 ]; then
   chmod 755 "$work"
   shared="$work/shared"
   mkdir -m 1777 "$shared"
@@ -339,14 +485,16 @@ PY
   kill "$squatter" "$holder" 2>/dev/null
   wait "$squatter" "$holder" 2>/dev/null
 else
-  echo "SKIP: another user: the tests are not run as root"
+  skip "another user: the tests are not run as root"
 fi
 
 # 12. A later copy started by a desktop hands on its launch token: on X11 the running copy takes
 #     the launch time of its startup id as the time of the user's last action, so a window
 #     manager that prevents focus stealing lets the window come to the front. (Qt's Wayland
 #     platform takes XDG_ACTIVATION_TOKEN; there is no Wayland server here.)
-if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
+if ! runs launch-token; then
+  :
+elif command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
   mkdir -p "$work/home13/.config/tarnwick" "$work/run13"
   printf '{"theme":1}' >"$work/home13/.config/tarnwick/config.json"
   Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display13" >/dev/null 2>&1 &
@@ -378,12 +526,14 @@ if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v xp
   kill "$server"
   wait "$server" 2>/dev/null
 else
-  echo "SKIP: launch token: Xvfb, xwininfo or xprop is not installed"
+  skip "launch token: Xvfb, xwininfo or xprop is not installed"
 fi
 
 # 13. The display server going away while the window runs (the session ended) ends the program
 #     with status 1 and no crash: the saves under way are written, nothing is torn down.
-if command -v Xvfb >/dev/null; then
+if ! runs display-gone; then
+  :
+elif command -v Xvfb >/dev/null; then
   mkdir -p "$work/home10/.config/tarnwick" "$work/run10"
   printf '{"theme":1}' >"$work/home10/.config/tarnwick/config.json"
   Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display10" >/dev/null 2>&1 &
@@ -408,11 +558,8 @@ if command -v Xvfb >/dev/null; then
   ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
 else
-  echo "SKIP: display gone: Xvfb is not installed (scripts/setup.sh installs it)"
-  skipped=1
+  skip "display gone: Xvfb is not installed (scripts/setup.sh installs it)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-# A case left out is reported to CTest as a skip (SKIP_RETURN_CODE), not as a pass.
-[ "${skipped:-0}" -eq 0 ] || exit 77
-echo "startup checks passed"
+echo "startup checks passed${only:+: $only}"

@@ -282,7 +282,7 @@ TEST(ExportFile, WrittenIntoTheFileItself)
     const std::pair<const char*, const char*> refused[] = {
         {"pipe", "Not_Regular_File"}, {"device", "Not_Regular_File"}, {"folder", "Is_Dir"}};
     for (const auto& [name, message] : refused) {
-        if (std::string_view(name) == "device" && !has_device) continue;
+        if (std::string_view(name) == "device" && !has_device) continue;  // reported below, once the others ran
         SCOPED_TRACE(name);
         struct stat before {};
         ASSERT_EQ(::stat(dir.file(name).c_str(), &before), 0);
@@ -293,6 +293,7 @@ TEST(ExportFile, WrittenIntoTheFileItself)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
     }
+    if (!has_device) GTEST_SKIP() << "the device row was not run: no device file can be made here (mknod needs root)";
 }
 
 TEST(ExportFile, NoRoomLeavesTheOldFileWhole)
