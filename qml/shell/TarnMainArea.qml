@@ -83,8 +83,9 @@ Item {
         if (rows.length === 0)
             return false
         const dialog = unsavedDialog.get()
-        // A collection is being chosen for a tab being closed: that answer comes first.
-        if (closeQueue.rows.length > 0 && !dialog.opened)
+        // A collection is being chosen for a tab (being closed, or saved): that answer comes first.
+        const choosing = saveToCollectionDialog.object && saveToCollectionDialog.object.opened
+        if (choosing || (closeQueue.rows.length > 0 && !dialog.opened))
             return true
         _closingWindow = true
         dialog.openWithIndex(rows)

@@ -150,4 +150,23 @@ WindowTestCase {
         click(child("unsavedDiscardButton"))
         tryVerify(() => !window.visible)
     }
+
+    // While Save to Collection is open the window waits for that answer, then asks as usual.
+    function test_d_close_while_choosing_a_collection() {
+        looseTab()
+        bar.currentIndex = 0
+        keySequence(StandardKey.Save)
+        const save = child("saveToCollectionDialog")
+        tryVerify(() => save.opened)
+        window.close()
+        wait(200)
+        verify(window.visible, "the window closed")
+        const unsaved = findChild(area, "unsavedDialog")
+        verify(!unsaved || !unsaved.visible, "a second question opened")
+        click(child("saveToCollectionCancel"))
+        tryVerify(() => !save.visible)
+        closeAndAsk()
+        click(child("unsavedDiscardButton"))
+        tryVerify(() => !window.visible)
+    }
 }
