@@ -18,6 +18,8 @@ Button {
     property size iconSourceSize: Qt.size(-1, -1)
     required property string tooltipText
     property color iconColor: "#FFFFFF"
+    // False while what the button opened (a menu) shows over the place of its tooltip.
+    property bool tooltipAllowed: true
 
     property alias toolTip: tip
     readonly property var _palette: TarnButtonColors.map(variant, Theme)
@@ -37,18 +39,24 @@ Button {
     }
 
     background: Rectangle {
+        id: backgroundRect
         radius: Theme.border.radius.md
         border.width: Theme.border.xs
         color: control.disabled ? control._palette.background_disabled
              : control.hovered ? control._palette.background_hover : control._palette.background
         border.color: control.disabled ? control._palette.border_disabled : control._palette.border
+
+        TarnFocusRing {
+            visible: control.visualFocus
+            radius: backgroundRect.radius + 2
+        }
     }
 
     TarnToolTip {
         id: tip
         text: control.tooltipText
         delay: 500
-        visible: control.hovered && control.tooltipText !== ""
+        visible: control.hovered && control.tooltipText !== "" && control.tooltipAllowed
     }
 
     HoverHandler {

@@ -5,6 +5,14 @@ ToolTip {
     id: tip
 
     visible: false
+
+    // An owner that has left the window (a view's delegate on its way out) opens no tip: the
+    // delay that its hover started stops with it, whatever the owner's binding still says.
+    readonly property bool _ownerInWindow: parent !== null && parent.Window.window !== null
+    on_OwnerInWindowChanged: {
+        if (!_ownerInWindow)
+            close()
+    }
     padding: 0
     font.family: Theme.font.family
     font.pixelSize: Theme.font.size.label

@@ -11,6 +11,7 @@ import Tarnwick.Models
 // waits until that dialog closes (`collectionDialogClosed`): the tab closes only if it was
 // saved there. A file that could not be written ends the queue and the tab keeps its changes.
 // "Discard Changes" (`discardAll`) hands every row to `discarded`, which closes it as it is.
+// `finished` tells when the queue has emptied, by either answer, a failed save or a cancel.
 QtObject {
     id: queue
 
@@ -19,6 +20,7 @@ QtObject {
 
     signal collectionWanted(int row)
     signal discarded(int row)
+    signal finished()
 
     // The open tabs' rows, read by the main area too.
     function rowExists(row) { return row >= 0 && row < backend.tabs.rowCount() }
@@ -26,7 +28,12 @@ QtObject {
     function isModified(row) { return tabRole(row, TabRole.IsModified) === true }
 
     function start(rowsToClose) { rows = rowsToClose.slice().sort((a, b) => b - a) }
-    function clear() { rows = [] }
+    function clear() {
+        const waiting = rows.length > 0
+        rows = []
+        if (waiting)
+            finished()
+    }
     function dropFirst() { rows = rows.slice(1) }
 
     function saveNext() {
@@ -52,6 +59,7 @@ QtObject {
             collectionWanted(row)
             return
         }
+        finished()
     }
 
     function collectionDialogClosed() {
@@ -66,10 +74,11 @@ QtObject {
 
     function discardAll() {
         const taken = rows
-        clear()
+        rows = []
         for (const row of taken) {
             if (rowExists(row))
                 discarded(row)
         }
+        finished()
     }
 }

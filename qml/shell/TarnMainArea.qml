@@ -21,6 +21,12 @@ Item {
     // Strip wheel: horizontal flick velocity (px/s) per eighth of a degree of wheel turn.
     readonly property real wheelFlickFactor: 20
 
+    // Set while the window waits for the answer about its unsaved tabs.
+    property bool _closingWindow: false
+
+    // The unsaved tabs are saved or discarded as asked: the window may close now.
+    signal windowMayClose()
+
     // A tab's row as the close queue reads it.
     function rowExists(row) { return closeQueue.rowExists(row) }
     function tabRole(row, role) { return closeQueue.tabRole(row, role) }
@@ -58,6 +64,32 @@ Item {
             closeTab(indexToClose)
         else
             backend.close_request_tab(indexToClose)
+    }
+
+    function modifiedRequestRows() {
+        const rows = []
+        for (let row = 0; row < backend.tabs.rowCount(); ++row) {
+            if (isModified(row) && tabRole(row, TabRole.TabTypeRole) === TabKind.Request)
+                rows.push(row)
+        }
+        return rows
+    }
+
+    // Asks what becomes of the unsaved request tabs before the window closes. False when there
+    // is none; true when the window must stay: it closes on `windowMayClose`, once every tab was
+    // saved or discarded. Cancel, a failed save or a tab left without a collection keeps it.
+    function askBeforeWindowCloses() {
+        const rows = modifiedRequestRows()
+        if (rows.length === 0)
+            return false
+        const dialog = unsavedDialog.get()
+        // A collection is being chosen for a tab (being closed, or saved): that answer comes first.
+        const choosing = saveToCollectionDialog.object && saveToCollectionDialog.object.opened
+        if (choosing || (closeQueue.rows.length > 0 && !dialog.opened))
+            return true
+        _closingWindow = true
+        dialog.openWithIndex(rows)
+        return true
     }
 
     function openSaveToCollection(row) {
@@ -336,6 +368,13 @@ Item {
         id: closeQueue
         onCollectionWanted: (row) => mainArea.openSaveToCollection(row)
         onDiscarded: (row) => mainArea.closeTab(row)
+        onFinished: {
+            if (!mainArea._closingWindow)
+                return
+            mainArea._closingWindow = false
+            if (mainArea.modifiedRequestRows().length === 0)
+                mainArea.windowMayClose()
+        }
     }
 
     LazyPopup {

@@ -130,6 +130,7 @@ Rectangle {
                 iconSource: "qrc:/icons/three-dots.svg"
                 iconColor: Theme.colors.icon.secondary._default
                 tooltipText: "Workspace Actions"
+                tooltipAllowed: !(topBar.actionsMenu && topBar.actionsMenu.visible)
                 // Whether the click about to come is Space let go on the focused button.
                 property bool _byKey: false
                 Keys.onReleased: (event) => {

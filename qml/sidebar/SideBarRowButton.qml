@@ -14,8 +14,14 @@ AbstractButton {
     implicitHeight: 24
 
     background: Rectangle {
+        id: backgroundRect
         color: "transparent"
         radius: Theme.border.radius.sm
+
+        TarnFocusRing {
+            visible: control.visualFocus
+            radius: backgroundRect.radius + 2
+        }
     }
     contentItem: Item {
         IconImage {

@@ -208,7 +208,9 @@ std::unique_ptr<QSocketNotifier> quit_on_termination_signals()
     QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
         char bytes[64];
         while (::read(quit_pipe[0], bytes, sizeof bytes) > 0) {}
-        QCoreApplication::quit();
+        // Not quit(): in Qt 6 it first closes the windows, and the window would ask about its
+        // unsaved tabs (and stay) where the session is ending.
+        QCoreApplication::exit(0);
     });
     return notifier;
 }

@@ -30,9 +30,10 @@ void start_backend();
 // native QML types the window uses beside it.
 void publish_backend(QQmlEngine& engine);
 
-// Makes SIGTERM (what a logout sends), SIGINT and SIGHUP end the event loop as closing the
-// window does, so that shut-down runs in order and the saver thread finishes its writing; a
-// signal that whoever started the program ignores stays ignored. The handler only writes to a
+// Makes SIGTERM (what a logout sends), SIGINT and SIGHUP end the event loop without asking the
+// window first (closing it by hand asks about unsaved tabs), so that shut-down runs in order
+// and the saver thread finishes its writing; a signal that whoever started the program
+// ignores stays ignored. The handler only writes to a
 // pipe; the returned notifier (made after the application object) reads it and quits. Signals
 // that come while no notifier watches are acted on by the next one made.
 std::unique_ptr<QSocketNotifier> quit_on_termination_signals();

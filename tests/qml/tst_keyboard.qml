@@ -226,29 +226,45 @@ WindowTestCase {
             backend.delete_environment(backend.environments.rowCount() - 1)
     }
 
-    // The workspace selector shows the focus that Tab gives it. "Workspace Actions" pressed with
-    // Space opens its menu right below itself, wherever the pointer is. (A click opens it at the
-    // pointer, which the offscreen platform does not follow.)
+    // The top bar's controls and the side bar's page buttons show the focus that Tab gives
+    // them; a click draws no ring. "Workspace Actions" pressed with Space opens its menu right
+    // below itself, wherever the pointer is (a click opens it at the pointer, which the offscreen
+    // platform does not follow), and its tool tip does not cover the menu.
     function test_workspace_controls_by_keyboard() {
         const topBar = window.topBar
         const button = topBar.workspaceActionsButton
-        mouseMove(window.contentItem, 900, 500)
-        // (Icon buttons draw no focus ring.)
-        topBar.settingsButton.forceActiveFocus(Qt.BacktabFocusReason)
-        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-        verify(button.activeFocus)
+        const ring = (item) => findAll(item, (o) => o.objectName === "focusRing" && o.visible).length > 0
+        const pages = [child("sideBarTab0", window.sideBar), child("sideBarTab1", window.sideBar)]
+        click(pages[1])
+        tryCompare(backend, "sidebar_tab", SideBarPage.Environments)
+        verify(!ring(pages[1]), "a click drew a focus ring")
+        click(pages[0])
+        tryCompare(backend, "sidebar_tab", SideBarPage.Collections)
+        verify(!ring(pages[0]), "a click drew a focus ring")
+
+        topBar.settingsButton.forceActiveFocus(Qt.TabFocusReason)
+        verify(focusShown(topBar.settingsButton), "Settings shows no focus")
+        tabTo((item) => item === pages[0], "the side bar's first page button")
+        tabTo((item) => item === pages[1], "the side bar's second page button")
+        backTo((item) => item === pages[0], "the side bar's first page button")
+        backTo((item) => item === topBar.settingsButton, "Settings")
+        backTo((item) => item === button, "Workspace Actions")
         backTo((item) => item === topBar.workspaceSelector, "the workspace selector")
-        keyClick(Qt.Key_Tab)
-        verify(button.activeFocus)
+        tabTo((item) => item === button, "Workspace Actions")
+
+        // The pointer rests on the button until its tip shows; Space then opens the menu.
+        mouseMove(button, button.width / 2, button.height / 2)
+        tryVerify(() => button.toolTip.opened, 5000, "the tip never showed")
         keyClick(Qt.Key_Space)
         const menu = topBar.actionsMenu
         tryCompare(menu, "opened", true)
+        tryVerify(() => !button.toolTip.visible, 2000, "the tip stays over the menu")
         const at = button.mapToItem(null, 0, button.height)
         const placed = menu.contentItem.parent.mapToItem(null, 0, 0)
         verify(Math.abs(placed.x - at.x) < 1 && Math.abs(placed.y - at.y) < 1,
                "the menu opened at " + placed + ", not below the button at " + at)
-        // Its items are reached with the arrows.
-        // Tab reaches its items, each drawn as under the pointer.
+        // Tab, or Down, reaches its items, each drawn as under the pointer; Enter chooses one.
+        mouseMove(window.contentItem, 900, 500)
         const rename = findChild(menu.contentItem, "renameMenuItem")
         const idle = String(rename.background.color)
         keyClick(Qt.Key_Tab)
@@ -256,6 +272,59 @@ WindowTestCase {
         verify(String(rename.background.color) !== idle, "the focused item looks as the others")
         keyClick(Qt.Key_Escape)
         tryCompare(menu, "visible", false)
+        verify(button.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryCompare(menu, "opened", true)
+        keyClick(Qt.Key_Down)
+        verify(rename.activeFocus && rename.visualFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(menu, "visible", false)
+        const dialog = topBar.renameDialog
+        tryCompare(dialog, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+    }
+
+    // In a menu the arrows move between the items shown and enabled, round the ends; Enter
+    // and Space choose the focused one.
+    function test_menu_arrows() {
+        keySequence(StandardKey.AddTab)
+        keySequence(StandardKey.AddTab)
+        nextFrame()
+        click(tab(0), Qt.RightButton)
+        const menu = child("tabMenu")
+        tryCompare(menu, "opened", true)
+        const focused = () => window.activeFocusItem ? String(window.activeFocusItem.text) : ""
+        const walk = [[Qt.Key_Down, "Rename"], [Qt.Key_Down, "Duplicate"], [Qt.Key_Down, "Close tab"],
+                      [Qt.Key_Down, "Close other tabs"], [Qt.Key_Down, "Close all tabs"], [Qt.Key_Down, "Rename"],
+                      [Qt.Key_Up, "Close all tabs"], [Qt.Key_Up, "Close other tabs"]]
+        for (const [key, text] of walk) {
+            keyClick(key)
+            compare(focused(), text)
+            verify(window.activeFocusItem.visualFocus)
+        }
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        compare(focused(), "Duplicate")
+        keyClick(Qt.Key_Return)
+        tryCompare(menu, "visible", false)
+        compare(backend.tabs.rowCount(), 3)
+
+        // A collection tab's menu has no "Duplicate": the arrows pass it by.
+        backend.create_collection(backend.collections.index(-1, 0), "Arrows")
+        const collection = backend.collections.index(backend.collections.rowCount() - 1, 0)
+        const row = backend.open_collection_tab(collection)
+        nextFrame()
+        click(tab(row), Qt.RightButton)
+        tryCompare(menu, "opened", true)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        compare(focused(), "Close tab")
+        keyClick(Qt.Key_Space)
+        tryCompare(menu, "visible", false)
+        compare(backend.tabs.rowCount(), 3)
+        compare(role(2, TabRole.TabTypeRole), TabKind.Request)
+        backend.delete_collection(collection)
     }
 
     // However the close prompt opens (the close shortcut or the tab menu's "Close all tabs"),

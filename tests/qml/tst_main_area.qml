@@ -591,6 +591,25 @@ WindowTestCase {
         tryVerify(() => shownPopup("Close Tab") === null)
     }
 
+    // A tab closed while its tool tip waits to open (the pointer on its close button): the
+    // tab's button leaves the window at once and is deleted later, so the wait may end in
+    // between (a loaded machine); the tip then opens nowhere and nothing is logged.
+    function test_s_tab_closed_while_its_tooltip_waits() {
+        failOnWarning(/cannot find any window/)
+        openTabs(2)
+        const close = child("tabCloseButton", tab(0))
+        mouseMove(tab(0), 10, tab(0).height / 2)
+        mouseMove(close, close.width / 2, close.height / 2)
+        tryVerify(() => close.hovered)
+        backend.close_request_tab(0)
+        // The tip's delay runs out before the next events are handled.
+        const until = Date.now() + 700
+        while (Date.now() < until) {}
+        wait(100)
+        mouseMove(window.contentItem, 1, window.height - 1)
+        verify(shownPopup("Close Tab") === null)
+    }
+
     // The keyboard focus ring of each "Add New" is drawn whole.
     function test_t_add_new_focus_ring_is_whole_data() {
         return [
