@@ -1,4 +1,5 @@
 #include "backend/qml_names.h"
+#include "backend/text_change_tracker.h"
 
 #include "backend/app_state.h"
 #include "backend/tabs_model.h"
@@ -103,6 +104,7 @@ void register_qml_names()
                                                [](QQmlEngine*, QJSEngine*) { return new PrimarySelection; });
     qmlRegisterSingletonType<WindowPlacement>(uri, 1, 0, "WindowPlacement",
                                               [](QQmlEngine*, QJSEngine*) { return new WindowPlacement; });
+    qmlRegisterType<TextChangeTracker>(uri, 1, 0, "TextChangeTracker");
 }
 
 }  // namespace tarnwick
