@@ -124,6 +124,7 @@ int main(int argc, char** argv)
     const int presses = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
     const int switches = argc > 2 ? std::max(2, std::atoi(argv[2])) : 40;
     const int body_presses = argc > 3 ? std::max(2, std::atoi(argv[3])) : 40;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
 
     const auto work = enter_private_home(/*keep_platform=*/true);
 

@@ -1,8 +1,8 @@
 #include "backend/qml_names.h"
-#include "backend/text_change_tracker.h"
 
 #include "backend/app_state.h"
 #include "backend/tabs_model.h"
+#include "backend/text_change_tracker.h"
 #include "models/collection_tree_model.h"
 #include "models/request_models.h"
 #include "models/workspace_models.h"
