@@ -2,18 +2,25 @@
 // their parameter page shown:
 //   1. a key press in the URL field (typing, then erasing, a character at the end), from the
 //      press to the next frame on screen;
-//   2. switching between the two tabs, from setting the strip's current row to the next frame.
-// Goals: median key press at most 16 ms, tab switch at most 50 ms.
+//   2. switching between the two tabs, from setting the strip's current row to the next frame;
+//   3. a 1 MB and a 10 MB JSON text pasted (Ctrl+V) into a Text body, then key presses at its
+//      end, each to the next frame, and the resident memory they added; the same in a bare
+//      Qt Quick Controls `TextArea` laid over the same window, for reference.
+// Goals: median key press at most 16 ms (URL and body), tab switch at most 50 ms.
 //
-//   bench_request_editor [key_presses] [switches]     (defaults 200 and 40)
+//   bench_request_editor [key_presses] [switches] [body_presses]     (defaults 200, 40 and 40)
 #include "app/startup.h"
 #include "backend/backend.h"
+#include "backend/tabs_model.h"
 #include "bench_backend.h"
+#include "store/records.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -63,12 +70,61 @@ void settle(int ms)
     while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// About `bytes` of pretty-printed JSON, one object per few lines.
+QString json_text(std::size_t bytes)
+{
+    std::string text = "[\n";
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "  {\n    \"id\": " + std::to_string(i) + ",\n    \"name\": \"item " + std::to_string(i) +
+                "\",\n    \"tags\": [\"alpha\", \"beta\"],\n    \"active\": true\n  },\n";
+    }
+    text += "  {}\n]\n";
+    return QString::fromStdString(text);
+}
+
+struct PasteFigures {
+    double paste_ms = 0;
+    double median_ms = 0;
+    double longest_ms = 0;
+    long added_mb = 0;
+};
+
+// Pastes `text` by Ctrl+V into the focused `editor` (emptied first), then types and erases a
+// character at its end `presses` times; each to the next frame.
+PasteFigures paste_and_type(QQuickWindow* window, QQuickItem* editor, const QString& text, int presses)
+{
+    editor->setProperty("text", QString());
+    editor->forceActiveFocus();
+    settle(50);
+    ::malloc_trim(0);
+    const long before_kb = status_kb("VmRSS:");
+    QGuiApplication::clipboard()->setText(text);
+    PasteFigures figures;
+    figures.paste_ms = until_next_frame(window, [&] { QTest::keySequence(window, QKeySequence::Paste); });
+    settle(50);
+    std::vector<double> press_ms;
+    for (int i = -4; i < presses; ++i) {
+        const double ms = until_next_frame(window, [&] {
+            QTest::keyClick(window, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
+        });
+        if (i >= 0) press_ms.push_back(ms);
+    }
+    settle(50);
+    ::malloc_trim(0);
+    figures.median_ms = median(press_ms);
+    figures.longest_ms = longest(press_ms);
+    figures.added_mb = (status_kb("VmRSS:") - before_kb) / 1024;
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int presses = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
     const int switches = argc > 2 ? std::max(2, std::atoi(argv[2])) : 40;
+    const int body_presses = argc > 3 ? std::max(2, std::atoi(argv[3])) : 40;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
 
     const auto work = enter_private_home(/*keep_platform=*/true);
 
@@ -153,6 +209,45 @@ int main(int argc, char** argv)
             std::printf("switch between the two tabs to next frame: median %.2f ms, longest %.2f ms over %d switches\n",
                         median(switch_ms), longest(switch_ms), switches);
             if (median(press_ms) > 16 || median(switch_ms) > 50) exit_code = 1;
+
+            // A pasted body: the request editor's text next to a bare TextArea over the window.
+            b.set_request_body_type(0, static_cast<int>(BodyType::Text));
+            b.set_request_active_options_tab(0, static_cast<int>(RequestOptionsTab::Body));
+            strip->setProperty("currentIndex", 0);
+            settle(300);
+            auto* body = window->findChild<QQuickItem*>(QStringLiteral("bodyText"));
+            auto* body_area = body ? qvariant_cast<QQuickItem*>(body->property("textArea")) : nullptr;
+            QQmlComponent bare_component(&engine);
+            bare_component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                                   "ScrollView { x: 700; y: 420; width: 500; height: 300; z: 1000\n"
+                                   "  property alias area: area\n  TextArea { id: area } }",
+                                   QUrl());
+            auto* bare = qobject_cast<QQuickItem*>(bare_component.create());
+            auto* bare_area = bare ? qvariant_cast<QQuickItem*>(bare->property("area")) : nullptr;
+            if (!body_area || !bare_area) {
+                std::fprintf(stderr, "no body text%s\n", bare_area ? "" : " or bare TextArea");
+                return 1;
+            }
+            bare->setParentItem(window->contentItem());
+            const auto tabs = qobject_cast<QAbstractItemModel*>(b.get_tabs());
+            for (const std::size_t megabytes : {1, 10}) {
+                const QString text = json_text(megabytes << 20);
+                b.set_request_body_text(0, QString());
+                const PasteFigures editor = paste_and_type(window, body_area, text, body_presses);
+                const bool reached = tabs->data(tabs->index(0, 0), static_cast<int>(RequestListRoles::BodyText)).toString() == text;
+                const PasteFigures plain = paste_and_type(window, bare_area, text, body_presses);
+                std::printf("%zu MB body pasted, then key presses to next frame: paste %.0f ms, median %.2f ms, longest %.2f ms, "
+                            "memory +%ld MB%s\n",
+                            megabytes, editor.paste_ms, editor.median_ms, editor.longest_ms, editor.added_mb,
+                            reached ? "" : " (the backend's text DIFFERS)");
+                std::printf("%zu MB in a bare TextArea, the same:             paste %.0f ms, median %.2f ms, longest %.2f ms, "
+                            "memory +%ld MB\n",
+                            megabytes, plain.paste_ms, plain.median_ms, plain.longest_ms, plain.added_mb);
+                if (editor.median_ms > 16 || !reached) exit_code = 1;
+                body_area->setProperty("text", QString());
+                bare_area->setProperty("text", QString());
+            }
+            delete bare;
         }
         shut_down_backend();
     }

@@ -1,14 +1,18 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tarnwick.Models
 import "EnvironmentVariableUtils.js" as EnvironmentVariableUtils
 
 // A monospace multi-line editor with a line-number gutter, wheel scrolling in line steps and
-// tinted boxes over "{{variable}}" placeholders. `textEdited()` reports user edits only.
+// tinted boxes over "{{variable}}" placeholders. `textEdited()` reports user edits only, and
+// `edited()` the same edits as the change each made, so that a long text is never read whole
+// after a key. Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back.
 Item {
     id: root
 
     signal textEdited()
+    signal edited(int position, int removed, string added)
 
     property alias text: textArea.text
     property alias placeholderText: textArea.placeholderText
@@ -27,11 +31,23 @@ Item {
     // The height of one laid-out line (lines do not wrap, so all are alike).
     readonly property real layoutLineHeight: textArea.lineCount > 0 ? textArea.contentHeight / textArea.lineCount : lineHeight
 
+    property bool _userEdit: false
+
+    // The text as it is after the edit just told by `edited()` (`text` follows a moment later).
+    function editedText() { return tracker.trackedText() }
+
+    // The placeholders the tracker found, each told whether the environment gives it a value.
     function rebuildVariableRanges() {
-        if (!environmentVariablesModel)
+        if (!environmentVariablesModel) {
             variableRanges = []
-        else
-            variableRanges = EnvironmentVariableUtils.computeRanges(text, environmentVariablesModel)
+            return
+        }
+        const map = EnvironmentVariableUtils.enabledVariableMap(environmentVariablesModel)
+        variableRanges = tracker.placeholders.map((span) => {
+            const hasValue = Object.prototype.hasOwnProperty.call(map, span.key)
+            return { start: span.start, end: span.end, text: span.text, key: span.key,
+                     hasValue: hasValue, value: hasValue ? map[span.key] : "" }
+        })
     }
 
     function clampScroll(value, contentSize, viewSize) {
@@ -156,13 +172,23 @@ Item {
                     placeholderTextColor: Theme.colors.text.primary.disabled
                     background: null
                     textFormat: TextEdit.PlainText
-                    // Setting `text` (by a binding or by code) replaces the document and
-                    // empties its undo history. Every other change - typing, input method,
-                    // paste by key, menu or middle click, drop, undo - is recorded as a step
-                    // of that history, so a change with undo or redo steps is the user's edit.
                     onTextChanged: {
-                        root.rebuildVariableRanges()
-                        if (canUndo || canRedo) root.textEdited()
+                        if (root._userEdit) {
+                            root._userEdit = false
+                            root.textEdited()
+                        }
+                    }
+                    // Qt's own editors let Ctrl+Tab leave a text where Tab is typed.
+                    Keys.onPressed: (event) => {
+                        const control = (event.modifiers & Qt.ControlModifier) !== 0
+                        const alt = (event.modifiers & (Qt.AltModifier | Qt.MetaModifier)) !== 0
+                        if (!control || alt || (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab))
+                            return
+                        const backward = event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier) !== 0
+                        const next = textArea.nextItemInFocusChain(!backward)
+                        if (next && next !== textArea)
+                            next.forceActiveFocus(backward ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+                        event.accepted = true
                     }
                 }
 
@@ -189,7 +215,7 @@ Item {
                             }
                             x: startRect.x - 2
                             y: startRect.y
-                            width: Math.max(monoMetrics.advanceWidth(textArea.text.substring(modelData.start, modelData.end)) + 4, 12)
+                            width: Math.max(monoMetrics.advanceWidth(modelData.text) + 4, 12)
                             height: Math.max(root.lineHeight + 4, 18)
                             radius: 4
                             opacity: 0.3
@@ -223,6 +249,21 @@ Item {
             wheel.accepted = x !== flickable.contentX || y !== flickable.contentY
             flickable.contentX = x
             flickable.contentY = y
+        }
+    }
+
+    // Setting `text` (by a binding or by code) replaces the document and empties its undo
+    // history; every other change (typing, input method, paste by key, menu or middle click,
+    // drop, undo) is a step of that history, and the tracker tells only those.
+    TextChangeTracker {
+        id: tracker
+        document: textArea.textDocument
+        onPlaceholdersChanged: root.rebuildVariableRanges()
+        // Told while the document changes, before the editor's `text` follows: `textEdited()`
+        // waits for it.
+        onEdited: (position, removed, added) => {
+            root._userEdit = true
+            root.edited(position, removed, added)
         }
     }
 

@@ -5,6 +5,10 @@
 #include "base/check.h"
 #include "base/log.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 using namespace tarnwick;
 
 namespace {
@@ -23,6 +27,33 @@ FormField& form_field(Request& request, int field_index)
 
 // The last column of the form table: six columns for a multipart form, four otherwise.
 int last_form_column(const Request& request) { return request.body.type == BodyType::Form ? 5 : 3; }
+
+// The byte offset in the UTF-8 `text`, from the byte offset `from`, that lies `units` UTF-16 code
+// units further on (a character beyond U+FFFF counts two), or npos past the text's end.
+// Characters of plain ASCII go eight at a time.
+std::size_t utf8_offset(const std::string& text, std::size_t from, int units)
+{
+    if (units < 0 || from == std::string::npos) return std::string::npos;
+    std::size_t at = from;
+    auto left = static_cast<std::size_t>(units);
+    while (left > 0) {
+        if (left >= 8 && text.size() - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                at += 8;
+                left -= 8;
+                continue;
+            }
+        }
+        if (at >= text.size()) return std::string::npos;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        at = std::min(text.size(), at + length);
+        left -= std::min<std::size_t>(left, length == 4 ? 2 : 1);
+    }
+    return at;
+}
 
 // A file field of a multipart form, as the file slots need it.
 FormField& file_field(Request& request, int field_index)
@@ -150,6 +181,21 @@ void backend::set_request_body_text(int request_index, QString text)
     request.body.text.clear();
     request.body.text.append(text.toStdString());
     run_modification_step(request_index, {R::IsModified});
+}
+
+bool backend::splice_request_body_text(int request_index, int position, int removed, QString added)
+{
+    Request& request = request_of_tab(request_index);
+    std::string& text = request.body.text;
+    const std::size_t from = utf8_offset(text, 0, position);
+    const std::size_t to = utf8_offset(text, from, removed);
+    if (to == std::string::npos) {
+        LOG_ERROR("Body text edit at", position, "removing", removed, "lies outside the body text");
+        return false;
+    }
+    text.replace(from, to - from, added.toStdString());
+    run_modification_step(request_index, {R::IsModified});
+    return true;
 }
 
 void backend::set_request_body_file(int request_index, QString path)

@@ -164,6 +164,7 @@ TEST(BackendInterface, SlotsInOrder)
         "update_form_field_content_type(request_index: int, field_index: int, content_type: QString): void",
         "update_form_field_is_file(request_index: int, field_index: int, is_file: bool): void",
         "set_request_body_text(request_index: int, text: QString): void",
+        "splice_request_body_text(request_index: int, position: int, removed: int, added: QString): bool",
         "set_request_body_file(request_index: int, path: QString): void",
         "remove_form_field_file(request_index: int, field_index: int, file_index: int): void",
         "append_form_field_file(request_index: int, field_index: int, path: QString): void",
@@ -190,7 +191,7 @@ TEST(BackendInterface, SlotsInOrder)
         "update_env_variable_key(row: int, key: QString): void",
         "update_env_variable_value(row: int, value: QString): void",
     };
-    ASSERT_EQ(expected.size(), 104u);
+    ASSERT_EQ(expected.size(), 105u);
 
     const QMetaObject& meta = backend::staticMetaObject;
     std::vector<std::string> found;

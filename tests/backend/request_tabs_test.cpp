@@ -395,6 +395,54 @@ TEST_F(RequestTabs, ResponseViewPlacesStayWithTheirTab)
     state.tabs.pop_back();
 }
 
+// An edit of the body text hands over only the change, counted in UTF-16 code units as the
+// editor counts them; the stored UTF-8 text and the modified flag follow.
+TEST_F(RequestTabs, BodyTextSplicesCountUtf16Units)
+{
+    b.open_request_tab();
+    const QString start = QStringLiteral("ab\u00e9\u20ac\U0001F600cd") + QString(40, u'x') + QStringLiteral("\u00e9z");
+    b.set_request_body_text(0, start);
+    const Hash128 stored = request_digest(request(0));
+    request(0).modification_hash = stored;
+    b.set_request_body_text(0, start);
+    EXPECT_FALSE(request(0).is_modified);
+
+    struct Case { int position, removed; QString added; };
+    const std::vector<Case> cases = {
+        {0, 0, "<"},                        // at the start
+        {3, 1, "E"},                        // a two-byte character replaced
+        {5, 2, QStringLiteral("\U0001F44D")},  // a pair of surrogates for another
+        {7, 0, "\n"},                       // after it
+        {9, 38, "y"},                       // a long ASCII run, eight at a time
+        {9, 1, "\u00e9"},                   // a one-byte character for a two-byte one
+        {0, 0, QString()},                  // nothing
+    };
+    QString expected = start;
+    for (const Case& c : cases) {
+        expected.replace(c.position, c.removed, c.added);
+        EXPECT_TRUE(b.splice_request_body_text(0, c.position, c.removed, c.added));
+        EXPECT_EQ(request(0).body.text, expected.toStdString()) << c.position;
+    }
+    b.splice_request_body_text(0, static_cast<int>(expected.size()), 0, "!");  // at the end
+    expected += u'!';
+    EXPECT_EQ(role(0, R::BodyText).toString(), expected);
+    EXPECT_TRUE(request(0).is_modified);
+
+    // A span outside the text changes nothing and says so, with an error logged.
+    const int size = static_cast<int>(expected.size());
+    const std::vector<std::pair<int, int>> outside = {{-1, 0}, {0, -1}, {size + 1, 0}, {1, size}};
+    for (const auto& [position, removed] : outside)
+        EXPECT_FALSE(b.splice_request_body_text(0, position, removed, "z")) << position << " " << removed;
+    EXPECT_EQ(role(0, R::BodyText).toString(), expected);
+    EXPECT_TRUE(logs.contains(logging::Level::Error, "Body text edit at 1 removing " + std::to_string(size) +
+                                                      " lies outside the body text"));
+
+    // Back to the saved text by edits alone: no longer modified.
+    b.splice_request_body_text(0, 0, static_cast<int>(expected.size()), start);
+    EXPECT_EQ(request(0).body.text, start.toStdString());
+    EXPECT_FALSE(request(0).is_modified);
+}
+
 TEST_F(RequestTabs, HeaderRowIds)
 {
     b.open_request_tab();

@@ -124,6 +124,43 @@ Item {
             compare(field.variableRanges.length, 2)
         }
 
+        // The text area follows each edit, made by keys or paste, without reading its whole
+        // text: its ranges stay those the script finds in the text now.
+        function test_area_ranges_follow_every_edit() {
+            const spans = (ranges) => JSON.stringify(ranges.map((r) => [r.start, r.end, r.key, r.hasValue]))
+            const check = (what) => compare(spans(area.variableRanges),
+                                            spans(EnvironmentVariableUtils.computeRanges(area.text, variables)), what)
+            area.text = "a {{host}} b {{ port }} {{ }} c"
+            check("set by code")
+            mouseClick(area.textArea, 2, 2)
+            const steps = [
+                { at: 0, keys: "xy" },                       // before every placeholder
+                { at: 6, keys: "s" },                        // inside the first name
+                { at: 7, keys: [Qt.Key_Backspace] },         // and back
+                { at: 28, keys: "q" },                       // blanks only become a name
+                { at: 17, keys: [Qt.Key_Delete, Qt.Key_Delete] },  // the second one's "{{" gone
+                { at: 17, keys: "{{" },                      // and typed again
+                { at: -1, keys: " {{host}}" },               // a new one at the end
+                { at: 3, keys: "}" },                        // a brace before the first
+            ]
+            for (const step of steps) {
+                area.textArea.cursorPosition = step.at < 0 ? area.textArea.length : step.at
+                for (const key of step.keys) {
+                    keyClick(key)
+                    check(JSON.stringify(area.text))
+                }
+            }
+            // Pasted, and undone.
+            area.textArea.select(0, 12)
+            area.textArea.copy()
+            area.textArea.cursorPosition = area.textArea.length
+            area.textArea.paste()
+            check("pasted")
+            area.textArea.undo()
+            check("undone")
+            verify(area.variableRanges.length >= 3)
+        }
+
         function test_password_field_never_has_ranges() {
             field.text = "{{host}}"
             compare(field.variableRanges.length, 1)

@@ -101,6 +101,16 @@ WindowTestCase {
         verify(within(window.activeFocusItem, child("bodyText")), "Tab never reached the body text")
         typeText("hi")
         compare(role(0, TabRole.BodyText), "hi")
+        // Tab types a tab there; Ctrl+Tab leaves forward, Ctrl+Shift+Tab backward.
+        keyClick(Qt.Key_Tab)
+        compare(role(0, TabRole.BodyText), "hi\t")
+        verify(within(window.activeFocusItem, child("bodyText")), "Tab left the body text")
+        press(Qt.Key_Tab, Qt.ControlModifier, (item) => !within(item, child("bodyText")) && !within(item, child("body")),
+              "what follows the body text")
+        backTo((item) => within(item, child("bodyText")), "the body text")
+        press(Qt.Key_Backtab, Qt.ControlModifier | Qt.ShiftModifier, (item) => item.checked !== undefined && within(item, child("body")),
+              "a body kind")
+        compare(role(0, TabRole.BodyText), "hi\t")
         const kindOrBar = (item) => item.checked !== undefined || within(item, child("optionsBar"))
         for (let turn = 0; turn < 10 && !child("optionsBar").activeFocus; ++turn)
             backTo(kindOrBar, "a body kind or the options bar")
@@ -224,6 +234,35 @@ WindowTestCase {
         }
         if (data.tag === "environment variables")
             backend.delete_environment(backend.environments.rowCount() - 1)
+    }
+
+    // A multipart file row's "Upload file" lies in the Tab order, shows its focus and opens the
+    // file dialog with Space, Return or Enter.
+    function test_upload_file_by_keyboard_data() {
+        return [ { tag: "Space", key: Qt.Key_Space }, { tag: "Return", key: Qt.Key_Return }, { tag: "Enter", key: Qt.Key_Enter } ]
+    }
+    function test_upload_file_by_keyboard(data) {
+        keySequence(StandardKey.AddTab)
+        backend.set_request_body_type(0, BodyType.Form)
+        backend.add_form_field(0)
+        backend.update_form_field_is_file(0, 0, true)
+        backend.set_request_active_options_tab(0, RequestOptionsTab.Body)
+        nextFrame()
+        const table = child("formTable", child("body"))
+        tryVerify(() => findAll(table, (o) => o.objectName === "uploadFileButton" && o.visible).length === 1)
+        const first = findAll(table, (o) => o.checked !== undefined && o.activeFocusOnTab && o.visible)
+        verify(first.length > 0)
+        first[0].forceActiveFocus(Qt.TabFocusReason)
+        for (let turn = 0; turn < 4 && window.activeFocusItem.objectName !== "uploadFileButton"; ++turn)
+            tabTo((item) => within(item, table), "a cell of the form table")
+        compare(window.activeFocusItem.objectName, "uploadFileButton")
+        const dialog = child("formFileDialog", child("body"))
+        verify(!dialog.visible)
+        keyClick(data.key)
+        tryVerify(() => dialog.visible, 2000, "the file dialog did not open")
+        compare(dialog.fieldRow, 0)
+        dialog.close()
+        tryVerify(() => !dialog.visible)
     }
 
     // The top bar's controls and the side bar's page buttons show the focus that Tab gives

@@ -303,6 +303,42 @@ WindowTestCase {
         compare(role(0, TabRole.BodyText), "{}!")
     }
 
+    // Each kind of edit of the body text reaches the backend: typed keys, paste(), cut, undo
+    // and redo, a selection replaced, in a long text with characters beyond ASCII.
+    function test_body_edits_reach_the_backend() {
+        showPage(RequestOptionsTab.Body)
+        backend.set_request_body_type(0, BodyType.Text)
+        waitForRendering(window.contentItem)
+        const radio = (text) => findAll(page("body"), (o) => o.text === text && o.hasOwnProperty("checked"))[0]
+        const area = child("bodyText", page("body")).textArea
+        const stored = () => role(0, TabRole.BodyText)
+        mouseClick(area)
+        typeText("{\"e\": 1}")
+        compare(stored(), "{\"e\": 1}")
+        const longText = Array.from({ length: 3000 }, (_, i) => "\"k" + i + "\": \"€😀" + i + "\",").join("\n")
+        backend.set_request_body_text(0, longText)
+        // Stored text shown afresh, as when the request is opened.
+        click(radio("None"))
+        click(radio("Text"))
+        const shown = child("bodyText", page("body")).textArea
+        compare(shown.text, longText)
+        const edits = [
+            { tag: "typed at the end", run: () => { shown.cursorPosition = shown.length; typeText("xy") } },
+            { tag: "typed in the middle", run: () => { shown.cursorPosition = 5000; typeText("ab"); keyClick(Qt.Key_Backspace) } },
+            { tag: "pasted", run: () => { shown.select(10, 400); shown.copy(); shown.cursorPosition = 20; shown.paste() } },
+            { tag: "cut", run: () => { shown.select(100, 3000); shown.cut() } },
+            { tag: "undone", run: () => shown.undo() },
+            { tag: "redone", run: () => shown.redo() },
+            { tag: "all replaced", run: () => { shown.selectAll(); keyClick("z") } },
+            { tag: "pasted over all", run: () => { shown.selectAll(); shown.paste() } },
+        ]
+        for (const edit of edits) {
+            edit.run()
+            compare(stored(), shown.text, edit.tag)
+        }
+        verify(stored().length > 300)
+    }
+
     function test_form_files_and_url_encoded() {
         showPage(RequestOptionsTab.Body)
         const body = page("body")

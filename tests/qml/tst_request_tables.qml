@@ -125,9 +125,6 @@ WindowTestCase {
         compare(bar.currentIndex, 0)
         for (let frame = 0; frame < 3; ++frame)
             nextFrame()
-        // The form table still keeps its place from the other request (its rows are its own).
-        if (data.table === "formTable")
-            expectFailContinue(data.tag, "the form table keeps the other request's scroll")
         compare(table.contentY, table.originY, "another request's table is not shown from its top")
         const rows = verifyRows(0, "the first request shown after the second was scrolled")
         if (data.table !== "formTable")
@@ -150,8 +147,6 @@ WindowTestCase {
         click(tab(1))
         for (let frame = 0; frame < 3; ++frame)
             nextFrame()
-        if (data.table === "formTable")
-            expectFailContinue(data.tag, "the form table keeps the other request's scroll")
         compare(table.contentY, table.originY, "another request's table is not shown from its top")
         verifyRows(1, "the second request shown again")
         compare(count(), 20)
