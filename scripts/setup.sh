@@ -19,7 +19,7 @@ packages=(
   libqt6svg6 libcurl4-openssl-dev libxxhash-dev
   # Native file dialogs: GTK's on GNOME-like desktops, the desktop portal's where one runs.
   qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libgl1-mesa-dri
   python3 curl jq
