@@ -8,7 +8,8 @@
 //      Qt Quick Controls `TextArea` laid over the same window, for reference.
 // Goals: median key press at most 16 ms (URL and body), tab switch at most 50 ms.
 //
-//   bench_request_editor [key_presses] [switches] [body_presses]     (defaults 200, 40 and 40)
+//   bench_request_editor [key_presses] [switches] [body_presses] [body_megabytes...]
+//   (defaults 200, 40, 40, and bodies of 1 and 10 MB)
 #include "app/startup.h"
 #include "backend/backend.h"
 #include "backend/tabs_model.h"
@@ -124,6 +125,9 @@ int main(int argc, char** argv)
     const int presses = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
     const int switches = argc > 2 ? std::max(2, std::atoi(argv[2])) : 40;
     const int body_presses = argc > 3 ? std::max(2, std::atoi(argv[3])) : 40;
+    std::vector<std::size_t> body_megabytes;
+    for (int i = 4; i < argc; ++i) body_megabytes.push_back(static_cast<std::size_t>(std::max(1, std::atoi(argv[i]))));
+    if (body_megabytes.empty()) body_megabytes = {1, 10};
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
 
     const auto work = enter_private_home(/*keep_platform=*/true);
@@ -230,7 +234,7 @@ int main(int argc, char** argv)
             }
             bare->setParentItem(window->contentItem());
             const auto tabs = qobject_cast<QAbstractItemModel*>(b.get_tabs());
-            for (const std::size_t megabytes : {1, 10}) {
+            for (const std::size_t megabytes : body_megabytes) {
                 const QString text = json_text(megabytes << 20);
                 b.set_request_body_text(0, QString());
                 const PasteFigures editor = paste_and_type(window, body_area, text, body_presses);

@@ -54,6 +54,8 @@ void TextChangeTracker::setDocument(QQuickTextDocument* document)
 {
     if (document == m_document) return;
     if (m_connection) disconnect(m_connection);
+    if (m_layoutConnection) disconnect(m_layoutConnection);
+    resumeLayout();
     if (m_editorConnection) disconnect(m_editorConnection);
     m_document = document;
     m_textDocument = document ? document->textDocument() : nullptr;
@@ -67,6 +69,7 @@ void TextChangeTracker::setDocument(QQuickTextDocument* document)
     if (m_textDocument) {
         m_connection = connect(m_textDocument, &QTextDocument::contentsChange, this,
                                [this](int position, int removed, int added) { follow(position, removed, added); });
+        m_layoutConnection = connect(m_textDocument, &QTextDocument::contentsChanged, this, &TextChangeTracker::resumeLayout);
     }
     findPlaceholders();
     emit documentChanged();
@@ -85,6 +88,7 @@ void TextChangeTracker::follow(int position, int removed, int added)
     added = std::clamp(new_size - old_size + removed, 0, new_size - position);
 
     observeViewport();
+    if (added >= whole_layout_change) deferLayout();
     QString inserted;
     if (added > 0) {
         QTextCursor cursor(doc);
@@ -114,6 +118,28 @@ void TextChangeTracker::observeViewport()
 {
     if (m_editor && !(m_editor->flags() & QQuickItem::ItemObservesViewport))
         m_editor->setFlag(QQuickItem::ItemObservesViewport);
+}
+
+// Qt lays out an insertion of many lines line by line, and never ends once a line passes about
+// 8.4 million pixels from the top (about 490,000 lines at 17 pixels: a 10 MB text). Laid out
+// whole, the same text takes seconds. So a large change is left unlaid (a document without a
+// page size has no layout) and the page size given back once the change is in: the document
+// is then laid out whole.
+void TextChangeTracker::deferLayout()
+{
+    QTextDocument* doc = m_textDocument;
+    if (!doc || m_layoutDeferred) return;
+    m_pageSize = doc->pageSize();
+    m_layoutDeferred = true;
+    doc->setPageSize(QSizeF(0, 0));
+}
+
+void TextChangeTracker::resumeLayout()
+{
+    if (!m_layoutDeferred) return;
+    m_layoutDeferred = false;
+    // The editor may have given its page size back already, which lays the text out.
+    if (m_textDocument && m_textDocument->pageSize().isNull()) m_textDocument->setPageSize(m_pageSize);
 }
 
 // A change away from every placeholder moves the ones after it.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QQuickTextDocument>
 #include <QString>
 #include <QVariantList>
@@ -44,17 +45,25 @@ signals:
 
 private slots:
     void observeViewport();
+    void resumeLayout();
 
 private:
     void follow(int position, int removed, int added);
     void findPlaceholders();
     void shiftPlaceholders(int position, int delta);
+    void deferLayout();
+
+    // Changes that add this many characters are laid out whole once they are in.
+    static constexpr int whole_layout_change = 1 << 16;
 
     QPointer<QQuickTextDocument> m_document;
     QPointer<QTextDocument> m_textDocument;
     QPointer<QQuickItem> m_editor;
     QMetaObject::Connection m_connection;
     QMetaObject::Connection m_editorConnection;
+    QMetaObject::Connection m_layoutConnection;
+    QSizeF m_pageSize;
+    bool m_layoutDeferred = false;
     QString m_text;
     qsizetype m_openBraces = 0;  // the "{" in the text
     QVariantList m_placeholders;
