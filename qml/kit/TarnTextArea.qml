@@ -36,13 +36,21 @@ Item {
     // The text as it is after the edit just told by `edited()` (`text` follows a moment later).
     function editedText() { return tracker.trackedText() }
 
+    // The environment's enabled variables by name, read again only when the environment changes
+    // (not on every edit that moves a placeholder).
+    property var _variableMap: ({})
+    function _readVariables() {
+        _variableMap = environmentVariablesModel ? EnvironmentVariableUtils.enabledVariableMap(environmentVariablesModel) : {}
+        rebuildVariableRanges()
+    }
+
     // The placeholders the tracker found, each told whether the environment gives it a value.
     function rebuildVariableRanges() {
         if (!environmentVariablesModel) {
             variableRanges = []
             return
         }
-        const map = EnvironmentVariableUtils.enabledVariableMap(environmentVariablesModel)
+        const map = _variableMap
         variableRanges = tracker.placeholders.map((span) => {
             const hasValue = Object.prototype.hasOwnProperty.call(map, span.key)
             return { start: span.start, end: span.end, text: span.text, key: span.key,
@@ -267,15 +275,15 @@ Item {
         }
     }
 
-    onEnvironmentVariablesModelChanged: rebuildVariableRanges()
-    Component.onCompleted: rebuildVariableRanges()
+    onEnvironmentVariablesModelChanged: _readVariables()
+    Component.onCompleted: _readVariables()
 
     Connections {
         target: root.environmentVariablesModel
         ignoreUnknownSignals: true
-        function onDataChanged() { root.rebuildVariableRanges() }
-        function onModelReset() { root.rebuildVariableRanges() }
-        function onRowsInserted() { root.rebuildVariableRanges() }
-        function onRowsRemoved() { root.rebuildVariableRanges() }
+        function onDataChanged() { root._readVariables() }
+        function onModelReset() { root._readVariables() }
+        function onRowsInserted() { root._readVariables() }
+        function onRowsRemoved() { root._readVariables() }
     }
 }
