@@ -140,20 +140,6 @@ std::string curl_error_description(CURLcode code, const char* error_buffer)
     return std::string(text);
 }
 
-bool has_own_error_text(CURLcode code)
-{
-    switch (code) {
-    case CURLE_URL_MALFORMAT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_ISSUER_ERROR: return true;
-    default: return false;
-    }
-}
-
 std::string transfer_error_text(CURLcode code, std::string_view description)
 {
     switch (code) {
@@ -174,6 +160,12 @@ std::string transfer_error_text(CURLcode code, std::string_view description)
     }
     if (description.empty()) return std::string(unknown_transfer_error_text);
     return std::string(unknown_transfer_error_text) + "\n" + std::string(description);
+}
+
+// Read off the table above, so that the two never disagree.
+bool has_own_error_text(CURLcode code)
+{
+    return !transfer_error_text(code, {}).starts_with(unknown_transfer_error_text);
 }
 
 }  // namespace tarnwick
