@@ -26,6 +26,8 @@ QtObject {
     function rowExists(row) { return row >= 0 && row < backend.tabs.rowCount() }
     function tabRole(row, role) { return backend.tabs.data(backend.tabs.index(row, 0), role) }
     function isModified(row) { return tabRole(row, TabRole.IsModified) === true }
+    // A request tab with changes not yet saved (other kinds of tab save as they are edited).
+    function isUnsavedRequest(row) { return isModified(row) && tabRole(row, TabRole.TabTypeRole) === TabKind.Request }
 
     function start(rowsToClose) { rows = rowsToClose.slice().sort((a, b) => b - a) }
     function clear() {
@@ -44,7 +46,7 @@ QtObject {
                 continue
             }
             let saved = true
-            if (isModified(row) && tabRole(row, TabRole.TabTypeRole) === TabKind.Request)
+            if (isUnsavedRequest(row))
                 saved = backend.save_request_tab(row)
             if (saved && isModified(row)) {
                 // The file could not be written: the tab keeps its changes, the rest waits.

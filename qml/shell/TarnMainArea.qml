@@ -69,7 +69,7 @@ Item {
     function modifiedRequestRows() {
         const rows = []
         for (let row = 0; row < backend.tabs.rowCount(); ++row) {
-            if (isModified(row) && tabRole(row, TabRole.TabTypeRole) === TabKind.Request)
+            if (closeQueue.isUnsavedRequest(row))
                 rows.push(row)
         }
         return rows
@@ -131,7 +131,7 @@ Item {
 
     function saveCurrentTab() {
         const row = bar.currentIndex
-        if (!rowExists(row) || !isModified(row) || tabRole(row, TabRole.TabTypeRole) !== TabKind.Request)
+        if (!rowExists(row) || !closeQueue.isUnsavedRequest(row))
             return
         if (!backend.save_request_tab(row))
             openSaveToCollection(row)
