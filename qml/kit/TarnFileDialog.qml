@@ -42,9 +42,8 @@ TarnDialog {
         _made = true
         const proposed = _pathOf(selectedFile)
         if (proposed !== "" && proposed.lastIndexOf("/") >= 0) {
-            const cut = proposed.lastIndexOf("/")
-            if (LocalFiles.isFolder(proposed.slice(0, cut) || "/")) currentFolder = _urlOf(proposed.slice(0, cut) || "/")
-            _content.nameField.text = proposed.slice(cut + 1)
+            if (LocalFiles.isFolder(_folderOf(proposed))) currentFolder = _urlOf(_folderOf(proposed))
+            _content.nameField.text = _nameOf(proposed)
         }
         _message = ""
         _chose = false
@@ -61,13 +60,12 @@ TarnDialog {
             _content.nameField.text = ""
             return
         }
-        const cut = path.lastIndexOf("/")
-        if (!LocalFiles.isFolder(path.slice(0, cut) || "/")) {
-            _message = "The folder \"" + (path.slice(0, cut) || "/") + "\" does not exist."
+        if (!LocalFiles.isFolder(_folderOf(path))) {
+            _message = "The folder \"" + _folderOf(path) + "\" does not exist."
             return
         }
         if (fileMode === TarnFileDialog.SaveFile) {
-            if (defaultSuffix !== "" && path.slice(cut + 1).indexOf(".") < 0) path += "." + defaultSuffix
+            if (defaultSuffix !== "" && _nameOf(path).indexOf(".") < 0) path += "." + defaultSuffix
             if (LocalFiles.isFolder(path)) {
                 _message = "\"" + path + "\" is a folder."
                 return
@@ -141,11 +139,14 @@ TarnDialog {
     function _goUp() {
         const folder = _folderPath
         if (folder === "/" || folder === "") return
-        _goTo(folder.slice(0, folder.lastIndexOf("/")) || "/")
+        _goTo(_folderOf(folder))
     }
+    // The folder that holds `path`, and the last part of it.
+    function _folderOf(path) { return path.slice(0, path.lastIndexOf("/")) || "/" }
+    function _nameOf(path) { return path.slice(path.lastIndexOf("/") + 1) }
     function _finish(path) {
         selectedFile = _urlOf(path)
-        currentFolder = _urlOf(path.slice(0, path.lastIndexOf("/")) || "/")
+        currentFolder = _urlOf(_folderOf(path))
         _chose = true
         close()
         accepted()
@@ -412,8 +413,8 @@ TarnDialog {
                     path = target
                     open()
                 }
-                title: "Replace \"" + path.slice(path.lastIndexOf("/") + 1) + "\"?"
-                message: "A file with this name already exists in \"" + (path.slice(0, path.lastIndexOf("/")) || "/")
+                title: "Replace \"" + dialog._nameOf(path) + "\"?"
+                message: "A file with this name already exists in \"" + dialog._folderOf(path)
                          + "\". Replacing it overwrites what it holds."
                 confirmText: "Replace"
                 confirmObjectName: "replaceFileConfirm"
