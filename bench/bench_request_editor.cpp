@@ -5,7 +5,8 @@
 //   2. switching between the two tabs, from setting the strip's current row to the next frame;
 //   3. a 1 MB and a 10 MB JSON text pasted (Ctrl+V) into a Text body, then key presses at its
 //      end, each to the next frame, and the resident memory they added; the same in a bare
-//      Qt Quick Controls `TextArea` laid over the same window, for reference.
+//      Qt Quick Controls `TextArea` laid over the same window, for reference (up to 6 MB:
+//      beyond that its layout of a paste never ends).
 // Goals: median key press at most 16 ms (URL and body), tab switch at most 50 ms.
 //
 //   bench_request_editor [key_presses] [switches] [body_presses] [body_megabytes...]
@@ -83,15 +84,20 @@ QString json_text(std::size_t bytes)
     return QString::fromStdString(text);
 }
 
+// Past this size Qt's own TextArea never finishes laying out a paste (a line beyond about 8.4
+// million pixels from the top stops its layout from ending).
+constexpr std::size_t bare_text_area_megabytes = 6;
+
 struct PasteFigures {
     double paste_ms = 0;
     double median_ms = 0;
     double longest_ms = 0;
+    double start_median_ms = 0;  // the same at the text's start
     long added_mb = 0;
 };
 
 // Pastes `text` by Ctrl+V into the focused `editor` (emptied first), then types and erases a
-// character at its end `presses` times; each to the next frame.
+// character at its end `presses` times, then as many at its start; each to the next frame.
 PasteFigures paste_and_type(QQuickWindow* window, QQuickItem* editor, const QString& text, int presses)
 {
     editor->setProperty("text", QString());
@@ -110,6 +116,15 @@ PasteFigures paste_and_type(QQuickWindow* window, QQuickItem* editor, const QStr
         });
         if (i >= 0) press_ms.push_back(ms);
     }
+    std::vector<double> start_ms;
+    QTest::keySequence(window, QKeySequence::MoveToStartOfDocument);
+    for (int i = -4; i < presses; ++i) {
+        const double ms = until_next_frame(window, [&] {
+            QTest::keyClick(window, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
+        });
+        if (i >= 0) start_ms.push_back(ms);
+    }
+    figures.start_median_ms = median(start_ms);
     settle(50);
     ::malloc_trim(0);
     figures.median_ms = median(press_ms);
@@ -239,15 +254,20 @@ int main(int argc, char** argv)
                 b.set_request_body_text(0, QString());
                 const PasteFigures editor = paste_and_type(window, body_area, text, body_presses);
                 const bool reached = tabs->data(tabs->index(0, 0), static_cast<int>(RequestListRoles::BodyText)).toString() == text;
-                const PasteFigures plain = paste_and_type(window, bare_area, text, body_presses);
                 std::printf("%zu MB body pasted, then key presses to next frame: paste %.0f ms, median %.2f ms, longest %.2f ms, "
-                            "memory +%ld MB%s\n",
-                            megabytes, editor.paste_ms, editor.median_ms, editor.longest_ms, editor.added_mb,
+                            "at its start median %.2f ms, memory +%ld MB%s\n",
+                            megabytes, editor.paste_ms, editor.median_ms, editor.longest_ms, editor.start_median_ms, editor.added_mb,
                             reached ? "" : " (the backend's text DIFFERS)");
-                std::printf("%zu MB in a bare TextArea, the same:             paste %.0f ms, median %.2f ms, longest %.2f ms, "
-                            "memory +%ld MB\n",
-                            megabytes, plain.paste_ms, plain.median_ms, plain.longest_ms, plain.added_mb);
-                if (editor.median_ms > 16 || !reached) exit_code = 1;
+                std::fflush(stdout);
+                if (megabytes <= bare_text_area_megabytes) {
+                    const PasteFigures plain = paste_and_type(window, bare_area, text, body_presses);
+                    std::printf("%zu MB in a bare TextArea, the same:             paste %.0f ms, median %.2f ms, longest %.2f ms, "
+                                "at its start median %.2f ms, memory +%ld MB\n",
+                                megabytes, plain.paste_ms, plain.median_ms, plain.longest_ms, plain.start_median_ms, plain.added_mb);
+                } else {
+                    std::printf("%zu MB in a bare TextArea: not run (Qt's layout of so many pasted lines never ends)\n", megabytes);
+                }
+                if (editor.median_ms > 16 || editor.start_median_ms > 16 || !reached) exit_code = 1;
                 body_area->setProperty("text", QString());
                 bare_area->setProperty("text", QString());
             }

@@ -7,7 +7,8 @@ import "EnvironmentVariableUtils.js" as EnvironmentVariableUtils
 // A monospace multi-line editor with a line-number gutter, wheel scrolling in line steps and
 // tinted boxes over "{{variable}}" placeholders. `textEdited()` reports user edits only, and
 // `edited()` the same edits as the change each made, so that a long text is never read whole
-// after a key. Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back.
+// after a key; a key or a frame costs the same in a text of megabytes as in a short one. Tab
+// types a tab; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back.
 Item {
     id: root
 
@@ -29,12 +30,25 @@ Item {
     readonly property real lineHeight: Math.max(monoMetrics.height, 16)
     readonly property int lineCount: Math.max(1, textArea.lineCount)
     // The height of one laid-out line (lines do not wrap, so all are alike).
-    readonly property real layoutLineHeight: textArea.lineCount > 0 ? textArea.contentHeight / textArea.lineCount : lineHeight
+    readonly property real layoutLineHeight: textArea.lineHeight
 
-    property bool _userEdit: false
+    // The text as it is after the edit just told by `edited()`.
+    function editedText() { return textArea.text }
 
-    // The text as it is after the edit just told by `edited()` (`text` follows a moment later).
-    function editedText() { return tracker.trackedText() }
+    // Keeps the cursor in view as it moves, with the text's margin at its first and last lines.
+    function _showCursor(r) {
+        let x = flickable.contentX, y = flickable.contentY
+        if (r.x < x)
+            x = r.x - contentInset
+        else if (r.x + r.width > x + flickable.width)
+            x = r.x + r.width - flickable.width + contentInset
+        if (r.y < y)
+            y = r.y <= 0 ? -contentInset : r.y
+        else if (r.y + r.height > y + flickable.height)
+            y = r.y + r.height - flickable.height + (r.y + r.height >= textArea.contentHeight ? contentInset : 0)
+        flickable.contentX = clampScroll(x, flickable.contentWidth, flickable.width)
+        flickable.contentY = clampScroll(y, flickable.contentHeight, flickable.height)
+    }
 
     // The environment's enabled variables by name, read again only when the environment changes
     // (not on every edit that moves a placeholder).
@@ -44,14 +58,14 @@ Item {
         rebuildVariableRanges()
     }
 
-    // The placeholders the tracker found, each told whether the environment gives it a value.
+    // The placeholders the editor found, each told whether the environment gives it a value.
     function rebuildVariableRanges() {
         if (!environmentVariablesModel) {
             variableRanges = []
             return
         }
         const map = _variableMap
-        variableRanges = tracker.placeholders.map((span) => {
+        variableRanges = textArea.placeholders.map((span) => {
             const hasValue = Object.prototype.hasOwnProperty.call(map, span.key)
             return { start: span.start, end: span.end, text: span.text, key: span.key,
                      hasValue: hasValue, value: hasValue ? map[span.key] : "" }
@@ -160,16 +174,18 @@ Item {
                 bottomMargin: root.contentInset
                 leftMargin: root.contentInset
                 rightMargin: root.contentInset
-                contentWidth: textArea.implicitWidth
-                contentHeight: textArea.implicitHeight
+                contentWidth: textArea.contentWidth
+                contentHeight: textArea.contentHeight
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
                 Component.onCompleted: { contentX = -root.contentInset; contentY = -root.contentInset }
 
-                TextArea.flickable: TextArea {
+                PlainTextEditor {
                     id: textArea
-                    padding: 0
-                    wrapMode: TextEdit.NoWrap
+                    width: Math.max(implicitWidth, flickable.width - 2 * root.contentInset)
+                    height: Math.max(implicitHeight, flickable.height - 2 * root.contentInset)
+                    // Only the part in view is laid out and drawn.
+                    viewport: Qt.rect(flickable.contentX, flickable.contentY, flickable.width, flickable.height)
                     font.family: Theme.font.monospaceFamily
                     font.pixelSize: 14
                     font.weight: Theme.font.weight.body
@@ -178,15 +194,13 @@ Item {
                     selectionColor: Theme.colors.selection._default
                     selectedTextColor: Theme.colors.selection.text
                     placeholderTextColor: Theme.colors.text.primary.disabled
-                    background: null
-                    textFormat: TextEdit.PlainText
-                    onTextChanged: {
-                        if (root._userEdit) {
-                            root._userEdit = false
-                            root.textEdited()
-                        }
+                    onEdited: (position, removed, added) => {
+                        root.edited(position, removed, added)
+                        root.textEdited()
                     }
-                    // Qt's own editors let Ctrl+Tab leave a text where Tab is typed.
+                    onPlaceholdersChanged: root.rebuildVariableRanges()
+                    onCursorRectangleChanged: root._showCursor(cursorRectangle)
+                    // Ctrl+Tab leaves a text where Tab is typed, as in Qt's own editors.
                     Keys.onPressed: (event) => {
                         const control = (event.modifiers & Qt.ControlModifier) !== 0
                         const alt = (event.modifiers & (Qt.AltModifier | Qt.MetaModifier)) !== 0
@@ -257,21 +271,6 @@ Item {
             wheel.accepted = x !== flickable.contentX || y !== flickable.contentY
             flickable.contentX = x
             flickable.contentY = y
-        }
-    }
-
-    // Setting `text` (by a binding or by code) replaces the document and empties its undo
-    // history; every other change (typing, input method, paste by key, menu or middle click,
-    // drop, undo) is a step of that history, and the tracker tells only those.
-    TextChangeTracker {
-        id: tracker
-        document: textArea.textDocument
-        onPlaceholdersChanged: root.rebuildVariableRanges()
-        // Told while the document changes, before the editor's `text` follows: `textEdited()`
-        // waits for it.
-        onEdited: (position, removed, added) => {
-            root._userEdit = true
-            root.edited(position, removed, added)
         }
     }
 

@@ -2,7 +2,7 @@
 
 #include "backend/app_state.h"
 #include "backend/tabs_model.h"
-#include "backend/text_change_tracker.h"
+#include "backend/plain_text_editor.h"
 #include "models/collection_tree_model.h"
 #include "models/request_models.h"
 #include "models/workspace_models.h"
@@ -137,7 +137,7 @@ void register_qml_names()
     qmlRegisterSingletonType<WindowPlacement>(uri, 1, 0, "WindowPlacement",
                                               [](QQmlEngine*, QJSEngine*) { return new WindowPlacement; });
     qmlRegisterSingletonType<LocalFiles>(uri, 1, 0, "LocalFiles", [](QQmlEngine*, QJSEngine*) { return new LocalFiles; });
-    qmlRegisterType<TextChangeTracker>(uri, 1, 0, "TextChangeTracker");
+    qmlRegisterType<PlainTextEditor>(uri, 1, 0, "PlainTextEditor");
 }
 
 }  // namespace tarnwick

@@ -339,6 +339,24 @@ WindowTestCase {
         verify(stored().length > 300)
     }
 
+    // A stored body with CR LF line ends: each edit lands where it was made.
+    function test_body_with_crlf_line_ends() {
+        showPage(RequestOptionsTab.Body)
+        backend.set_request_body_type(0, BodyType.Text)
+        backend.set_request_body_text(0, "{\r\n  \"a\": 1\r\n}")
+        const radio = (text) => findAll(page("body"), (o) => o.text === text && o.hasOwnProperty("checked"))[0]
+        click(radio("None"))
+        click(radio("Text"))
+        mouseClick(child("bodyText", page("body")).textArea)
+        keySequence(StandardKey.MoveToEndOfDocument)
+        typeText("!")
+        compare(role(0, TabRole.BodyText), "{\r\n  \"a\": 1\r\n}!")
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_End)
+        typeText(",")
+        compare(role(0, TabRole.BodyText), "{\r\n  \"a\": 1,\r\n}!")
+    }
+
     function test_form_files_and_url_encoded() {
         showPage(RequestOptionsTab.Body)
         const body = page("body")

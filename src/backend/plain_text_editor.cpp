@@ -1,0 +1,1115 @@
+#include "plain_text_editor.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSGSimpleTextureNode>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace tarnwick {
+
+namespace {
+
+// The longest text the input method is shown around the cursor.
+constexpr int surrounding_units = 1000;
+// The tallest part drawn when no viewport is given.
+constexpr qreal unbounded_view = 4096;
+
+bool has_brace(QStringView text) { return text.contains(u'{') || text.contains(u'}'); }
+
+// Whether `position` lies after a "{{" with no brace between: a change there without braces of
+// its own can still make, change or end a placeholder.
+bool inside_braces(const QString& text, int position)
+{
+    for (int i = position - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == u'}') return false;
+        if (c == u'{') return i > 0 && text.at(i - 1) == u'{';
+    }
+    return false;
+}
+
+// Text that comes from outside (paste, input method) with its line breaks as "\n".
+QString with_plain_breaks(QString text)
+{
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// Whether a key press types its text: printable characters and Tab, not commands.
+bool types_text(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || event->key() == Qt::Key_Backtab) return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Control with Alt is AltGr on some keyboards; Control alone is a command.
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) return false;
+    if (modifiers & Qt::MetaModifier) return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\t' || (c.category() != QChar::Other_Control && c != QChar::ParagraphSeparator);
+    });
+}
+
+// What a piece of the text shows: the characters that would break or move a line are drawn as
+// nothing (a "\r" before a line's end) or as a space, one for one, so positions keep their place.
+QString shown_piece(QStringView piece)
+{
+    QString shown = piece.toString();
+    for (QChar& c : shown) {
+        switch (c.unicode()) {
+        case u'\r':
+            c = QChar(0x200B);  // zero width space
+            break;
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+        case 0x0B:  // vertical tab
+        case 0x0C:  // form feed
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return shown;
+}
+
+// A texture node that owns its texture.
+class ViewNode : public QSGSimpleTextureNode {
+public:
+    std::unique_ptr<QSGTexture> owned;
+};
+
+}  // namespace
+
+PlainTextEditor::PlainTextEditor(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlags(ItemHasContents | ItemAcceptsInputMethod);
+    setActiveFocusOnTab(true);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
+#if QT_CONFIG(cursor)
+    setCursor(Qt::IBeamCursor);
+#endif
+    m_blink.setInterval(std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2));
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_cursorShown = !m_cursorShown;
+        polish();
+    });
+    m_scrollTimer.setInterval(50);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &PlainTextEditor::autoScroll);
+    setFont(m_font);
+}
+
+PlainTextEditor::~PlainTextEditor() = default;
+
+// The text
+
+void PlainTextEditor::setText(const QString& text)
+{
+    if (text == m_text) return;
+    const int oldLines = lineCount();
+    const qreal oldWidth = contentWidth();
+    m_text = text;
+    m_lineStarts.assign(1, 0);
+    for (qsizetype i = m_text.indexOf(u'\n'); i >= 0; i = m_text.indexOf(u'\n', i + 1))
+        m_lineStarts.push_back(static_cast<int>(i + 1));
+    m_layouts.clear();
+    recountWidest();
+    m_preedit.clear();
+    const bool hadHistory = canUndo() || canRedo();
+    m_undo.clear();
+    m_redo.clear();
+    m_mayJoin = false;
+    m_openBraces = m_text.count(u'{');
+    findPlaceholders();
+    relayout();
+    emit textChanged();
+    if (oldLines != lineCount()) emit lineCountChanged();
+    announceSize(oldWidth, oldLines);
+    if (hadHistory) emit undoStateChanged();
+    // A new text is shown from its start.
+    m_goalX = -1;
+    setSelection(0, 0);
+}
+
+int PlainTextEditor::lineOf(int position) const
+{
+    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
+    return static_cast<int>(std::max<std::ptrdiff_t>(0, it - m_lineStarts.begin() - 1));
+}
+
+// Where a line's characters end: at its "\n", or before the "\r" of a "\r\n".
+int PlainTextEditor::lineEnd(int line) const
+{
+    const std::size_t next = static_cast<std::size_t>(line) + 1;
+    int end = next < m_lineStarts.size() ? m_lineStarts[next] - 1 : length();
+    if (end > lineStart(line) && m_text.at(end - 1) == u'\r' && end < length()) --end;
+    return end;
+}
+
+QString PlainTextEditor::selectedText() const
+{
+    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+QString PlainTextEditor::getText(int start, int end) const
+{
+    start = std::clamp(start, 0, length());
+    end = std::clamp(end, start, length());
+    return m_text.mid(start, end - start);
+}
+
+// Every change of the text goes through here: the lines, their layouts, the widest line and
+// the placeholders follow the change alone.
+void PlainTextEditor::applyText(int position, int removed, const QString& added)
+{
+    const int oldLines = lineCount();
+    const qreal oldWidth = contentWidth();
+    const int line = lineOf(position);
+    const QStringView gone = QStringView(m_text).mid(position, removed);
+    const bool braces = has_brace(added) || has_brace(gone);
+    m_openBraces += added.count(u'{') - gone.count(u'{');
+    const int oldLineUnits = lineEnd(line) - lineStart(line);
+
+    auto first = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
+    auto last = std::upper_bound(first, m_lineStarts.end(), position + removed);
+    const bool breaksGone = first != last;
+    auto at = m_lineStarts.erase(first, last);
+    std::vector<int> fresh;
+    for (qsizetype i = added.indexOf(u'\n'); i >= 0; i = added.indexOf(u'\n', i + 1))
+        fresh.push_back(position + static_cast<int>(i) + 1);
+    at = m_lineStarts.insert(at, fresh.begin(), fresh.end()) + static_cast<std::ptrdiff_t>(fresh.size());
+    const int delta = static_cast<int>(added.size()) - removed;
+    std::for_each(at, m_lineStarts.end(), [delta](int& start) { start += delta; });
+    m_text.replace(position, removed, added);
+
+    if (breaksGone || !fresh.empty()) {
+        m_layouts.clear();
+        recountWidest();
+    } else {
+        m_layouts.remove(line);
+        const int units = lineEnd(line) - lineStart(line);
+        if (units >= m_widestUnits) m_widestUnits = units;
+        else if (oldLineUnits == m_widestUnits) recountWidest();
+    }
+
+    if (braces || (m_openBraces > 0 && inside_braces(m_text, position)))
+        findPlaceholders();
+    else
+        shiftPlaceholders(position, delta);
+
+    relayout();
+    emit textChanged();
+    if (oldLines != lineCount()) emit lineCountChanged();
+    announceSize(oldWidth, oldLines);
+}
+
+void PlainTextEditor::announceSize(qreal oldWidth, int oldLines)
+{
+    if (oldWidth == contentWidth() && oldLines == lineCount()) return;
+    setImplicitSize(contentWidth(), contentHeight());
+    emit contentSizeChanged();
+}
+
+void PlainTextEditor::recountWidest()
+{
+    m_widestUnits = 0;
+    for (int i = 0; i < lineCount(); ++i) m_widestUnits = std::max(m_widestUnits, lineEnd(i) - lineStart(i));
+    m_measuredWidth = 0;
+}
+
+qreal PlainTextEditor::contentWidth() const
+{
+    return std::ceil(std::max(m_widestUnits * m_advance, m_measuredWidth)) + 1;
+}
+
+// A user's edit: recorded for undo (joined to the one before when both type or both erase at
+// the same place), applied, and told.
+void PlainTextEditor::replace(int position, int removed, const QString& added, EditKind kind, bool user)
+{
+    position = std::clamp(position, 0, length());
+    removed = std::clamp(removed, 0, length() - position);
+    if (removed == 0 && added.isEmpty()) return;
+    if (user) {
+        bool joined = false;
+        if (m_mayJoin && !m_undo.empty() && kind != EditKind::Other && m_undo.back().kind == kind) {
+            UndoStep& last = m_undo.back();
+            if (kind == EditKind::Typing && removed == 0 && last.position + last.added.size() == position) {
+                last.added += added;
+                joined = true;
+            } else if (kind == EditKind::Erasing && added.isEmpty() && last.added.isEmpty()) {
+                if (position + removed == last.position) {
+                    last.removed.prepend(m_text.mid(position, removed));
+                    last.position = position;
+                    joined = true;
+                } else if (position == last.position) {
+                    last.removed.append(m_text.mid(position, removed));
+                    joined = true;
+                }
+            }
+        }
+        if (!joined) m_undo.push_back({position, m_text.mid(position, removed), added, m_anchor, m_cursor, kind});
+        const bool hadRedo = !m_redo.empty();
+        m_redo.clear();
+        m_mayJoin = kind != EditKind::Other;
+        if (!joined || hadRedo) emit undoStateChanged();
+    }
+    applyText(position, removed, added);
+    const int end = position + static_cast<int>(added.size());
+    m_goalX = -1;
+    setSelection(end, end);
+    if (user) emit edited(position, removed, added);
+}
+
+void PlainTextEditor::insertByUser(QString text, EditKind kind)
+{
+    text = with_plain_breaks(std::move(text));
+    if (kind == EditKind::Typing && text.contains(u'\n')) kind = EditKind::Other;
+    const int start = selectionStart();
+    if (start != selectionEnd()) kind = EditKind::Other;
+    replace(start, selectionEnd() - start, text, kind);
+}
+
+void PlainTextEditor::removeByUser(int start, int end, EditKind kind)
+{
+    if (start > end) std::swap(start, end);
+    replace(start, end - start, QString(), kind);
+}
+
+void PlainTextEditor::insert(const QString& text) { insertByUser(text); }
+
+// Undo and redo
+
+void PlainTextEditor::undo()
+{
+    if (m_undo.empty()) return;
+    UndoStep step = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_preedit.clear();
+    const int added = static_cast<int>(step.added.size());
+    applyText(step.position, added, step.removed);
+    m_mayJoin = false;
+    m_goalX = -1;
+    setSelection(std::min(step.anchorBefore, length()), std::min(step.cursorBefore, length()));
+    const int position = step.position;
+    const QString restored = step.removed;
+    m_redo.push_back(std::move(step));
+    emit undoStateChanged();
+    emit edited(position, added, restored);
+}
+
+void PlainTextEditor::redo()
+{
+    if (m_redo.empty()) return;
+    UndoStep step = std::move(m_redo.back());
+    m_redo.pop_back();
+    m_preedit.clear();
+    const int removed = static_cast<int>(step.removed.size());
+    applyText(step.position, removed, step.added);
+    m_mayJoin = false;
+    m_goalX = -1;
+    const int end = step.position + static_cast<int>(step.added.size());
+    setSelection(end, end);
+    const int position = step.position;
+    const QString added = step.added;
+    m_undo.push_back(std::move(step));
+    emit undoStateChanged();
+    emit edited(position, removed, added);
+}
+
+// The clipboard
+
+void PlainTextEditor::copy()
+{
+    if (selectionStart() != selectionEnd()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void PlainTextEditor::cut()
+{
+    if (selectionStart() == selectionEnd()) return;
+    copy();
+    removeByUser(selectionStart(), selectionEnd(), EditKind::Other);
+}
+
+void PlainTextEditor::paste()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) insertByUser(text);
+}
+
+// The selected text goes to the X11 primary selection, where a middle click pastes it.
+void PlainTextEditor::offerPrimarySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && selectionStart() != selectionEnd())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+// The cursor and the selection
+
+void PlainTextEditor::setCursorPosition(int position)
+{
+    m_goalX = -1;
+    m_mayJoin = false;
+    position = std::clamp(position, 0, length());
+    setSelection(position, position);
+}
+
+void PlainTextEditor::select(int start, int end)
+{
+    m_goalX = -1;
+    m_mayJoin = false;
+    setSelection(std::clamp(start, 0, length()), std::clamp(end, 0, length()));
+}
+
+void PlainTextEditor::selectAll()
+{
+    select(0, length());
+    offerPrimarySelection();
+}
+
+void PlainTextEditor::deselect() { select(m_cursor, m_cursor); }
+
+void PlainTextEditor::moveCursor(int position, bool keepAnchor, bool keepGoal)
+{
+    if (!keepGoal) m_goalX = -1;
+    m_mayJoin = false;
+    position = std::clamp(position, 0, length());
+    setSelection(keepAnchor ? m_anchor : position, position);
+    if (keepAnchor) offerPrimarySelection();
+}
+
+void PlainTextEditor::setSelection(int anchor, int cursor)
+{
+    const int oldAnchor = m_anchor;
+    const int oldCursor = m_cursor;
+    m_anchor = anchor;
+    m_cursor = cursor;
+    announceCursor(oldAnchor, oldCursor);
+}
+
+void PlainTextEditor::announceCursor(int oldAnchor, int oldCursor)
+{
+    restartBlink();
+    relayout();
+    if (oldCursor != m_cursor) emit cursorPositionChanged();
+    if (std::minmax(oldAnchor, oldCursor) != std::minmax(m_anchor, m_cursor)) emit selectionChanged();
+    emit cursorRectangleChanged();
+    if (hasActiveFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void PlainTextEditor::restartBlink()
+{
+    m_cursorShown = true;
+    if (hasActiveFocus() && m_blink.interval() > 0) m_blink.start();
+    else m_blink.stop();
+}
+
+// Layout: each line in pieces, each piece laid out when first shown.
+
+PlainTextEditor::LineLayout& PlainTextEditor::lineLayout(int line) const
+{
+    auto it = m_layouts.find(line);
+    if (it != m_layouts.end()) return *it;
+    LineLayout layout;
+    const int start = lineStart(line);
+    const int end = lineEnd(line);
+    qreal x = 0;
+    for (int from = start; from < end || from == start;) {
+        int to = std::min(end, from + piece_units);
+        if (to < end && m_text.at(to - 1).isHighSurrogate()) --to;
+        Piece piece{from, to, x, 0};
+        // Plain ASCII is as wide as its characters in a fixed-pitch font; anything else is
+        // measured.
+        const QStringView chars = QStringView(m_text).mid(from, to - from);
+        const bool plain = std::all_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+        if (plain) {
+            piece.width = (to - from) * m_advance;
+        } else {
+            const int index = static_cast<int>(layout.pieces.size());
+            auto made = makeLayout(from, to);
+            piece.width = made->lineAt(0).naturalTextWidth();
+            layout.layouts.insert(index, std::move(made));
+        }
+        x += piece.width;
+        layout.pieces.push_back(piece);
+        if (to == end) break;
+        from = to;
+    }
+    return *m_layouts.insert(line, std::move(layout));
+}
+
+std::shared_ptr<QTextLayout> PlainTextEditor::makeLayout(int start, int end, const QString& preedit, int preeditAt) const
+{
+    auto layout = std::make_shared<QTextLayout>(shown_piece(QStringView(m_text).mid(start, end - start)), m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(m_tabStopDistance);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    if (preeditAt >= 0 && !preedit.isEmpty()) layout->setPreeditArea(preeditAt, preedit);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    textLine.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+QTextLayout& PlainTextEditor::pieceLayout(int line, int piece) const
+{
+    LineLayout& layout = lineLayout(line);
+    auto it = layout.layouts.find(piece);
+    if (it == layout.layouts.end()) {
+        const Piece& p = layout.pieces[static_cast<std::size_t>(piece)];
+        it = layout.layouts.insert(piece, makeLayout(p.start, p.end));
+    }
+    return **it;
+}
+
+// The piece holding `position` (a piece's end belongs to the next piece, but the line's end to
+// its last).
+int PlainTextEditor::pieceAt(const LineLayout& layout, int position) const
+{
+    const auto it = std::upper_bound(layout.pieces.begin(), layout.pieces.end(), position,
+                                     [](int at, const Piece& piece) { return at < piece.start; });
+    return static_cast<int>(std::max<std::ptrdiff_t>(0, it - layout.pieces.begin() - 1));
+}
+
+qreal PlainTextEditor::cursorX(int position) const
+{
+    const int line = lineOf(position);
+    position = std::min(position, lineEnd(line));
+    const LineLayout& layout = lineLayout(line);
+    const int index = pieceAt(layout, position);
+    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
+    return piece.x + pieceLayout(line, index).lineAt(0).cursorToX(position - piece.start);
+}
+
+int PlainTextEditor::positionOnLine(int line, qreal x) const
+{
+    line = std::clamp(line, 0, lineCount() - 1);
+    const LineLayout& layout = lineLayout(line);
+    const auto it = std::upper_bound(layout.pieces.begin(), layout.pieces.end(), x,
+                                     [](qreal at, const Piece& piece) { return at < piece.x; });
+    const int index = static_cast<int>(std::max<std::ptrdiff_t>(0, it - layout.pieces.begin() - 1));
+    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
+    const int within = pieceLayout(line, index).lineAt(0).xToCursor(x - piece.x, QTextLine::CursorBetweenCharacters);
+    return std::clamp(piece.start + within, lineStart(line), lineEnd(line));
+}
+
+QRectF PlainTextEditor::positionToRectangle(int position) const
+{
+    position = std::clamp(position, 0, length());
+    return QRectF(cursorX(position), lineOf(position) * m_lineHeight, 1, m_lineHeight);
+}
+
+int PlainTextEditor::positionAt(qreal x, qreal y) const
+{
+    return positionOnLine(static_cast<int>(std::floor(y / m_lineHeight)), x);
+}
+
+// The next place for the cursor: past one character (a "\r\n" counts as one), or past the end of
+// a word.
+int PlainTextEditor::nextPosition(int position, bool words) const
+{
+    if (position >= length()) return length();
+    const int line = lineOf(position);
+    if (position >= lineEnd(line)) return line + 1 < lineCount() ? lineStart(line + 1) : length();
+    const LineLayout& layout = lineLayout(line);
+    const int index = pieceAt(layout, position);
+    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
+    const int next = pieceLayout(line, index).nextCursorPosition(position - piece.start,
+                                                                 words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return std::min(piece.start + std::max(next, position - piece.start + 1), lineEnd(line));
+}
+
+int PlainTextEditor::previousPosition(int position, bool words) const
+{
+    if (position <= 0) return 0;
+    const int line = lineOf(position);
+    if (position <= lineStart(line)) return lineEnd(line - 1);
+    position = std::min(position, lineEnd(line));
+    const LineLayout& layout = lineLayout(line);
+    const int index = pieceAt(layout, position - 1);
+    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
+    const int previous = pieceLayout(line, index).previousCursorPosition(position - piece.start,
+                                                                         words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return std::max(piece.start + std::min(previous, position - piece.start - 1), lineStart(line));
+}
+
+int PlainTextEditor::pageLines() const
+{
+    const qreal shown = m_viewport.isEmpty() ? height() : m_viewport.height();
+    return std::max(1, static_cast<int>(shown / m_lineHeight) - 1);
+}
+
+void PlainTextEditor::selectWordAt(int position)
+{
+    const int line = lineOf(position);
+    const int start = lineStart(line);
+    const int end = lineEnd(line);
+    const QString text = m_text.mid(start, end - start);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    const int at = std::clamp(position - start, 0, static_cast<int>(text.size()));
+    finder.setPosition(at);
+    int from = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) ? at : static_cast<int>(finder.toPreviousBoundary());
+    finder.setPosition(at);
+    int to = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) && at > from ? at : static_cast<int>(finder.toNextBoundary());
+    if (from < 0) from = 0;
+    if (to < 0) to = static_cast<int>(text.size());
+    select(start + from, start + to);
+    offerPrimarySelection();
+}
+
+void PlainTextEditor::selectLineAt(int position)
+{
+    const int line = lineOf(position);
+    select(lineStart(line), lineEnd(line));
+    offerPrimarySelection();
+}
+
+// Drawing: the lines in view are laid out and drawn into an image on the UI thread, which the
+// render thread only shows.
+
+void PlainTextEditor::setViewport(const QRectF& viewport)
+{
+    if (viewport == m_viewport) return;
+    m_viewport = viewport;
+    relayout();
+    emit viewportChanged();
+}
+
+void PlainTextEditor::relayout()
+{
+    polish();
+}
+
+void PlainTextEditor::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) relayout();
+}
+
+void PlainTextEditor::updatePolish()
+{
+    QRectF view = m_viewport.isEmpty() ? QRectF(0, 0, width(), std::min(height(), unbounded_view)) : m_viewport;
+    view = view.intersected(QRectF(0, 0, std::max(width(), contentWidth()), std::max(height(), contentHeight())));
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(static_cast<int>(std::ceil(view.width() * ratio)), static_cast<int>(std::ceil(view.height() * ratio)));
+    if (pixels.isEmpty()) {
+        m_image = QImage();
+        m_imageRect = QRectF();
+        m_imageChanged = true;
+        update();
+        return;
+    }
+    if (m_image.size() != pixels) m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::transparent);
+    m_imageRect = view;
+    m_imageChanged = true;
+
+    QPainter painter(&m_image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(-view.topLeft());
+    painter.setFont(m_font);
+
+    const qreal widthBefore = contentWidth();
+    if (m_text.isEmpty() && m_preedit.isEmpty() && !m_placeholderText.isEmpty()) {
+        painter.setPen(m_placeholderTextColor);
+        const QStringList lines = m_placeholderText.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QPointF(0, i * m_lineHeight + m_ascent), lines.at(i));
+    }
+
+    const int first = std::max(0, static_cast<int>(std::floor(view.top() / m_lineHeight)));
+    const int last = std::min(lineCount() - 1, static_cast<int>(std::floor(view.bottom() / m_lineHeight)));
+    const int selStart = selectionStart();
+    const int selEnd = selectionEnd();
+    const bool showSelection = selStart != selEnd;
+    const int cursorLine = lineOf(m_cursor);
+    painter.setPen(m_color);
+    for (int line = first; line <= last; ++line) {
+        const LineLayout& layout = lineLayout(line);
+        const qreal y = line * m_lineHeight;
+        const Piece& tail = layout.pieces.back();
+        m_measuredWidth = std::max(m_measuredWidth, tail.x + tail.width);
+        // A selected line break shows as a space's width after the line.
+        if (showSelection && lineEnd(line) < length() && selStart <= lineEnd(line) && selEnd > lineEnd(line))
+            painter.fillRect(QRectF(tail.x + tail.width, y, m_advance, m_lineHeight), m_selectionColor);
+        for (std::size_t index = 0; index < layout.pieces.size(); ++index) {
+            const Piece& piece = layout.pieces[index];
+            if (piece.x > view.right() || piece.x + piece.width < view.left()) continue;
+            QList<QTextLayout::FormatRange> selections;
+            if (showSelection && selStart < piece.end && selEnd > piece.start) {
+                QTextLayout::FormatRange range;
+                range.start = std::max(selStart, piece.start) - piece.start;
+                range.length = std::min(selEnd, piece.end) - piece.start - range.start;
+                range.format.setBackground(m_selectionColor);
+                range.format.setForeground(m_selectedTextColor);
+                selections.append(range);
+            }
+            const bool preeditHere = !m_preedit.isEmpty() && line == cursorLine && m_cursor >= piece.start &&
+                                     (m_cursor < piece.end || piece.end == lineEnd(line));
+            if (preeditHere) {
+                const auto shown = makeLayout(piece.start, piece.end, m_preedit, m_cursor - piece.start);
+                shown->draw(&painter, QPointF(piece.x, y), selections);
+                const qreal from = shown->lineAt(0).cursorToX(m_cursor - piece.start);
+                const qreal to = shown->lineAt(0).cursorToX(m_cursor - piece.start + static_cast<int>(m_preedit.size()));
+                painter.fillRect(QRectF(piece.x + from, y + m_lineHeight - 2, to - from, 1), m_color);
+            } else {
+                pieceLayout(line, static_cast<int>(index)).draw(&painter, QPointF(piece.x, y), selections);
+            }
+        }
+    }
+    if (hasActiveFocus() && m_cursorShown && m_preedit.isEmpty()) {
+        const QRectF cursor = positionToRectangle(m_cursor);
+        if (cursor.intersects(view.adjusted(-1, 0, 1, 0))) painter.fillRect(cursor, m_color);
+    }
+    painter.end();
+    update();
+    announceSize(widthBefore, lineCount());
+}
+
+QSGNode* PlainTextEditor::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    if (m_image.isNull() || m_imageRect.isEmpty()) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = static_cast<ViewNode*>(old);
+    if (!node) node = new ViewNode;
+    if (m_imageChanged || !node->owned) {
+        std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(m_image));
+        node->setTexture(texture.get());
+        node->owned = std::move(texture);
+        m_imageChanged = false;
+    }
+    node->setRect(m_imageRect);
+    node->setSourceRect(QRectF(QPointF(0, 0), node->owned->textureSize()));
+    return node;
+}
+
+// Fonts and colours
+
+void PlainTextEditor::setFont(const QFont& font)
+{
+    const bool changed = font != m_font;
+    m_font = font;
+    const QFontMetricsF metrics(m_font);
+    m_lineHeight = std::max<qreal>(1, std::ceil(metrics.height()));
+    m_ascent = metrics.ascent();
+    m_advance = metrics.horizontalAdvance(u'0');
+    m_layouts.clear();
+    m_measuredWidth = 0;
+    setImplicitSize(contentWidth(), contentHeight());
+    relayout();
+    if (changed) {
+        emit fontChanged();
+        emit contentSizeChanged();
+        emit cursorRectangleChanged();
+    }
+}
+
+void PlainTextEditor::setTabStopDistance(qreal distance)
+{
+    if (qFuzzyCompare(distance, m_tabStopDistance)) return;
+    m_tabStopDistance = distance;
+    m_layouts.clear();
+    m_measuredWidth = 0;
+    relayout();
+    emit fontChanged();
+}
+
+void PlainTextEditor::setColor(const QColor& color)
+{
+    if (color == m_color) return;
+    m_color = color;
+    relayout();
+    emit colorsChanged();
+}
+
+void PlainTextEditor::setSelectionColor(const QColor& color)
+{
+    if (color == m_selectionColor) return;
+    m_selectionColor = color;
+    relayout();
+    emit colorsChanged();
+}
+
+void PlainTextEditor::setSelectedTextColor(const QColor& color)
+{
+    if (color == m_selectedTextColor) return;
+    m_selectedTextColor = color;
+    relayout();
+    emit colorsChanged();
+}
+
+void PlainTextEditor::setPlaceholderText(const QString& text)
+{
+    if (text == m_placeholderText) return;
+    m_placeholderText = text;
+    relayout();
+    emit placeholderTextChanged();
+}
+
+void PlainTextEditor::setPlaceholderTextColor(const QColor& color)
+{
+    if (color == m_placeholderTextColor) return;
+    m_placeholderTextColor = color;
+    relayout();
+    emit colorsChanged();
+}
+
+// Keys
+
+bool PlainTextEditor::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keys this editor takes are not window shortcuts while it has the focus.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (handleKey(key, true)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QQuickItem::event(event);
+}
+
+void PlainTextEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (handleKey(event, false)) event->accept();
+    else event->ignore();
+}
+
+bool PlainTextEditor::handleKey(QKeyEvent* event, bool dryRun)
+{
+    using K = QKeySequence;
+    const auto is = [event](K::StandardKey key) { return event->matches(key); };
+    // Moves, with Shift extending the selection.
+    int target = -1;
+    bool extend = false;
+    bool vertical = false;
+    const int line = lineOf(m_cursor);
+    const bool selected = selectionStart() != selectionEnd();
+    if (is(K::MoveToNextChar) || is(K::SelectNextChar)) {
+        extend = is(K::SelectNextChar);
+        target = selected && !extend ? selectionEnd() : nextPosition(m_cursor, false);
+    } else if (is(K::MoveToPreviousChar) || is(K::SelectPreviousChar)) {
+        extend = is(K::SelectPreviousChar);
+        target = selected && !extend ? selectionStart() : previousPosition(m_cursor, false);
+    } else if (is(K::MoveToNextWord) || is(K::SelectNextWord)) {
+        extend = is(K::SelectNextWord);
+        target = nextPosition(m_cursor, true);
+    } else if (is(K::MoveToPreviousWord) || is(K::SelectPreviousWord)) {
+        extend = is(K::SelectPreviousWord);
+        target = previousPosition(m_cursor, true);
+    } else if (is(K::MoveToNextLine) || is(K::SelectNextLine) || is(K::MoveToPreviousLine) || is(K::SelectPreviousLine) ||
+               is(K::MoveToNextPage) || is(K::SelectNextPage) || is(K::MoveToPreviousPage) || is(K::SelectPreviousPage)) {
+        extend = is(K::SelectNextLine) || is(K::SelectPreviousLine) || is(K::SelectNextPage) || is(K::SelectPreviousPage);
+        const bool page = is(K::MoveToNextPage) || is(K::SelectNextPage) || is(K::MoveToPreviousPage) || is(K::SelectPreviousPage);
+        const bool down = is(K::MoveToNextLine) || is(K::SelectNextLine) || is(K::MoveToNextPage) || is(K::SelectNextPage);
+        const int to = line + (down ? 1 : -1) * (page ? pageLines() : 1);
+        vertical = true;
+        if (!dryRun) {
+            if (m_goalX < 0) m_goalX = cursorX(m_cursor);
+            if (to < 0) target = page ? 0 : m_cursor;
+            else if (to >= lineCount()) target = page ? length() : m_cursor;
+            else target = positionOnLine(to, m_goalX);
+        } else {
+            target = 0;
+        }
+    } else if (is(K::MoveToStartOfLine) || is(K::SelectStartOfLine) || is(K::MoveToStartOfBlock) || is(K::SelectStartOfBlock)) {
+        extend = is(K::SelectStartOfLine) || is(K::SelectStartOfBlock);
+        target = lineStart(line);
+    } else if (is(K::MoveToEndOfLine) || is(K::SelectEndOfLine) || is(K::MoveToEndOfBlock) || is(K::SelectEndOfBlock)) {
+        extend = is(K::SelectEndOfLine) || is(K::SelectEndOfBlock);
+        target = lineEnd(line);
+    } else if (is(K::MoveToStartOfDocument) || is(K::SelectStartOfDocument)) {
+        extend = is(K::SelectStartOfDocument);
+        target = 0;
+    } else if (is(K::MoveToEndOfDocument) || is(K::SelectEndOfDocument)) {
+        extend = is(K::SelectEndOfDocument);
+        target = length();
+    }
+    if (target >= 0) {
+        if (!dryRun) moveCursor(target, extend, vertical);
+        return true;
+    }
+
+    // Edits and the clipboard.
+    std::function<void()> action;
+    if (is(K::SelectAll)) {
+        action = [this] { selectAll(); };
+    } else if (is(K::Copy)) {
+        action = [this] { copy(); };
+    } else if (is(K::Cut)) {
+        action = [this] { cut(); };
+    } else if (is(K::Paste)) {
+        action = [this] { paste(); };
+    } else if (is(K::Undo)) {
+        action = [this] { undo(); };
+    } else if (is(K::Redo)) {
+        action = [this] { redo(); };
+    } else if (is(K::DeleteStartOfWord)) {
+        action = [this] {
+            if (selectionStart() != selectionEnd()) removeByUser(selectionStart(), selectionEnd(), EditKind::Other);
+            else removeByUser(previousPosition(m_cursor, true), m_cursor, EditKind::Other);
+        };
+    } else if (is(K::DeleteEndOfWord)) {
+        action = [this] {
+            if (selectionStart() != selectionEnd()) removeByUser(selectionStart(), selectionEnd(), EditKind::Other);
+            else removeByUser(m_cursor, nextPosition(m_cursor, true), EditKind::Other);
+        };
+    } else if (is(K::Delete)) {
+        action = [this] {
+            if (selectionStart() != selectionEnd()) removeByUser(selectionStart(), selectionEnd(), EditKind::Other);
+            else removeByUser(m_cursor, nextPosition(m_cursor, false), EditKind::Erasing);
+        };
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        action = [this] {
+            if (selectionStart() != selectionEnd()) {
+                removeByUser(selectionStart(), selectionEnd(), EditKind::Other);
+                return;
+            }
+            // One character back: a whole "\r\n" at a line's start, a surrogate pair whole,
+            // a combining mark alone.
+            int from = m_cursor - 1;
+            const int line = lineOf(m_cursor);
+            if (m_cursor == lineStart(line) && line > 0) from = lineEnd(line - 1);
+            else if (from > 0 && m_text.at(from).isLowSurrogate() && m_text.at(from - 1).isHighSurrogate()) --from;
+            if (from >= 0) removeByUser(from, m_cursor, EditKind::Erasing);
+        };
+    } else if (is(K::InsertParagraphSeparator) || is(K::InsertLineSeparator)) {
+        action = [this] { insertByUser(QStringLiteral("\n")); };
+    } else if (types_text(event)) {
+        action = [this, text = event->text()] { insertByUser(text, EditKind::Typing); };
+    }
+    if (!action) return false;
+    if (!dryRun) action();
+    return true;
+}
+
+// The input method
+
+void PlainTextEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = with_plain_breaks(event->commitString());
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        int start = selectionStart();
+        int end = selectionEnd();
+        if (event->replacementLength() > 0 && start == end) {
+            start = std::clamp(m_cursor + event->replacementStart(), 0, length());
+            end = std::clamp(start + event->replacementLength(), start, length());
+        }
+        m_preedit.clear();
+        replace(start, end - start, commit, commit.size() == 1 ? EditKind::Typing : EditKind::Other);
+    }
+    const QString preedit = event->preeditString();
+    if (preedit != m_preedit) {
+        m_preedit = preedit;
+        relayout();
+        emit cursorRectangleChanged();
+    }
+    event->accept();
+}
+
+QVariant PlainTextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The input method is shown the cursor's line around the cursor, never the whole text.
+    const int line = lineOf(m_cursor);
+    const int from = std::max(lineStart(line), m_cursor - surrounding_units / 2);
+    const int to = std::min(lineEnd(line), m_cursor + surrounding_units / 2);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine | Qt::ImhNoPredictiveText);
+    case Qt::ImCursorRectangle:
+        return positionToRectangle(m_cursor);
+    case Qt::ImFont:
+        return m_font;
+    case Qt::ImCursorPosition:
+        return m_cursor - from;
+    case Qt::ImAnchorPosition:
+        return std::clamp(m_anchor, from, to) - from;
+    case Qt::ImSurroundingText:
+        return m_text.mid(from, to - from);
+    case Qt::ImCurrentSelection:
+        return selectionEnd() - selectionStart() <= surrounding_units ? selectedText() : QString();
+    case Qt::ImAbsolutePosition:
+        return m_cursor;
+    case Qt::ImTextBeforeCursor:
+        return m_text.mid(from, m_cursor - from);
+    case Qt::ImTextAfterCursor:
+        return m_text.mid(m_cursor, to - m_cursor);
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        return QQuickItem::inputMethodQuery(query);
+    }
+}
+
+// The mouse
+
+void PlainTextEditor::mousePressEvent(QMouseEvent* event)
+{
+    if (!hasActiveFocus()) forceActiveFocus(Qt::MouseFocusReason);
+    const QPointF point = event->position();
+    const int position = positionAt(point.x(), point.y());
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) {
+            event->ignore();
+            return;
+        }
+        const QString text = clipboard->text(QClipboard::Selection);
+        setSelection(position, position);
+        if (!text.isEmpty()) insertByUser(text);
+        event->accept();
+        return;
+    }
+    // A third click soon after a double click on the same place takes the line.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastDoubleClick < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (point - m_doubleClickPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
+        selectLineAt(position);
+        m_lastDoubleClick = 0;
+        event->accept();
+        return;
+    }
+    moveCursor(position, event->modifiers() & Qt::ShiftModifier);
+    m_selecting = true;
+    m_dragPoint = point;
+    event->accept();
+}
+
+void PlainTextEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPointF point = event->position();
+    selectWordAt(positionAt(point.x(), point.y()));
+    m_lastDoubleClick = QDateTime::currentMSecsSinceEpoch();
+    m_doubleClickPoint = point;
+    m_selecting = false;
+    event->accept();
+}
+
+void PlainTextEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting) return;
+    m_dragPoint = event->position();
+    moveCursor(positionAt(m_dragPoint.x(), m_dragPoint.y()), true);
+    // Held beyond the part in view, the selection goes on growing as the view follows it.
+    const QRectF view = m_viewport.isEmpty() ? boundingRect() : m_viewport;
+    if (view.contains(m_dragPoint)) m_scrollTimer.stop();
+    else if (!m_scrollTimer.isActive()) m_scrollTimer.start();
+}
+
+void PlainTextEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_scrollTimer.stop();
+    if (m_selecting) offerPrimarySelection();
+    m_selecting = false;
+    event->accept();
+}
+
+void PlainTextEditor::autoScroll()
+{
+    if (!m_selecting) {
+        m_scrollTimer.stop();
+        return;
+    }
+    const QRectF view = m_viewport.isEmpty() ? boundingRect() : m_viewport;
+    QPointF point = m_dragPoint;
+    if (point.y() < view.top()) point.setY(view.top() - m_lineHeight);
+    else if (point.y() > view.bottom()) point.setY(view.bottom() + m_lineHeight);
+    if (point.x() < view.left()) point.setX(view.left() - m_advance * 4);
+    else if (point.x() > view.right()) point.setX(view.right() + m_advance * 4);
+    moveCursor(positionAt(point.x(), point.y()), true);
+}
+
+void PlainTextEditor::focusInEvent(QFocusEvent* event)
+{
+    QQuickItem::focusInEvent(event);
+    restartBlink();
+    relayout();
+    emit cursorVisibleChanged();
+}
+
+void PlainTextEditor::focusOutEvent(QFocusEvent* event)
+{
+    QQuickItem::focusOutEvent(event);
+    m_selecting = false;
+    m_scrollTimer.stop();
+    // A menu or another window keeps the selection; a move to another field ends it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason &&
+        selectionStart() != selectionEnd())
+        setSelection(m_cursor, m_cursor);
+    if (!m_preedit.isEmpty()) {
+        m_preedit.clear();
+        emit cursorRectangleChanged();
+    }
+    restartBlink();
+    relayout();
+    emit cursorVisibleChanged();
+}
+
+// Placeholders
+
+// A change away from every placeholder moves the ones after it.
+void PlainTextEditor::shiftPlaceholders(int position, int delta)
+{
+    if (delta == 0 || m_placeholders.isEmpty()) return;
+    bool moved = false;
+    for (QVariant& entry : m_placeholders) {
+        QVariantMap span = entry.toMap();
+        const int start = span.value(QStringLiteral("start")).toInt();
+        if (start < position) continue;
+        span[QStringLiteral("start")] = start + delta;
+        span[QStringLiteral("end")] = span.value(QStringLiteral("end")).toInt() + delta;
+        entry = span;
+        moved = true;
+    }
+    if (moved) emit placeholdersChanged();
+}
+
+void PlainTextEditor::findPlaceholders()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\{\\{\\s*([^{}]+?)\\s*\\}\\}"));
+    QVariantList found;
+    for (auto it = pattern.globalMatch(m_text); it.hasNext();) {
+        const auto match = it.next();
+        const QString key = match.captured(1).trimmed();
+        if (key.isEmpty()) continue;  // blanks only: no name, so no placeholder
+        found.append(QVariantMap{{QStringLiteral("start"), match.capturedStart()},
+                                 {QStringLiteral("end"), match.capturedEnd()},
+                                 {QStringLiteral("key"), key},
+                                 {QStringLiteral("text"), match.captured(0)}});
+    }
+    if (found.isEmpty() && m_placeholders.isEmpty()) return;
+    m_placeholders = std::move(found);
+    emit placeholdersChanged();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPointF>
+#include <QImage>
+#include <QQuickItem>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+class QTextLayout;
+
+namespace tarnwick {
+
+// `PlainTextEditor` in QML: a plain-text editor of unwrapped lines whose work per key and per
+// frame follows what is in view, not the length of the text, so that a body of megabytes edits
+// as quickly as a short one.
+//
+// Like Qt's `TextEdit` it is as large as its text (its implicit size is `contentWidth` by
+// `contentHeight`) and goes into a `Flickable`; `viewport` is the part of it in view, in its own
+// coordinates, and only that part is laid out and drawn.
+//
+// - `edited(position, removed, added)` tells each change the user made (keys, input method,
+//   paste, cut, middle-click paste, undo, redo): `removed` UTF-16 units at `position` were
+//   replaced by `added`. A text set by code is not announced and empties the undo history.
+// - `placeholders` lists the "{{name}}" spans of the text in order, as {start, end (exclusive),
+//   key, text}; braces around blanks only name nothing and are left out. Looked for again only
+//   when a change touches braces or falls after a "{{"; others move the spans after them.
+// - Line breaks are "\n"; a pasted "\r\n" or "\r" becomes one.
+class PlainTextEditor : public QQuickItem {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(int length READ length NOTIFY textChanged)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY lineCountChanged)
+    Q_PROPERTY(int cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged)
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
+    Q_PROPERTY(bool cursorVisible READ hasActiveFocus NOTIFY cursorVisibleChanged)
+    Q_PROPERTY(QRectF cursorRectangle READ cursorRectangle NOTIFY cursorRectangleChanged)
+    Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY contentSizeChanged)
+    Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentSizeChanged)
+    Q_PROPERTY(qreal lineHeight READ lineHeight NOTIFY fontChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    Q_PROPERTY(qreal tabStopDistance READ tabStopDistance WRITE setTabStopDistance NOTIFY fontChanged)
+    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor selectionColor MEMBER m_selectionColor WRITE setSelectionColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor selectedTextColor MEMBER m_selectedTextColor WRITE setSelectedTextColor NOTIFY colorsChanged)
+    Q_PROPERTY(QString placeholderText MEMBER m_placeholderText WRITE setPlaceholderText NOTIFY placeholderTextChanged)
+    Q_PROPERTY(QColor placeholderTextColor MEMBER m_placeholderTextColor WRITE setPlaceholderTextColor NOTIFY colorsChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStateChanged)
+    Q_PROPERTY(QVariantList placeholders READ placeholders NOTIFY placeholdersChanged)
+    Q_PROPERTY(QRectF viewport READ viewport WRITE setViewport NOTIFY viewportChanged)
+public:
+    explicit PlainTextEditor(QQuickItem* parent = nullptr);
+    ~PlainTextEditor() override;
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    int length() const { return static_cast<int>(m_text.size()); }
+    int lineCount() const { return static_cast<int>(m_lineStarts.size()); }
+    int cursorPosition() const { return m_cursor; }
+    void setCursorPosition(int position);
+    int selectionStart() const { return std::min(m_anchor, m_cursor); }
+    int selectionEnd() const { return std::max(m_anchor, m_cursor); }
+    QString selectedText() const;
+    QRectF cursorRectangle() const { return positionToRectangle(m_cursor); }
+    qreal contentWidth() const;
+    qreal contentHeight() const { return lineCount() * m_lineHeight; }
+    qreal lineHeight() const { return m_lineHeight; }
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    qreal tabStopDistance() const { return m_tabStopDistance; }
+    void setTabStopDistance(qreal distance);
+    void setColor(const QColor& color);
+    void setSelectionColor(const QColor& color);
+    void setSelectedTextColor(const QColor& color);
+    void setPlaceholderText(const QString& text);
+    void setPlaceholderTextColor(const QColor& color);
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    QVariantList placeholders() const { return m_placeholders; }
+    QRectF viewport() const { return m_viewport; }
+    void setViewport(const QRectF& viewport);
+
+    Q_INVOKABLE QRectF positionToRectangle(int position) const;
+    Q_INVOKABLE int positionAt(qreal x, qreal y) const;
+    Q_INVOKABLE QString getText(int start, int end) const;
+    Q_INVOKABLE void select(int start, int end);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void deselect();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void cut();
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // Replaces the selection with `text`, as typing it would (for tests and tools).
+    Q_INVOKABLE void insert(const QString& text);
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void textChanged();
+    void lineCountChanged();
+    void cursorPositionChanged();
+    void selectionChanged();
+    void cursorRectangleChanged();
+    void cursorVisibleChanged();
+    void contentSizeChanged();
+    void fontChanged();
+    void colorsChanged();
+    void placeholderTextChanged();
+    void undoStateChanged();
+    void placeholdersChanged();
+    void viewportChanged();
+    void edited(int position, int removed, const QString& added);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+
+private:
+    // How a user edit may join the one before it in the undo history.
+    enum class EditKind { Other, Typing, Erasing };
+    struct UndoStep {
+        int position = 0;
+        QString removed;
+        QString added;
+        int anchorBefore = 0;
+        int cursorBefore = 0;
+        EditKind kind = EditKind::Other;
+    };
+    // A line is laid out in pieces of at most this many UTF-16 units, so that a line of
+    // megabytes costs only the pieces in view.
+    static constexpr int piece_units = 2048;
+    struct Piece {
+        int start = 0;  // in the text
+        int end = 0;
+        qreal x = 0;  // from the line's start
+        qreal width = 0;
+    };
+    struct LineLayout {
+        std::vector<Piece> pieces;
+        QHash<int, std::shared_ptr<QTextLayout>> layouts;  // by piece
+    };
+
+    int lineOf(int position) const;
+    int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
+    int lineEnd(int line) const;
+    LineLayout& lineLayout(int line) const;
+    QTextLayout& pieceLayout(int line, int piece) const;
+    std::shared_ptr<QTextLayout> makeLayout(int start, int end, const QString& preedit = {}, int preeditAt = -1) const;
+    int pieceAt(const LineLayout& layout, int position) const;
+    qreal cursorX(int position) const;
+    int nextPosition(int position, bool words) const;
+    int previousPosition(int position, bool words) const;
+    int positionOnLine(int line, qreal x) const;
+
+    void replace(int position, int removed, const QString& added, EditKind kind, bool user = true);
+    void applyText(int position, int removed, const QString& added);
+    void insertByUser(QString text, EditKind kind = EditKind::Other);
+    void removeByUser(int start, int end, EditKind kind);
+    void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
+    void setSelection(int anchor, int cursor);
+    void announceCursor(int oldAnchor, int oldCursor);
+    void offerPrimarySelection();
+    bool handleKey(QKeyEvent* event, bool dryRun);
+    int pageLines() const;
+    void selectWordAt(int position);
+    void selectLineAt(int position);
+    void restartBlink();
+    void autoScroll();
+    void relayout();
+    void recountWidest();
+    void announceSize(qreal oldWidth, int oldLines);
+
+    void findPlaceholders();
+    void shiftPlaceholders(int position, int delta);
+
+    QString m_text;
+    std::vector<int> m_lineStarts{0};
+    int m_widestUnits = 0;  // the longest line, in UTF-16 units
+    qreal m_measuredWidth = 0;  // the widest line laid out so far
+    int m_anchor = 0;
+    int m_cursor = 0;
+    qreal m_goalX = -1;  // where Up and Down aim, while they repeat
+    QString m_preedit;
+
+    std::vector<UndoStep> m_undo;
+    std::vector<UndoStep> m_redo;
+    bool m_mayJoin = false;
+
+    QFont m_font;
+    qreal m_lineHeight = 17;
+    qreal m_ascent = 13;
+    qreal m_advance = 8;
+    qreal m_tabStopDistance = 32;
+    QColor m_color{Qt::black};
+    QColor m_selectionColor{QColor(0x33, 0x99, 0xff)};
+    QColor m_selectedTextColor{Qt::white};
+    QString m_placeholderText;
+    QColor m_placeholderTextColor{Qt::gray};
+
+    mutable QHash<int, LineLayout> m_layouts;  // lines laid out, by line
+    QRectF m_viewport;
+    QImage m_image;  // what is in view, drawn on the UI thread
+    QRectF m_imageRect;
+    bool m_imageChanged = false;
+
+    QTimer m_blink;
+    bool m_cursorShown = true;
+    QTimer m_scrollTimer;
+    QPointF m_dragPoint;  // in the item, while the left button selects
+    bool m_selecting = false;
+    qint64 m_lastDoubleClick = 0;
+    QPointF m_doubleClickPoint;
+
+    qsizetype m_openBraces = 0;  // the "{" in the text
+    QVariantList m_placeholders;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,203 @@
+import QtQuick
+import QtTest
+import "qrc:///"
+
+// The multi-line editor by keys and mouse: every edit it tells is the change the text went
+// through, undo and the moves behave as in a text editor, and a text of many lines is edited
+// and drawn wherever it is scrolled.
+Item {
+    id: root
+    width: 700
+    height: 400
+
+    TarnTextArea { id: area; x: 10; y: 10; width: 600; height: 300 }
+
+    // The text rebuilt from the changes the editor told alone.
+    property string mirror: ""
+    property int told: 0
+    Connections {
+        target: area
+        function onEdited(position, removed, added) {
+            root.mirror = root.mirror.slice(0, position) + added + root.mirror.slice(position + removed)
+            ++root.told
+        }
+    }
+
+    TestCase {
+        name: "TextEditor"
+        when: windowShown
+
+        readonly property var editor: area.textArea
+
+        function start(text, cursor, anchor) {
+            area.text = text
+            root.mirror = text
+            root.told = 0
+            editor.forceActiveFocus()
+            if (anchor !== undefined)
+                editor.select(anchor, cursor)
+            else
+                editor.cursorPosition = cursor < 0 ? text.length : cursor
+        }
+        // Keys: a character, a key, [key, modifiers], or a standard key as { sequence: key }.
+        function press(keys) {
+            for (const key of keys) {
+                if (Array.isArray(key))
+                    keyClick(key[0], key[1])
+                else if (key.sequence !== undefined)
+                    keySequence(key.sequence)
+                else
+                    keyClick(key)
+                compare(root.mirror, editor.text, "a told change differs from the text after " + JSON.stringify(key))
+            }
+        }
+
+        function test_edits_data() {
+            return [
+                { tag: "typed", text: "ab", at: 1, keys: ["x", "y"], expected: "axyb", cursor: 3 },
+                { tag: "a line break typed", text: "ab", at: 1, keys: [Qt.Key_Return], expected: "a\nb", cursor: 2 },
+                { tag: "a tab typed", text: "ab", at: 0, keys: [Qt.Key_Tab], expected: "\tab", cursor: 1 },
+                { tag: "backspace over a CR LF", text: "a\r\nb", at: 3, keys: [Qt.Key_Backspace], expected: "ab", cursor: 1 },
+                { tag: "delete at a CR LF line's end", text: "a\r\nb", at: 1, keys: [Qt.Key_Delete], expected: "ab", cursor: 1 },
+                { tag: "backspace over a pair", text: "x😀y", at: 3, keys: [Qt.Key_Backspace], expected: "xy", cursor: 1 },
+                { tag: "delete before a pair", text: "x😀y", at: 1, keys: [Qt.Key_Delete], expected: "xy", cursor: 1 },
+                { tag: "a selection typed over", text: "hello world", at: 5, anchor: 0, keys: ["J"], expected: "J world", cursor: 1 },
+                { tag: "a selection erased", text: "hello world", at: 11, anchor: 5, keys: [Qt.Key_Backspace], expected: "hello", cursor: 5 },
+                { tag: "a word erased back", text: "one two", at: 7, keys: [[Qt.Key_Backspace, Qt.ControlModifier]], expected: "one ", cursor: 4 },
+                { tag: "a word erased on", text: "one two", at: 0, keys: [[Qt.Key_Delete, Qt.ControlModifier]], expected: "two", cursor: 0 },
+                { tag: "backspace at the start", text: "ab", at: 0, keys: [Qt.Key_Backspace], expected: "ab", cursor: 0 },
+                { tag: "delete at the end", text: "ab", at: 2, keys: [Qt.Key_Delete], expected: "ab", cursor: 2 },
+                { tag: "cut and pasted back", text: "one two", at: 3, anchor: 0, keys: [{ sequence: StandardKey.Cut }, { sequence: StandardKey.MoveToEndOfLine }, { sequence: StandardKey.Paste }], expected: " twoone", cursor: 7 },
+                { tag: "all replaced", text: "a\nb\nc", at: 0, keys: [{ sequence: StandardKey.SelectAll }, "z"], expected: "z", cursor: 1 },
+            ]
+        }
+        function test_edits(data) {
+            start(data.text, data.at, data.anchor)
+            press(data.keys)
+            compare(editor.text, data.expected)
+            compare(editor.cursorPosition, data.cursor)
+        }
+
+        // A pasted text keeps its characters; its CR LF and CR line ends come in as line breaks.
+        function test_paste_line_ends() {
+            start("", 0)
+            editor.text = "one\r\ntwo\rthree\n€ \u00a0x"
+            editor.selectAll()
+            editor.copy()
+            start("[]", 1)
+            press([{ sequence: StandardKey.Paste }])
+            compare(editor.text, "[one\ntwo\nthree\n€ \u00a0x]")
+            compare(area.lineCount, 4)
+        }
+
+        // A typed run is undone at once, an erased one too; undo and redo put the cursor back;
+        // a text set by code empties the history.
+        function test_undo_and_redo() {
+            start("", 0)
+            press(["a", "b", "c", " ", "d"])
+            press([Qt.Key_Backspace, Qt.Key_Backspace])
+            compare(editor.text, "abc")
+            press([{ sequence: StandardKey.Undo }])
+            compare(editor.text, "abc d")
+            compare(editor.cursorPosition, 5)
+            press([{ sequence: StandardKey.Undo }])
+            compare(editor.text, "")
+            verify(!editor.canUndo)
+            press([{ sequence: StandardKey.Redo }])
+            compare(editor.text, "abc d")
+            press([{ sequence: StandardKey.Redo }])
+            compare(editor.text, "abc")
+            compare(editor.cursorPosition, 3)
+            // A move ends a run.
+            press(["x", { sequence: StandardKey.MoveToStartOfLine }, "y", { sequence: StandardKey.Undo }])
+            compare(editor.text, "abcx")
+            verify(editor.canUndo)
+            // A change after an undo drops what could be redone.
+            press(["q"])
+            verify(!editor.canRedo)
+            area.text = "set"
+            verify(!editor.canUndo && !editor.canRedo)
+            compare(root.mirror, "qabcx", "a text set by code is not told")
+        }
+
+        function test_moves() {
+            // Lines: "short" (0-5), "a longer line" (6-19), "x" with CR LF (20-21, 22), "end" (23-26).
+            start("short\na longer line\nx\r\nend", 14)
+            press([Qt.Key_Up])
+            compare(editor.cursorPosition, 5, "up to a shorter line stops at its end")
+            press([Qt.Key_Down])
+            compare(editor.cursorPosition, 14, "and down again comes back to the column")
+            press([Qt.Key_Down])
+            compare(editor.cursorPosition, 21)
+            press([Qt.Key_Right])
+            compare(editor.cursorPosition, 23, "a CR LF is one step")
+            press([Qt.Key_Left, Qt.Key_Home])
+            compare(editor.cursorPosition, 20)
+            press([Qt.Key_End])
+            compare(editor.cursorPosition, 21, "the end of a CR LF line is before its CR")
+            press([[Qt.Key_Right, Qt.ControlModifier]])
+            compare(editor.cursorPosition, 23)
+            press([[Qt.Key_Home, Qt.ControlModifier]])
+            compare(editor.cursorPosition, 0)
+            press([[Qt.Key_Down, Qt.ShiftModifier], [Qt.Key_Right, Qt.ShiftModifier]])
+            compare([editor.selectionStart, editor.selectionEnd], [0, 7])
+            compare(editor.selectedText, "short\na")
+            press([Qt.Key_Left])
+            compare([editor.selectionStart, editor.selectionEnd, editor.cursorPosition], [0, 0, 0], "left ends a selection at its start")
+            press([[Qt.Key_End, Qt.ControlModifier]])
+            compare(editor.cursorPosition, editor.length)
+            press([Qt.Key_Up])
+            compare(editor.cursorPosition, 21)
+        }
+
+        function test_mouse() {
+            start("alpha beta\ngamma delta", 0)
+            const lh = editor.lineHeight
+            const at = (position) => editor.positionToRectangle(position)
+            mouseClick(editor, at(14).x + 1, at(14).y + lh / 2)
+            compare(editor.cursorPosition, 14)
+            mouseClick(editor, at(3).x + 1, at(3).y + lh / 2, Qt.LeftButton, Qt.ShiftModifier)
+            compare(editor.selectedText, "ha beta\ngam")
+            mouseDoubleClickSequence(editor, at(8).x, at(8).y + lh / 2)
+            compare(editor.selectedText, "beta")
+            mouseDrag(editor, at(0).x + 1, lh / 2, at(16).x - at(0).x, lh)
+            compare(editor.selectedText, "alpha beta\ngamma")
+            // Below the last line: the last line, at that column.
+            mouseClick(editor, at(2).x + 1, editor.height - 2)
+            compare(editor.cursorPosition, 13)
+        }
+
+        // 200,000 lines: a key at the start and at the end, the last line's place, everything
+        // selected and erased; the lines at the end are drawn when scrolled to.
+        function test_a_text_of_many_lines() {
+            const lines = 200000
+            const text = Array.from({ length: lines }, (_, i) => "line " + i).join("\n")
+            start(text, 0)
+            compare(area.lineCount, lines)
+            compare(editor.positionToRectangle(text.length).y, (lines - 1) * editor.lineHeight)
+            press(["#"])
+            compare(editor.text.slice(0, 7), "#line 0")
+            press([{ sequence: StandardKey.MoveToEndOfDocument }, "!"])
+            verify(editor.text.endsWith("line 199999!"))
+            tryVerify(() => area.flickable.contentY + area.flickable.height >= area.flickable.contentHeight, 1000, "the end is not in view")
+            waitForRendering(area)
+            const image = grabImage(area)
+            const lastLine = area.flickable.mapToItem(area, 0, editor.positionToRectangle(editor.length).y - area.flickable.contentY)
+            const y = Math.round(lastLine.y + editor.lineHeight / 2)
+            const left = findChild(area, "gutter").width + 12
+            const ground = image.pixel(area.width - 30, y)
+            let inked = 0
+            for (let x = left; x < left + 120; ++x) {
+                const c = image.pixel(x, y)
+                if (Math.abs(c.r - ground.r) + Math.abs(c.g - ground.g) + Math.abs(c.b - ground.b) > 0.5) ++inked
+            }
+            verify(inked > 3, "the last line is not drawn")
+            press([{ sequence: StandardKey.SelectAll }, Qt.Key_Delete])
+            compare(editor.text, "")
+            compare(area.lineCount, 1)
+            compare(root.told, 3)
+            press([{ sequence: StandardKey.Undo }])
+            compare(editor.length, text.length + 2)
+        }
+    }
+}
