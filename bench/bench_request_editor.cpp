@@ -6,7 +6,8 @@
 //   3. a 1 MB and a 10 MB JSON text pasted (Ctrl+V) into a Text body, then key presses at its
 //      end, each to the next frame, and the resident memory they added; the same in a bare
 //      Qt Quick Controls `TextArea` laid over the same window, for reference (up to 6 MB:
-//      beyond that its layout of a paste never ends).
+//      beyond that its layout of a paste never ends); then the tab shown again, which loads the
+//      body whole.
 // Goals: median key press at most 16 ms (URL and body), tab switch at most 50 ms.
 //
 //   bench_request_editor [key_presses] [switches] [body_presses] [body_megabytes...]
@@ -258,6 +259,12 @@ int main(int argc, char** argv)
                             "at its start median %.2f ms, memory +%ld MB%s\n",
                             megabytes, editor.paste_ms, editor.median_ms, editor.longest_ms, editor.start_median_ms, editor.added_mb,
                             reached ? "" : " (the backend's text DIFFERS)");
+                // The body loaded whole again, as when its tab is shown.
+                const double away = until_next_frame(window, [&] { strip->setProperty("currentIndex", 1); });
+                settle(50);
+                const double back = until_next_frame(window, [&] { strip->setProperty("currentIndex", 0); });
+                settle(50);
+                std::printf("%zu MB body: to the other tab %.0f ms, back to its tab %.0f ms\n", megabytes, away, back);
                 std::fflush(stdout);
                 if (megabytes <= bare_text_area_megabytes) {
                     const PasteFigures plain = paste_and_type(window, bare_area, text, body_presses);

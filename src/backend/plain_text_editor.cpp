@@ -127,9 +127,13 @@ void PlainTextEditor::setText(const QString& text)
     const int oldLines = lineCount();
     const qreal oldWidth = contentWidth();
     m_text = text;
-    m_lineStarts.assign(1, 0);
-    for (qsizetype i = m_text.indexOf(u'\n'); i >= 0; i = m_text.indexOf(u'\n', i + 1))
-        m_lineStarts.push_back(static_cast<int>(i + 1));
+    const QChar* chars = m_text.constData();
+    const int size = length();
+    m_lineStarts.clear();
+    m_lineStarts.reserve(static_cast<std::size_t>(std::count(chars, chars + size, u'\n')) + 1);
+    m_lineStarts.push_back(0);
+    for (int i = 0; i < size; ++i)
+        if (chars[i] == u'\n') m_lineStarts.push_back(i + 1);
     m_layouts.clear();
     recountWidest();
     m_preedit.clear();
@@ -997,7 +1001,9 @@ void PlainTextEditor::mousePressEvent(QMouseEvent* event)
     }
     moveCursor(position, event->modifiers() & Qt::ShiftModifier);
     m_selecting = true;
-    m_dragPoint = point;
+    m_dragPoint = event->scenePosition();
+    // A scrolling page around the text does not take a drag that selects.
+    setKeepMouseGrab(true);
     event->accept();
 }
 
@@ -1018,12 +1024,13 @@ void PlainTextEditor::mouseDoubleClickEvent(QMouseEvent* event)
 void PlainTextEditor::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_selecting) return;
-    m_dragPoint = event->position();
-    moveCursor(positionAt(m_dragPoint.x(), m_dragPoint.y()), true);
+    m_dragPoint = event->scenePosition();
+    const QPointF point = mapFromScene(m_dragPoint);
     // Held beyond the part in view, the selection goes on growing as the view follows it.
     const QRectF view = m_viewport.isEmpty() ? boundingRect() : m_viewport;
-    if (view.contains(m_dragPoint)) m_scrollTimer.stop();
+    if (view.contains(point)) m_scrollTimer.stop();
     else if (!m_scrollTimer.isActive()) m_scrollTimer.start();
+    moveCursor(positionAt(point.x(), point.y()), true);
 }
 
 void PlainTextEditor::mouseReleaseEvent(QMouseEvent* event)
@@ -1031,7 +1038,15 @@ void PlainTextEditor::mouseReleaseEvent(QMouseEvent* event)
     m_scrollTimer.stop();
     if (m_selecting) offerPrimarySelection();
     m_selecting = false;
+    setKeepMouseGrab(false);
     event->accept();
+}
+
+void PlainTextEditor::mouseUngrabEvent()
+{
+    m_scrollTimer.stop();
+    m_selecting = false;
+    setKeepMouseGrab(false);
 }
 
 void PlainTextEditor::autoScroll()
@@ -1041,7 +1056,8 @@ void PlainTextEditor::autoScroll()
         return;
     }
     const QRectF view = m_viewport.isEmpty() ? boundingRect() : m_viewport;
-    QPointF point = m_dragPoint;
+    // The pointer stays where it is on the screen while the text moves under it.
+    QPointF point = mapFromScene(m_dragPoint);
     if (point.y() < view.top()) point.setY(view.top() - m_lineHeight);
     else if (point.y() > view.bottom()) point.setY(view.bottom() + m_lineHeight);
     if (point.x() < view.left()) point.setX(view.left() - m_advance * 4);

@@ -130,6 +130,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -227,7 +228,7 @@ private:
     QTimer m_blink;
     bool m_cursorShown = true;
     QTimer m_scrollTimer;
-    QPointF m_dragPoint;  // in the item, while the left button selects
+    QPointF m_dragPoint;  // in the scene, while the left button selects
     bool m_selecting = false;
     qint64 m_lastDoubleClick = 0;
     QPointF m_doubleClickPoint;

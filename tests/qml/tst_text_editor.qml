@@ -167,6 +167,24 @@ Item {
             compare(editor.cursorPosition, 13)
         }
 
+        // A selection dragged below the text goes on, the text scrolling after it, while the
+        // button is held there; a page around the text does not take the drag.
+        function test_drag_beyond_the_view() {
+            start(Array.from({ length: 200 }, (_, i) => "row " + i).join("\n"), 0)
+            const flick = area.flickable
+            mousePress(area, 100, 40)
+            mouseMove(area, 110, 120)
+            mouseMove(area, 110, area.height + 20)
+            tryVerify(() => flick.contentY > 100, 3000, "the text did not follow the selection")
+            const cursor = editor.cursorRectangle
+            verify(cursor.y >= flick.contentY && cursor.y + cursor.height <= flick.contentY + flick.height, "the selection's end is out of view")
+            mouseRelease(area, 110, area.height + 20)
+            const reached = flick.contentY
+            wait(200)
+            compare(flick.contentY, reached, "the text went on scrolling after the release")
+            verify(editor.selectionStart < editor.selectionEnd)
+        }
+
         // 200,000 lines: a key at the start and at the end, the last line's place, everything
         // selected and erased; the lines at the end are drawn when scrolled to.
         function test_a_text_of_many_lines() {
