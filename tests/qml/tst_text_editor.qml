@@ -167,6 +167,28 @@ Item {
             compare(editor.cursorPosition, 13)
         }
 
+        // A line of megabytes is laid out in pieces: places and moves are the same across
+        // their seams, in plain ASCII and in pieces with other characters.
+        function test_a_long_line() {
+            const plain = "x".repeat(9000)
+            const mixed = Array.from({ length: 90 }, () => "é" + "y".repeat(99)).join("")
+            start(plain + "\n" + mixed + "\nend", 0)
+            for (const at of [0, 2047, 2048, 2049, 4096, 8999, 9000, 9001, 9001 + 2048, 9001 + 5000, 18000, 18001]) {
+                const r = editor.positionToRectangle(at)
+                compare(editor.positionAt(r.x, r.y + 1), at, "the place of " + at)
+            }
+            const second = editor.positionToRectangle(9001 + 2048)
+            verify(second.x > editor.positionToRectangle(9001 + 2047).x, "the pieces of a line run on")
+            verify(editor.contentWidth >= editor.positionToRectangle(18001).x, "the text is wider than its longest line")
+            editor.cursorPosition = 2047
+            press(["a", "b", Qt.Key_Right, Qt.Key_Right, "c", Qt.Key_End])
+            compare(editor.text.slice(2040, 2055), "xxxxxxxabxxcxxx")
+            compare(editor.cursorPosition, 9003)
+            press([Qt.Key_Down, Qt.Key_End, Qt.Key_Backspace])
+            compare(editor.text.slice(9004, 9006), "éy")
+            verify(editor.text.split("\n")[1].endsWith("y".repeat(98)))
+        }
+
         // A selection dragged below the text goes on, the text scrolling after it, while the
         // button is held there; a page around the text does not take the drag.
         function test_drag_beyond_the_view() {
