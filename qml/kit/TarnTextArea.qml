@@ -72,6 +72,16 @@ Item {
         })
     }
 
+    // Boxes are made for the placeholders on the lines in view alone.
+    readonly property var _rangesInView: {
+        const ranges = variableRanges
+        if (ranges.length === 0)
+            return []
+        const first = textArea.positionAt(0, flickable.contentY)
+        const last = textArea.positionAt(textArea.contentWidth, flickable.contentY + flickable.height)
+        return ranges.filter((range) => range.end >= first && range.start <= last)
+    }
+
     function clampScroll(value, contentSize, viewSize) {
         return Math.max(-contentInset, Math.min(value, Math.max(-contentInset, contentSize - viewSize + contentInset)))
     }
@@ -223,7 +233,7 @@ Item {
                     z: 2
                     visible: root.variableRanges.length > 0
                     Repeater {
-                        model: areaOverlay.visible ? root.variableRanges : []
+                        model: areaOverlay.visible ? root._rangesInView : []
                         delegate: Rectangle {
                             required property var modelData
                             required property int index

@@ -161,6 +161,32 @@ Item {
             verify(area.variableRanges.length >= 3)
         }
 
+        // A long text with a placeholder on every line has boxes for the lines in view alone,
+        // and they follow the text as it scrolls.
+        function test_area_boxes_for_the_lines_in_view() {
+            area.text = Array.from({ length: 3000 }, (_, i) => "line " + i + " {{host}}").join("\n")
+            compare(area.variableRanges.length, 3000)
+            const boxes = () => {
+                const found = []
+                const walk = (item) => {
+                    for (let i = 0; i < item.children.length; ++i) {
+                        const child = item.children[i]
+                        if (String(child.objectName).startsWith("variableBox"))
+                            found.push(child)
+                        walk(child)
+                    }
+                }
+                walk(area)
+                return found
+            }
+            tryVerify(() => boxes().length > 0)
+            verify(boxes().length < 40, boxes().length + " boxes")
+            area.textArea.cursorPosition = area.textArea.length
+            const last = area.textArea.positionToRectangle(area.text.length - 8)
+            tryVerify(() => boxes().some((box) => box.y === last.y), 1000, "no box on the last line")
+            verify(boxes().length < 40, boxes().length + " boxes at the end")
+        }
+
         function test_password_field_never_has_ranges() {
             field.text = "{{host}}"
             compare(field.variableRanges.length, 1)
