@@ -28,6 +28,8 @@ namespace {
 constexpr int surrounding_units = 1000;
 // The tallest part drawn when no viewport is given.
 constexpr qreal unbounded_view = 4096;
+// How many laid-out lines are kept before those far from view are let go.
+constexpr qsizetype kept_layouts = 2048;
 
 bool has_brace(QStringView text) { return text.contains(u'{') || text.contains(u'}'); }
 
@@ -681,6 +683,14 @@ void PlainTextEditor::updatePolish()
             } else {
                 pieceLayout(line, static_cast<int>(index)).draw(&painter, QPointF(piece.x, y), selections);
             }
+        }
+    }
+    // Lines laid out on the way through a long text are let go once they are far from view.
+    if (m_layouts.size() > kept_layouts) {
+        const int cursorAt = lineOf(m_cursor);
+        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+            const bool near = (it.key() >= first - kept_layouts / 4 && it.key() <= last + kept_layouts / 4) || it.key() == cursorAt;
+            it = near ? std::next(it) : m_layouts.erase(it);
         }
     }
     if (hasActiveFocus() && m_cursorShown && m_preedit.isEmpty()) {
