@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -160,8 +161,8 @@ bool has_window(const QQmlApplicationEngine& engine)
     return std::any_of(roots.begin(), roots.end(), [](QObject* root) { return qobject_cast<QWindow*>(root) != nullptr; });
 }
 
-// Tests widen the moments in which a later copy meets this one starting or going: the variable
-// named gives a pause in milliseconds.
+// Tests widen the moments in which a later copy meets this one starting or going, or in which
+// the display goes while the window is made: the variable named gives a pause in milliseconds.
 void pause_for_tests(const char* variable)
 {
     const char* value = std::getenv(variable);
@@ -228,22 +229,59 @@ void end_on_termination_signals()
     }
 }
 
-// Set once the window's loop has returned and shut-down runs as it should.
-bool shutting_down = false;
+namespace {
+
+// Set while the application object exists: a library may end the program from inside it (see
+// below). Once the object is gone the program ends as it should.
+std::atomic<bool> display_in_use = false;
+std::thread::id main_thread;
+// Set when the main thread has stopped because another thread ends the program.
+std::atomic<bool> main_thread_waits = false;
+
+// How long a thread that is not the main one waits for the main thread to stop before it
+// writes the saves: the main thread meets the lost display a moment later as a rule, but it
+// may be held up waiting for the very thread that came first.
+constexpr auto main_thread_wait = std::chrono::seconds(2);
 
 // A library may end the program from inside the window's loop: Qt calls exit() when the
-// connection to the display breaks (the display server quit, the session ended). Destroying
-// the program's objects from there, with the window and its threads still running, crashes.
-// What matters then is what the user changed: the saves under way are written (a failed one is
-// tried again), and the program ends without destroying anything.
+// connection to the display breaks (the display server quit, the session ended), from the
+// main thread or from the thread that draws the window, and both may do so at once; the
+// window may still be loading, or already closing. Destroying the program's objects from
+// there, with the window and its threads still running, crashes. What matters then is what
+// the user changed: the saves under way are written (a failed one is tried again), and the
+// program ends without destroying anything.
 void end_without_the_window()
 {
-    if (shutting_down) return;
+    if (!display_in_use) return;  // the program's own end
+    static std::atomic<bool> ending = false;
+    const bool on_main_thread = std::this_thread::get_id() == main_thread;
+    if (ending.exchange(true)) {
+        // Another thread ends the program: this one stops here rather than running the
+        // destructors behind this function while that one writes the saves.
+        if (on_main_thread) main_thread_waits = true;
+        for (;;) ::pause();
+    }
     LOG_ERROR("Ending while the window runs: the saves under way are written, then the program stops");
+    const auto deadline = std::chrono::steady_clock::now() + main_thread_wait;
+    while (!on_main_thread && !main_thread_waits && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     finish_saves();
     logging::close_file();
     std::_Exit(1);
 }
+
+// Each exit() takes the next function off the list and runs it, so each thread that calls it
+// at the same time as another needs a function of its own to stop at. The list runs from the
+// newest: what is made before these functions (the saver among it) outlives them, what is
+// made after them is destroyed before they run.
+void end_without_the_window_on_exit(int threads)
+{
+    main_thread = std::this_thread::get_id();
+    wait_for_saves();  // makes the saver
+    for (int i = 0; i < threads; ++i) std::atexit(&end_without_the_window);
+}
+
+}  // namespace
 
 bool start_core(int& exit_status)
 {
@@ -396,12 +434,17 @@ int run_program(int argc, char** argv)
     int exit_status = 0;
     if (!start_core(exit_status)) return exit_status;
 
+    // The connection to the display is made with the application object, and may break while
+    // it and the window are made.
+    end_without_the_window_on_exit(2);
+    display_in_use = true;
     {
         QGuiApplication app(argc, argv);
         name_application();
         load_fonts();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));
         const auto quit_on_signals = quit_on_termination_signals();
+        pause_for_tests("TARNWICK_TEST_SLOW_WINDOW_MS");
 
         auto engine = std::make_unique<QQmlApplicationEngine>();
         start_backend();
@@ -424,17 +467,13 @@ int run_program(int argc, char** argv)
             show_requests = answer_show_requests(
                 [&engine](const LaunchToken& token) { return show_to_later_copy(*engine, token); });
             QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { window_closed = true; });
-            // Runs before anything made so far (the saver among it) is destroyed by an exit()
-            // from inside the loop.
-            wait_for_saves();
-            static const bool guarded = std::atexit(&end_without_the_window) == 0;
-            (void)guarded;
+            // Again: what loading the window made is not destroyed under the loop either.
+            end_without_the_window_on_exit(2);
             QGuiApplication::exec();
         }
         // Once the loop is over nothing reads the signals' pipe: a second Ctrl+C during a
         // shut-down that hangs ends the program.
         end_on_termination_signals();
-        shutting_down = true;
         // A later copy is no longer answered: it waits for the lock, which comes free at the end.
         window_closed = true;
         show_requests.reset();
@@ -443,6 +482,7 @@ int run_program(int argc, char** argv)
         engine.reset();  // QML objects go before the backend they bind to
         shut_down_backend();  // stops the worker first
     }
+    display_in_use = false;
     shut_down_core();
     return exit_status;
 }

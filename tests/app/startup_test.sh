@@ -539,15 +539,21 @@ elif command -v Xvfb >/dev/null; then
   Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display10" >/dev/null 2>&1 &
   server=$!
   for _ in $(seq 300); do [ -s "$work/display10" ] && break; sleep 0.1; done
-  (cd "$work/run10" && HOME="$work/home10" XDG_CONFIG_HOME= QT_QPA_PLATFORM=xcb DISPLAY=":$(cat "$work/display10")" \
+  display=":$(cat "$work/display10")"
+  (cd "$work/run10" && HOME="$work/home10" XDG_CONFIG_HOME= QT_QPA_PLATFORM=xcb DISPLAY="$display" \
     exec "$program" >/dev/null 2>&1) &
   pid=$!
   wait_for_program
+  # Loading the window takes seconds on a loaded machine: the display goes once it is shown.
   for _ in $(seq 600); do
-    grep -qF "$loaded" "$work/run10/tarnwick.log" 2>/dev/null && break
+    if command -v xwininfo >/dev/null; then
+      xwininfo -display "$display" -root -children 2>/dev/null | grep -q '"Tarnwick ' && break
+    else
+      grep -qF "$loaded" "$work/run10/tarnwick.log" 2>/dev/null && break
+    fi
     sleep 0.1
   done
-  sleep 2  # the window is up and its loop runs
+  sleep 2  # the window is drawn and its loop runs
   kill "$server"
   wait "$server" 2>/dev/null
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -557,6 +563,26 @@ elif command -v Xvfb >/dev/null; then
   [ "$status" -eq 1 ] || fail "display gone: status $status, expected 1"
   ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
+
+  # The same while the window is being made (held back here): Qt ends the program before the
+  # window's loop ever runs.
+  rm -f "$work/run10/tarnwick.log"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display10b" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 300); do [ -s "$work/display10b" ] && break; sleep 0.1; done
+  (cd "$work/run10" && HOME="$work/home10" XDG_CONFIG_HOME= QT_QPA_PLATFORM=xcb DISPLAY=":$(cat "$work/display10b")" \
+    TARNWICK_TEST_SLOW_WINDOW_MS=4000 exec "$program" >/dev/null 2>&1) &
+  pid=$!
+  wait_for_program
+  # Connected: Qt's thread that reads the display's events runs.
+  for _ in $(seq 300); do grep -qx QXcbEventQueue "/proc/$pid"/task/*/comm 2>/dev/null && break; sleep 0.1; done
+  kill "$server"
+  wait "$server" 2>/dev/null
+  expect_end 1 "display gone while the window is made"
+  ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 &&
+    fail "display gone while the window is made: a crash report was written"
+  grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" ||
+    fail "display gone while the window is made: no line in the log"
 else
   skip "display gone: Xvfb is not installed (scripts/setup.sh installs it)"
 fi
