@@ -613,6 +613,13 @@ void PlainTextEditor::geometryChange(const QRectF& newGeometry, const QRectF& ol
     if (newGeometry.size() != oldGeometry.size()) relayout();
 }
 
+// Drawn again for the pixels of another screen or window.
+void PlainTextEditor::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) relayout();
+}
+
 void PlainTextEditor::updatePolish()
 {
     QRectF view = m_viewport.isEmpty() ? QRectF(0, 0, width(), std::min(height(), unbounded_view)) : m_viewport;
