@@ -114,6 +114,10 @@ PlainTextEditor::PlainTextEditor(QQuickItem* parent) : QQuickItem(parent)
         m_cursorShown = !m_cursorShown;
         polish();
     });
+    // Colours and the placeholder text are set straight into their members; each change is
+    // drawn at the next frame.
+    connect(this, &PlainTextEditor::colorsChanged, this, &QQuickItem::polish);
+    connect(this, &PlainTextEditor::placeholderTextChanged, this, &QQuickItem::polish);
     m_scrollTimer.setInterval(50);
     connect(&m_scrollTimer, &QTimer::timeout, this, &PlainTextEditor::autoScroll);
     setFont(m_font);
@@ -145,7 +149,7 @@ void PlainTextEditor::setText(const QString& text)
     m_mayJoin = false;
     m_openBraces = m_text.count(u'{');
     findPlaceholders();
-    relayout();
+    polish();
     emit textChanged();
     if (oldLines != lineCount()) emit lineCountChanged();
     announceSize(oldWidth, oldLines);
@@ -173,13 +177,6 @@ int PlainTextEditor::lineEnd(int line) const
 QString PlainTextEditor::selectedText() const
 {
     return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
-}
-
-QString PlainTextEditor::getText(int start, int end) const
-{
-    start = std::clamp(start, 0, length());
-    end = std::clamp(end, start, length());
-    return m_text.mid(start, end - start);
 }
 
 // Every change of the text goes through here: the lines, their layouts, the widest line and
@@ -221,7 +218,7 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
     else
         shiftPlaceholders(position, delta);
 
-    relayout();
+    polish();
     emit textChanged();
     if (oldLines != lineCount()) emit lineCountChanged();
     announceSize(oldWidth, oldLines);
@@ -248,40 +245,38 @@ qreal PlainTextEditor::contentWidth() const
 
 // A user's edit: recorded for undo (joined to the one before when both type or both erase at
 // the same place), applied, and told.
-void PlainTextEditor::replace(int position, int removed, const QString& added, EditKind kind, bool user)
+void PlainTextEditor::replace(int position, int removed, const QString& added, EditKind kind)
 {
     position = std::clamp(position, 0, length());
     removed = std::clamp(removed, 0, length() - position);
     if (removed == 0 && added.isEmpty()) return;
-    if (user) {
-        bool joined = false;
-        if (m_mayJoin && !m_undo.empty() && kind != EditKind::Other && m_undo.back().kind == kind) {
-            UndoStep& last = m_undo.back();
-            if (kind == EditKind::Typing && removed == 0 && last.position + last.added.size() == position) {
-                last.added += added;
+    bool joined = false;
+    if (m_mayJoin && !m_undo.empty() && kind != EditKind::Other && m_undo.back().kind == kind) {
+        UndoStep& last = m_undo.back();
+        if (kind == EditKind::Typing && removed == 0 && last.position + last.added.size() == position) {
+            last.added += added;
+            joined = true;
+        } else if (kind == EditKind::Erasing && added.isEmpty() && last.added.isEmpty()) {
+            if (position + removed == last.position) {
+                last.removed.prepend(m_text.mid(position, removed));
+                last.position = position;
                 joined = true;
-            } else if (kind == EditKind::Erasing && added.isEmpty() && last.added.isEmpty()) {
-                if (position + removed == last.position) {
-                    last.removed.prepend(m_text.mid(position, removed));
-                    last.position = position;
-                    joined = true;
-                } else if (position == last.position) {
-                    last.removed.append(m_text.mid(position, removed));
-                    joined = true;
-                }
+            } else if (position == last.position) {
+                last.removed.append(m_text.mid(position, removed));
+                joined = true;
             }
         }
-        if (!joined) m_undo.push_back({position, m_text.mid(position, removed), added, m_anchor, m_cursor, kind});
-        const bool hadRedo = !m_redo.empty();
-        m_redo.clear();
-        m_mayJoin = kind != EditKind::Other;
-        if (!joined || hadRedo) emit undoStateChanged();
     }
+    if (!joined) m_undo.push_back({position, m_text.mid(position, removed), added, m_anchor, m_cursor, kind});
+    const bool hadRedo = !m_redo.empty();
+    m_redo.clear();
+    m_mayJoin = kind != EditKind::Other;
+    if (!joined || hadRedo) emit undoStateChanged();
     applyText(position, removed, added);
     const int end = position + static_cast<int>(added.size());
     m_goalX = -1;
     setSelection(end, end);
-    if (user) emit edited(position, removed, added);
+    emit edited(position, removed, added);
 }
 
 void PlainTextEditor::insertByUser(QString text, EditKind kind)
@@ -299,43 +294,33 @@ void PlainTextEditor::removeByUser(int start, int end, EditKind kind)
     replace(start, end - start, QString(), kind);
 }
 
-void PlainTextEditor::insert(const QString& text) { insertByUser(text); }
-
 // Undo and redo
 
-void PlainTextEditor::undo()
-{
-    if (m_undo.empty()) return;
-    UndoStep step = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_preedit.clear();
-    const int added = static_cast<int>(step.added.size());
-    applyText(step.position, added, step.removed);
-    m_mayJoin = false;
-    m_goalX = -1;
-    setSelection(std::min(step.anchorBefore, length()), std::min(step.cursorBefore, length()));
-    const int position = step.position;
-    const QString restored = step.removed;
-    m_redo.push_back(std::move(step));
-    emit undoStateChanged();
-    emit edited(position, added, restored);
-}
+void PlainTextEditor::undo() { takeStep(m_undo, m_redo, true); }
 
-void PlainTextEditor::redo()
+void PlainTextEditor::redo() { takeStep(m_redo, m_undo, false); }
+
+// The step at the end of `from` undone (`back`) or done again, then kept in `to`: the cursor
+// goes back to where it was before the step, or to the end of what the step put in.
+void PlainTextEditor::takeStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back)
 {
-    if (m_redo.empty()) return;
-    UndoStep step = std::move(m_redo.back());
-    m_redo.pop_back();
+    if (from.empty()) return;
+    UndoStep step = std::move(from.back());
+    from.pop_back();
     m_preedit.clear();
-    const int removed = static_cast<int>(step.removed.size());
-    applyText(step.position, removed, step.added);
+    const int position = step.position;
+    const int removed = static_cast<int>((back ? step.added : step.removed).size());
+    const QString added = back ? step.removed : step.added;
+    applyText(position, removed, added);
     m_mayJoin = false;
     m_goalX = -1;
-    const int end = step.position + static_cast<int>(step.added.size());
-    setSelection(end, end);
-    const int position = step.position;
-    const QString added = step.added;
-    m_undo.push_back(std::move(step));
+    if (back) {
+        setSelection(std::min(step.anchorBefore, length()), std::min(step.cursorBefore, length()));
+    } else {
+        const int end = position + static_cast<int>(added.size());
+        setSelection(end, end);
+    }
+    to.push_back(std::move(step));
     emit undoStateChanged();
     emit edited(position, removed, added);
 }
@@ -391,8 +376,6 @@ void PlainTextEditor::selectAll()
     offerPrimarySelection();
 }
 
-void PlainTextEditor::deselect() { select(m_cursor, m_cursor); }
-
 void PlainTextEditor::moveCursor(int position, bool keepAnchor, bool keepGoal)
 {
     if (!keepGoal) m_goalX = -1;
@@ -408,13 +391,8 @@ void PlainTextEditor::setSelection(int anchor, int cursor)
     const int oldCursor = m_cursor;
     m_anchor = anchor;
     m_cursor = cursor;
-    announceCursor(oldAnchor, oldCursor);
-}
-
-void PlainTextEditor::announceCursor(int oldAnchor, int oldCursor)
-{
     restartBlink();
-    relayout();
+    polish();
     if (oldCursor != m_cursor) emit cursorPositionChanged();
     if (std::minmax(oldAnchor, oldCursor) != std::minmax(m_anchor, m_cursor)) emit selectionChanged();
     emit cursorRectangleChanged();
@@ -598,26 +576,21 @@ void PlainTextEditor::setViewport(const QRectF& viewport)
 {
     if (viewport == m_viewport) return;
     m_viewport = viewport;
-    relayout();
-    emit viewportChanged();
-}
-
-void PlainTextEditor::relayout()
-{
     polish();
+    emit viewportChanged();
 }
 
 void PlainTextEditor::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) relayout();
+    if (newGeometry.size() != oldGeometry.size()) polish();
 }
 
 // Drawn again for the pixels of another screen or window.
 void PlainTextEditor::itemChange(ItemChange change, const ItemChangeData& data)
 {
     QQuickItem::itemChange(change, data);
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) relayout();
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) polish();
 }
 
 void PlainTextEditor::updatePolish()
@@ -741,7 +714,7 @@ void PlainTextEditor::setFont(const QFont& font)
     m_layouts.clear();
     m_measuredWidth = 0;
     setImplicitSize(contentWidth(), contentHeight());
-    relayout();
+    polish();
     if (changed) {
         emit fontChanged();
         emit contentSizeChanged();
@@ -755,48 +728,8 @@ void PlainTextEditor::setTabStopDistance(qreal distance)
     m_tabStopDistance = distance;
     m_layouts.clear();
     m_measuredWidth = 0;
-    relayout();
+    polish();
     emit fontChanged();
-}
-
-void PlainTextEditor::setColor(const QColor& color)
-{
-    if (color == m_color) return;
-    m_color = color;
-    relayout();
-    emit colorsChanged();
-}
-
-void PlainTextEditor::setSelectionColor(const QColor& color)
-{
-    if (color == m_selectionColor) return;
-    m_selectionColor = color;
-    relayout();
-    emit colorsChanged();
-}
-
-void PlainTextEditor::setSelectedTextColor(const QColor& color)
-{
-    if (color == m_selectedTextColor) return;
-    m_selectedTextColor = color;
-    relayout();
-    emit colorsChanged();
-}
-
-void PlainTextEditor::setPlaceholderText(const QString& text)
-{
-    if (text == m_placeholderText) return;
-    m_placeholderText = text;
-    relayout();
-    emit placeholderTextChanged();
-}
-
-void PlainTextEditor::setPlaceholderTextColor(const QColor& color)
-{
-    if (color == m_placeholderTextColor) return;
-    m_placeholderTextColor = color;
-    relayout();
-    emit colorsChanged();
 }
 
 // Keys
@@ -946,7 +879,7 @@ void PlainTextEditor::inputMethodEvent(QInputMethodEvent* event)
     const QString preedit = event->preeditString();
     if (preedit != m_preedit) {
         m_preedit = preedit;
-        relayout();
+        polish();
         emit cursorRectangleChanged();
     }
     event->accept();
@@ -1086,7 +1019,7 @@ void PlainTextEditor::focusInEvent(QFocusEvent* event)
 {
     QQuickItem::focusInEvent(event);
     restartBlink();
-    relayout();
+    polish();
     emit cursorVisibleChanged();
 }
 
@@ -1104,7 +1037,7 @@ void PlainTextEditor::focusOutEvent(QFocusEvent* event)
         emit cursorRectangleChanged();
     }
     restartBlink();
-    relayout();
+    polish();
     emit cursorVisibleChanged();
 }
 

@@ -49,11 +49,11 @@ class PlainTextEditor : public QQuickItem {
     Q_PROPERTY(qreal lineHeight READ lineHeight NOTIFY fontChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(qreal tabStopDistance READ tabStopDistance WRITE setTabStopDistance NOTIFY fontChanged)
-    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorsChanged)
-    Q_PROPERTY(QColor selectionColor MEMBER m_selectionColor WRITE setSelectionColor NOTIFY colorsChanged)
-    Q_PROPERTY(QColor selectedTextColor MEMBER m_selectedTextColor WRITE setSelectedTextColor NOTIFY colorsChanged)
-    Q_PROPERTY(QString placeholderText MEMBER m_placeholderText WRITE setPlaceholderText NOTIFY placeholderTextChanged)
-    Q_PROPERTY(QColor placeholderTextColor MEMBER m_placeholderTextColor WRITE setPlaceholderTextColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY colorsChanged)
+    Q_PROPERTY(QColor selectionColor MEMBER m_selectionColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor selectedTextColor MEMBER m_selectedTextColor NOTIFY colorsChanged)
+    Q_PROPERTY(QString placeholderText MEMBER m_placeholderText NOTIFY placeholderTextChanged)
+    Q_PROPERTY(QColor placeholderTextColor MEMBER m_placeholderTextColor NOTIFY colorsChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStateChanged)
     Q_PROPERTY(QVariantList placeholders READ placeholders NOTIFY placeholdersChanged)
@@ -79,11 +79,6 @@ public:
     void setFont(const QFont& font);
     qreal tabStopDistance() const { return m_tabStopDistance; }
     void setTabStopDistance(qreal distance);
-    void setColor(const QColor& color);
-    void setSelectionColor(const QColor& color);
-    void setSelectedTextColor(const QColor& color);
-    void setPlaceholderText(const QString& text);
-    void setPlaceholderTextColor(const QColor& color);
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
     QVariantList placeholders() const { return m_placeholders; }
@@ -92,17 +87,13 @@ public:
 
     Q_INVOKABLE QRectF positionToRectangle(int position) const;
     Q_INVOKABLE int positionAt(qreal x, qreal y) const;
-    Q_INVOKABLE QString getText(int start, int end) const;
     Q_INVOKABLE void select(int start, int end);
     Q_INVOKABLE void selectAll();
-    Q_INVOKABLE void deselect();
     Q_INVOKABLE void copy();
     Q_INVOKABLE void cut();
     Q_INVOKABLE void paste();
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
-    // Replaces the selection with `text`, as typing it would (for tests and tools).
-    Q_INVOKABLE void insert(const QString& text);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -175,13 +166,13 @@ private:
     int previousPosition(int position, bool words) const;
     int positionOnLine(int line, qreal x) const;
 
-    void replace(int position, int removed, const QString& added, EditKind kind, bool user = true);
+    void replace(int position, int removed, const QString& added, EditKind kind);
     void applyText(int position, int removed, const QString& added);
     void insertByUser(QString text, EditKind kind = EditKind::Other);
+    void takeStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back);
     void removeByUser(int start, int end, EditKind kind);
     void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
     void setSelection(int anchor, int cursor);
-    void announceCursor(int oldAnchor, int oldCursor);
     void offerPrimarySelection();
     bool handleKey(QKeyEvent* event, bool dryRun);
     int pageLines() const;
@@ -189,7 +180,6 @@ private:
     void selectLineAt(int position);
     void restartBlink();
     void autoScroll();
-    void relayout();
     void recountWidest();
     void announceSize(qreal oldWidth, int oldLines);
 
