@@ -207,7 +207,8 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
         m_layouts.clear();
         recountWidest();
     } else {
-        m_layouts.remove(line);
+        const auto laid = m_layouts.find(line);
+        if (laid != m_layouts.end() && !followInPiece(*laid, position, removed, delta)) m_layouts.erase(laid);
         const int units = lineEnd(line) - lineStart(line);
         if (units >= m_widestUnits) m_widestUnits = units;
         else if (oldLineUnits == m_widestUnits) recountWidest();
@@ -420,24 +421,52 @@ PlainTextEditor::LineLayout& PlainTextEditor::lineLayout(int line) const
         int to = std::min(end, from + piece_units);
         if (to < end && m_text.at(to - 1).isHighSurrogate()) --to;
         Piece piece{from, to, x, 0};
-        // Plain ASCII is as wide as its characters in a fixed-pitch font; anything else is
-        // measured.
-        const QStringView chars = QStringView(m_text).mid(from, to - from);
-        const bool plain = std::all_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-        if (plain) {
-            piece.width = (to - from) * m_advance;
-        } else {
-            const int index = static_cast<int>(layout.pieces.size());
-            auto made = makeLayout(from, to);
-            piece.width = made->lineAt(0).naturalTextWidth();
-            layout.layouts.insert(index, std::move(made));
-        }
+        piece.width = measurePiece(from, to, layout, static_cast<int>(layout.pieces.size()));
         x += piece.width;
         layout.pieces.push_back(piece);
         if (to == end) break;
         from = to;
     }
     return *m_layouts.insert(line, std::move(layout));
+}
+
+// A piece's width; `layouts` gets the layout made to measure it, at `index`.
+qreal PlainTextEditor::measurePiece(int start, int end, LineLayout& layout, int index) const
+{
+    // Plain ASCII is as wide as its characters in a fixed-pitch font; anything else is measured.
+    const QStringView chars = QStringView(m_text).mid(start, end - start);
+    if (std::all_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        return (end - start) * m_advance;
+    auto made = makeLayout(start, end);
+    const qreal width = made->lineAt(0).naturalTextWidth();
+    layout.layouts.insert(index, std::move(made));
+    return width;
+}
+
+// An edit inside one piece of a line laid out already: that piece is measured again and the
+// pieces after it move, so a key in a line of megabytes does not lay the whole line out again.
+// False when the edit spans pieces or leaves a piece too long, empty or ending inside a
+// character: the line is then laid out afresh.
+bool PlainTextEditor::followInPiece(LineLayout& layout, int position, int removed, int delta) const
+{
+    const int index = pieceAt(layout, position);
+    Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
+    if (position + removed > piece.end) return false;
+    const int end = piece.end + delta;
+    const bool last = static_cast<std::size_t>(index) + 1 == layout.pieces.size();
+    if (end - piece.start > 2 * piece_units || (end == piece.start && layout.pieces.size() > 1) ||
+        (!last && m_text.at(end - 1).isHighSurrogate()))
+        return false;
+    piece.end = end;
+    layout.layouts.remove(index);
+    const qreal widthDelta = measurePiece(piece.start, piece.end, layout, index) - piece.width;
+    piece.width += widthDelta;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < layout.pieces.size(); ++i) {
+        layout.pieces[i].start += delta;
+        layout.pieces[i].end += delta;
+        layout.pieces[i].x += widthDelta;
+    }
+    return true;
 }
 
 std::shared_ptr<QTextLayout> PlainTextEditor::makeLayout(int start, int end, const QString& preedit, int preeditAt) const

@@ -159,6 +159,8 @@ private:
     int lineEnd(int line) const;
     LineLayout& lineLayout(int line) const;
     QTextLayout& pieceLayout(int line, int piece) const;
+    qreal measurePiece(int start, int end, LineLayout& layout, int index) const;
+    bool followInPiece(LineLayout& layout, int position, int removed, int delta) const;
     std::shared_ptr<QTextLayout> makeLayout(int start, int end, const QString& preedit = {}, int preeditAt = -1) const;
     int pieceAt(const LineLayout& layout, int position) const;
     qreal cursorX(int position) const;

@@ -184,6 +184,14 @@ Item {
             press(["a", "b", Qt.Key_Right, Qt.Key_Right, "c", Qt.Key_End])
             compare(editor.text.slice(2040, 2055), "xxxxxxxabxxcxxx")
             compare(editor.cursorPosition, 9003)
+            // The pieces after the edited one moved with it.
+            let before = -1
+            for (const at of [2046, 2049, 2050, 2051, 4099, 9003]) {
+                const r = editor.positionToRectangle(at)
+                compare(editor.positionAt(r.x, r.y + 1), at, "the place of " + at + " after typing")
+                verify(r.x > before, "places run on across the pieces")
+                before = r.x
+            }
             press([Qt.Key_Down, Qt.Key_End, Qt.Key_Backspace])
             compare(editor.text.slice(9004, 9006), "éy")
             verify(editor.text.split("\n")[1].endsWith("y".repeat(98)))
