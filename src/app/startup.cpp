@@ -276,8 +276,6 @@ void end_without_the_window()
 // made after them is destroyed before they run.
 void end_without_the_window_on_exit(int threads)
 {
-    main_thread = std::this_thread::get_id();
-    wait_for_saves();  // makes the saver
     for (int i = 0; i < threads; ++i) std::atexit(&end_without_the_window);
 }
 
@@ -436,6 +434,8 @@ int run_program(int argc, char** argv)
 
     // The connection to the display is made with the application object, and may break while
     // it and the window are made.
+    main_thread = std::this_thread::get_id();
+    wait_for_saves();  // makes the saver, which outlives these exit functions
     end_without_the_window_on_exit(2);
     display_in_use = true;
     {
@@ -475,7 +475,6 @@ int run_program(int argc, char** argv)
         // shut-down that hangs ends the program.
         end_on_termination_signals();
         // A later copy is no longer answered: it waits for the lock, which comes free at the end.
-        window_closed = true;
         show_requests.reset();
         finish_saves();  // while the engine and the application object still exist
 

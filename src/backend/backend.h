@@ -135,8 +135,8 @@ public slots:
     void update_form_field_content_type(int request_index, int field_index, QString content_type);
     void update_form_field_is_file(int request_index, int field_index, bool is_file);
     void set_request_body_text(int request_index, QString text);
-    // `removed` UTF-16 code units of the body text at `position` replaced by `added`: an edit
-    // of a long text costs what the edit touches. False, with nothing changed, when the span
+    // `removed` UTF-16 code units of the body text at `position` replaced by `added`, so that a
+    // long text is not handed over whole on each edit. False, with nothing changed, when the span
     // lies outside the stored text (the editor then hands over its whole text).
     bool splice_request_body_text(int request_index, int position, int removed, QString added);
     void set_request_body_file(int request_index, QString path);

@@ -237,8 +237,7 @@ int request_body_seek_cb(void* userp, curl_off_t offset, int origin)
 }
 
 // Whether `file` (open_regular_file of `path`, for reading) can be sent as a body; when not,
-// `error` gets the text for the response data (empty when there is none to show: the failure
-// is logged).
+// `error` gets the text for the response data.
 bool body_file_usable(const RegularFile& file, const std::string& path, std::string& error)
 {
     if (file.examine_error != 0) {
@@ -255,7 +254,7 @@ bool body_file_usable(const RegularFile& file, const std::string& path, std::str
 
 // Opens the File body and sets the options that send it: a body of the file's size, read through
 // the read callback (the seek callback lets libcurl send it again from its start). On failure
-// returns false with the text for the response data (empty when there is none to show).
+// returns false with the text for the response data.
 bool open_body_file(Transfer& transfer, const std::string& path, std::string& error)
 {
     // The open does not wait: a named pipe must not hold the UI thread until a writer comes.
@@ -311,8 +310,8 @@ void form_file_free_cb(void* arg) { ::close(form_file_descriptor(arg)); }
 // Sets the options that send the Form body. Its files are opened here, each once, without
 // waiting and only as regular files, and read through those descriptors while the form is sent:
 // one that cannot be read would cut the request off after its first parts, so the build fails
-// at the first that cannot be opened (false, with the text for the response data, empty when
-// there is none to show), as it does for the File body.
+// at the first that cannot be opened (false, with the text for the response data), as it does
+// for the File body.
 bool add_form_parts(Transfer& transfer, const RequestBody& body, const VariableIndex& environment, std::string& error)
 {
     transfer.form = curl_mime_init(transfer.easy);

@@ -556,11 +556,7 @@ elif command -v Xvfb >/dev/null; then
   sleep 2  # the window is drawn and its loop runs
   kill "$server"
   wait "$server" 2>/dev/null
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { fail "display gone: the program did not end"; kill -KILL "$pid"; }
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 1 ] || fail "display gone: status $status, expected 1"
+  expect_end 1 "display gone"
   ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
 

@@ -6,6 +6,7 @@
 #include "backend/import_export.h"
 #include "base/log.h"
 #include "io/importer.h"
+#include "io/io_test_support.h"
 #include "models/collection_tree_nodes.h"
 #include "net/effective_auth.h"
 #include "net/variables.h"
@@ -61,16 +62,6 @@ std::string large_postman_file(int count)
 const std::string environment_file =
     R"({"name":"Env","values":[{"key":"k","value":"v","enabled":true}],"_postman_variable_scope":"environment",)"
     R"("_postman_exported_using":"Postman/10"})";
-
-// The request named `name` anywhere below `node`, or nullptr.
-const Request* request_named(const Collection& node, std::string_view name)
-{
-    for (const Request& request : node.requests)
-        if (request.name.view() == name) return &request;
-    for (const Collection* child = node.first; child; child = child->next)
-        if (const Request* found = request_named(*child, name)) return found;
-    return nullptr;
-}
 
 // Hands out tree indexes the way the collections tree names its nodes.
 class TreeIndexes : public QAbstractListModel {
@@ -190,7 +181,7 @@ TEST_F(ImportExport, CollectionAuthorizationReachesTheSendAndWarningsAreCounted)
     key.enabled = true;
     environment.variables.push_back(key);
     const auto sent = [&](std::string_view name) -> Authorization {
-        const Request* request = request_named(root, name);
+        const Request* request = test::find_request(root, name);
         EXPECT_NE(request, nullptr) << name;
         return request ? authorization_for_send(*request, &environment) : Authorization{};
     };
