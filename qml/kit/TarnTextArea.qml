@@ -32,9 +32,6 @@ Item {
     // The height of one laid-out line (lines do not wrap, so all are alike).
     readonly property real layoutLineHeight: textArea.lineHeight
 
-    // The text as it is after the edit just told by `edited()`.
-    function editedText() { return textArea.text }
-
     // Keeps the cursor in view as it moves, with the text's margin at its first and last lines.
     function _showCursor(r) {
         let x = flickable.contentX, y = flickable.contentY
@@ -72,14 +69,29 @@ Item {
         })
     }
 
-    // Boxes are made for the placeholders on the lines in view alone.
-    readonly property var _rangesInView: {
+    // Boxes are made for the placeholders on the lines in view alone: the ranges are in text
+    // order, so those in view are a run of them, found by halving; the boxes stay while the run
+    // moves and only read other ranges.
+    function _firstRangeEndingAtOrAfter(position) {
         const ranges = variableRanges
-        if (ranges.length === 0)
-            return []
-        const first = textArea.positionAt(0, flickable.contentY)
+        let low = 0, high = ranges.length
+        while (low < high) {
+            const middle = (low + high) >> 1
+            if (ranges[middle].end < position) low = middle + 1
+            else high = middle
+        }
+        return low
+    }
+    readonly property int _firstBox: variableRanges.length === 0 ? 0
+        : _firstRangeEndingAtOrAfter(textArea.positionAt(0, flickable.contentY))
+    readonly property int _boxCount: {
+        if (variableRanges.length === 0)
+            return 0
         const last = textArea.positionAt(textArea.contentWidth, flickable.contentY + flickable.height)
-        return ranges.filter((range) => range.end >= first && range.start <= last)
+        let count = 0
+        while (_firstBox + count < variableRanges.length && variableRanges[_firstBox + count].start <= last)
+            ++count
+        return count
     }
 
     function clampScroll(value, contentSize, viewSize) {
@@ -233,29 +245,31 @@ Item {
                     z: 2
                     visible: root.variableRanges.length > 0
                     Repeater {
-                        model: areaOverlay.visible ? root._rangesInView : []
+                        model: areaOverlay.visible ? root._boxCount : 0
                         delegate: Rectangle {
-                            required property var modelData
                             required property int index
+                            // Empty for a moment while the ranges change before their count.
+                            readonly property var span: root.variableRanges[root._firstBox + index]
+                                                        ?? ({ start: 0, end: 0, text: "", hasValue: false })
                             objectName: "variableBox" + index
                             readonly property rect startRect: {
                                 textArea.contentWidth; textArea.contentHeight
                                 // A range of the previous text may be read once before the
                                 // ranges of the new one replace it.
-                                if (modelData.end > textArea.length) return Qt.rect(0, 0, 0, 0)
-                                return textArea.positionToRectangle(modelData.start)
+                                if (span.end > textArea.length) return Qt.rect(0, 0, 0, 0)
+                                return textArea.positionToRectangle(span.start)
                             }
                             x: startRect.x - 2
                             y: startRect.y
-                            width: Math.max(monoMetrics.advanceWidth(modelData.text) + 4, 12)
+                            width: Math.max(monoMetrics.advanceWidth(span.text) + 4, 12)
                             height: Math.max(root.lineHeight + 4, 18)
                             radius: 4
                             opacity: 0.3
-                            color: modelData.hasValue ? Theme.colors.background.brand._default
-                                                      : Theme.colors.background.error._default
+                            color: span.hasValue ? Theme.colors.background.brand._default
+                                                 : Theme.colors.background.error._default
                             border.width: 1
-                            border.color: modelData.hasValue ? Theme.colors.border.brand._default
-                                                             : Theme.colors.border.error._default
+                            border.color: span.hasValue ? Theme.colors.border.brand._default
+                                                        : Theme.colors.border.error._default
                         }
                     }
                 }

@@ -97,7 +97,7 @@ Column {
             // Only the change goes over, so a key costs the same in a long text.
             onEdited: (position, removed, added) => {
                 if (page.rowValid() && !backend.splice_request_body_text(page.requestIndex, position, removed, added))
-                    backend.set_request_body_text(page.requestIndex, editedText())
+                    backend.set_request_body_text(page.requestIndex, text)
             }
 
             // Control+Enter (Command+Enter on macOS) sends, or cancels a running transfer.

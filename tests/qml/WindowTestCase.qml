@@ -37,7 +37,7 @@ TestCase {
 
     // Starts a test with no tab and no pop-up; any warning of the editor's files fails it.
     function resetWindow() {
-        failOnWarning(/qrc:\/(TarnMainArea|RequestTab|ResponseArea|ResponseHeadersPage|TarnTabButton|QueryParameters|Headers|Body|BodyFormEditor|BodyNoteText|Authorization|KeyValueTable|TableCheckCell|TableTextCell|TableRemoveCell|CollectionDetailView|EnvironmentDetailView|TabMenu|EnvironmentMenu|TabRenameDialog|TarnNameDialog|TarnConfirmDialog|UnsavedChangesDialog|TabCloseQueue|SaveToCollectionDialog|CollectionTreeRow|LazyPopup)\.qml/)
+        failOnWarning(/qrc:\/(TarnMainArea|RequestTab|ResponseArea|ResponseHeadersPage|TarnTabButton|QueryParameters|Headers|Body|BodyFormEditor|BodyNoteText|Authorization|KeyValueTable|TableCheckCell|TableTextCell|TableRemoveCell|CollectionDetailView|EnvironmentDetailView|TabMenu|EnvironmentMenu|TabRenameDialog|TarnNameDialog|TarnConfirmDialog|UnsavedChangesDialog|TabCloseQueue|SaveToCollectionDialog|CollectionTreeRow|LazyPopup|ScrollingPage|TableRowsView|TarnFileDialog|BodyFileDialog)\.qml/)
         // The main area makes its menus and dialogs when first opened.
         for (const name of ["renameDialog", "unsavedDialog", "saveToCollectionDialog", "tabMenu", "environmentMenu"]) {
             const popup = findChild(area, name)
