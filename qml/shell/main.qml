@@ -83,24 +83,14 @@ ApplicationWindow {
         z: 10
     }
 
-    // Set once the unsaved tabs have had their answer: the next close goes through.
-    property bool _closeAnswered: false
-
     // Closing the window (its title bar, a key, the window manager) asks first while request
-    // tabs have unsaved changes. A termination signal ends the loop without passing here.
-    onClosing: (close) => {
-        if (_closeAnswered)
-            _closeAnswered = false
-        else if (mainArea.askBeforeWindowCloses())
-            close.accepted = false
-    }
+    // tabs have unsaved changes. A termination signal ends the loop without passing here. Once
+    // every tab was saved or discarded none is left to ask about, and the close goes through.
+    onClosing: (close) => close.accepted = !mainArea.askBeforeWindowCloses()
     Connections {
         target: mainArea
-        function onWindowMayClose() {
-            tarnwick._closeAnswered = true
-            // After the answer's own handlers have returned.
-            Qt.callLater(tarnwick.close)
-        }
+        // After the answer's own handlers have returned.
+        function onWindowMayClose() { Qt.callLater(tarnwick.close) }
     }
 
     TarnToast { id: toast }
