@@ -228,19 +228,13 @@ private:
 
 // Takes the connections of later copies on a listening socket, as many at once as are allowed;
 // the others wait in the socket's queue until one ends. An error of accept() (no descriptor
-// left, ...) pauses taking them for a moment and never closes the socket. A listener that does
-// not own its socket leaves it open, and in place, when it goes.
+// left, ...) pauses taking them for a moment and never closes the socket. The socket stays
+// open, and in place, when the listener goes: it belongs to the held lock.
 class ShowRequestListener final : public QObject {
 public:
-    ShowRequestListener(int fd, std::string path, ShowWindow show, bool owns_socket)
-        : fd_(fd), path_(std::move(path)), show_(std::move(show)), owns_socket_(owns_socket),
-          readable_(fd, QSocketNotifier::Read)
+    ShowRequestListener(int fd, std::string path, ShowWindow show)
+        : fd_(fd), path_(std::move(path)), show_(std::move(show)), readable_(fd, QSocketNotifier::Read)
     {
-        struct stat info {};
-        if (::lstat(path_.c_str(), &info) == 0) {
-            device_ = info.st_dev;
-            inode_ = info.st_ino;
-        }
         QObject::connect(&readable_, &QSocketNotifier::activated, this, [this] { take_connections(); });
     }
 
@@ -251,9 +245,6 @@ public:
         // The connections end before the socket, so none reports to a listener that is gone.
         const QObjectList connections = children();
         qDeleteAll(connections);
-        if (!owns_socket_) return;
-        ::close(fd_);
-        remove_socket_file(path_, device_, inode_);
     }
 
     void ended()
@@ -294,10 +285,7 @@ private:
     int fd_;
     std::string path_;
     ShowWindow show_;
-    bool owns_socket_;
     QSocketNotifier readable_;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
     int open_ = 0;
     bool paused_ = false;
     bool failure_told_ = false;
@@ -650,13 +638,6 @@ int listening_socket(const std::string& socket_path)
 
 }  // namespace
 
-std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path, ShowWindow show)
-{
-    const int fd = listening_socket(socket_path);
-    if (fd < 0) return nullptr;
-    return std::make_unique<ShowRequestListener>(fd, socket_path, std::move(show), true);
-}
-
 bool hold_show_socket(const std::string& socket_path)
 {
     if (held_socket_fd >= 0) return true;
@@ -674,7 +655,7 @@ bool hold_show_socket(const std::string& socket_path)
 std::unique_ptr<QObject> answer_show_requests(ShowWindow show)
 {
     if (held_socket_fd < 0) return nullptr;
-    return std::make_unique<ShowRequestListener>(held_socket_fd, held_socket_path, std::move(show), false);
+    return std::make_unique<ShowRequestListener>(held_socket_fd, held_socket_path, std::move(show));
 }
 
 void bring_to_front(QWindow& window, const LaunchToken& token)

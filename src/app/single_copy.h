@@ -61,11 +61,6 @@ constexpr int show_request_connections = 16;
 // has closed): the later copy is then not told "shown".
 using ShowWindow = std::function<bool(const LaunchToken&)>;
 
-// Listens on `socket_path` (a socket file left by a copy that was killed is replaced: the
-// caller holds the lock) and calls `show` for every request. Null when it cannot listen; the
-// reason is logged. Destroying the listener removes the socket file.
-std::unique_ptr<QObject> listen_for_show_requests(const std::string& socket_path, ShowWindow show);
-
 // The running copy listens from the moment it takes the lock until it lets it go: a later copy
 // started meanwhile connects, and its request waits in the socket's queue until the window's
 // loop answers it, or until the lock is let go. hold_show_socket makes that socket (false,

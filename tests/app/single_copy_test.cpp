@@ -395,11 +395,17 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(::chmod(place_.path().c_str(), 0700), 0);
-        listener_ = listen_for_show_requests(path_, [this](const LaunchToken& token) {
+        ASSERT_TRUE(hold_show_socket(path_));
+        listener_ = answer_show_requests([this](const LaunchToken& token) {
             shown_.push_back(token);
             return has_window_;
         });
         ASSERT_TRUE(listener_);
+    }
+    void TearDown() override
+    {
+        listener_.reset();
+        release_config_dir_lock();  // closes and removes the held socket
     }
 
     static void run_events_for(int ms)
@@ -488,7 +494,7 @@ TEST(SingleCopy, AListenErrorIsLoggedByName)
                           Case{file, ": bind: EADDRINUSE"}}) {
         SCOPED_TRACE(c.path);
         test::LogCapture log;
-        EXPECT_FALSE(listen_for_show_requests(c.path, [](const LaunchToken&) { return true; }));
+        EXPECT_FALSE(hold_show_socket(c.path));
         const auto messages = log.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], "Failed to listen for requests to show the window on " + c.path + c.logged);
