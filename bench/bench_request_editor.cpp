@@ -110,22 +110,21 @@ PasteFigures paste_and_type(QQuickWindow* window, QQuickItem* editor, const QStr
     PasteFigures figures;
     figures.paste_ms = until_next_frame(window, [&] { QTest::keySequence(window, QKeySequence::Paste); });
     settle(50);
-    std::vector<double> press_ms;
-    for (int i = -4; i < presses; ++i) {
-        const double ms = until_next_frame(window, [&] {
-            QTest::keyClick(window, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
-        });
-        if (i >= 0) press_ms.push_back(ms);
-    }
-    std::vector<double> start_ms;
+    // Types and erases a character where the cursor is, each press to the next frame (the first
+    // four are not counted).
+    const auto type_here = [&] {
+        std::vector<double> ms;
+        for (int i = -4; i < presses; ++i) {
+            const double one = until_next_frame(window, [&] {
+                QTest::keyClick(window, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
+            });
+            if (i >= 0) ms.push_back(one);
+        }
+        return ms;
+    };
+    const std::vector<double> press_ms = type_here();
     QTest::keySequence(window, QKeySequence::MoveToStartOfDocument);
-    for (int i = -4; i < presses; ++i) {
-        const double ms = until_next_frame(window, [&] {
-            QTest::keyClick(window, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
-        });
-        if (i >= 0) start_ms.push_back(ms);
-    }
-    figures.start_median_ms = median(start_ms);
+    figures.start_median_ms = median(type_here());
     settle(50);
     ::malloc_trim(0);
     figures.median_ms = median(press_ms);

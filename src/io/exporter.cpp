@@ -71,6 +71,12 @@ Value export_auth(const Authorization& auth)
     return out.done();
 }
 
+// The "auth" field of a request, folder or collection, left out when it inherits.
+void add_auth_unless_inherited(Object& out, const Authorization& auth)
+{
+    if (auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(auth));
+}
+
 std::string_view raw_language(BodyType type)
 {
     switch (type) {
@@ -182,7 +188,7 @@ Value folder_item(const Collection& folder, Value::Array items)
 {
     Object out;
     out.text("name", folder.name.view()).add("item", Value(std::move(items)));
-    if (folder.auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(folder.auth));
+    add_auth_unless_inherited(out, folder.auth);
     return out.done();
 }
 
@@ -287,7 +293,7 @@ json::Value export_request(const Request& request)
     }
     Object out;
     out.add("url", export_url(request));
-    if (request.auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(request.auth));
+    add_auth_unless_inherited(out, request.auth);
     out.text("method", http_method_name(request.method)).list_unless_empty("header", std::move(headers));
     if (request.body.type != BodyType::None) out.add("body", export_body(request.body));
     return Object().text("name", request.name.view()).add("request", out.done()).done();
@@ -304,7 +310,7 @@ json::Value export_collection_to_postman_v21(const Collection& collection)
     info.text("name", collection.name.view()).text("schema", postman_v21_schema);
     Object out;
     out.add("info", info.done()).add("item", Value(export_items(collection)));
-    if (collection.auth.type != AuthType::InheritFromParent) out.add("auth", export_auth(collection.auth));
+    add_auth_unless_inherited(out, collection.auth);
     return out.done();
 }
 
