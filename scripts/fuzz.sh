@@ -13,10 +13,10 @@ import_seconds=${2:-$seconds}
 build=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 targets=(fuzz_workspaces_reader fuzz_postman_collection fuzz_insomnia_collection fuzz_postman_environment)
+# The seconds a target runs: the workspaces reader gets the first figure, the importers the second.
+time_of() { [ "$1" = fuzz_workspaces_reader ] && echo "$seconds" || echo "$import_seconds"; }
 if [ "$list" -eq 1 ]; then
-  for target in "${targets[@]}"; do
-    [ "$target" = fuzz_workspaces_reader ] && echo "$target ${seconds}s" || echo "$target ${import_seconds}s"
-  done
+  for target in "${targets[@]}"; do echo "$target $(time_of "$target")s"; done
   exit 0
 fi
 
@@ -28,10 +28,11 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUIL
 cmake --build "$build" --target "${targets[@]}" -j"${FUZZ_JOBS:-4}"
 mkdir -p "$build/artifacts"
 
-# run TARGET SECONDS DICTIONARY SEED_FILES...
+# run TARGET DICTIONARY SEED_FILES...
 run() {
-  local target=$1 time=$2 dict=$3
-  shift 3
+  local target=$1 time dict=$2
+  time=$(time_of "$target")
+  shift 2
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   cp "$@" "$corpus"/
@@ -44,7 +45,7 @@ run() {
 }
 
 data="$here/tests/data"
-run fuzz_workspaces_reader "$seconds" "$here/fuzz/workspaces.dict" "$data"/store/*.json
-run fuzz_postman_collection "$import_seconds" "$here/fuzz/import.dict" "$data"/io/postman_*.json
-run fuzz_insomnia_collection "$import_seconds" "$here/fuzz/import.dict" "$data"/io/insomnia_*.json
-run fuzz_postman_environment "$import_seconds" "$here/fuzz/import.dict" "$data"/io/env_*.json
+run fuzz_workspaces_reader "$here/fuzz/workspaces.dict" "$data"/store/*.json
+run fuzz_postman_collection "$here/fuzz/import.dict" "$data"/io/postman_*.json
+run fuzz_insomnia_collection "$here/fuzz/import.dict" "$data"/io/insomnia_*.json
+run fuzz_postman_environment "$here/fuzz/import.dict" "$data"/io/env_*.json

@@ -44,8 +44,9 @@ constexpr char startup_id_key[] = "DESKTOP_STARTUP_ID";
 constexpr char shown_answer[] = "shown\n";
 constexpr std::size_t token_size_limit = 512;
 constexpr std::size_t request_size_limit = 2 * token_size_limit + 128;
-// "/tarnwick-" and 16 hexadecimal digits, after the runtime folder.
-constexpr std::size_t socket_name_size = 26;
+// The socket's name in the runtime folder: this and 16 hexadecimal digits.
+constexpr char socket_name_prefix[] = "/tarnwick-";
+constexpr std::size_t socket_name_size = sizeof socket_name_prefix - 1 + 16;
 
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0  // macOS: the socket itself is told not to raise SIGPIPE
@@ -497,7 +498,7 @@ std::string window_socket_path(const std::string& config_dir, std::string& error
     const std::string key = std::to_string(::getuid()) + ":" + (real ? real : config_dir);
     std::free(real);
     char name[40];
-    std::snprintf(name, sizeof name, "/tarnwick-%016llx",
+    std::snprintf(name, sizeof name, "%s%016llx", socket_name_prefix,
                   static_cast<unsigned long long>(XXH3_64bits(key.data(), key.size())));
     return folder + name;
 }
