@@ -41,9 +41,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Every package is there: scripts/run.sh leaves this check out until this script changes.
 mkdir -p "$build"
-sha256sum <"$0" >"$build/.setup-done"
 
 # Fonts: static files only (the variable fonts render every weight alike on this Qt).
 fonts="$build/fonts"
@@ -62,6 +60,14 @@ if [ ! -f "$fonts/.done" ]; then
     echo "setup: fonts could not be fetched; the build goes on without them" >&2
   fi
   rm -rf "$tmp"
+fi
+
+# Every package and the fonts are there: scripts/run.sh leaves this script out until it changes.
+# Fonts that could not be fetched are tried again on the next run.
+if [ -f "$fonts/.done" ]; then
+  sha256sum <"$0" >"$build/.setup-done"
+else
+  rm -f "$build/.setup-done"
 fi
 
 # newman and postman-collection, with which a test checks that exported collections load and run
