@@ -412,9 +412,21 @@ void PlainTextEditor::restartBlink()
 PlainTextEditor::LineLayout& PlainTextEditor::lineLayout(int line) const
 {
     auto it = m_layouts.find(line);
-    if (it != m_layouts.end()) return *it;
+    if (it != m_layouts.end()) {
+        // An edit of an earlier line moved this one: its pieces move along.
+        const int shift = lineStart(line) - it->origin;
+        if (shift != 0) {
+            for (Piece& piece : it->pieces) {
+                piece.start += shift;
+                piece.end += shift;
+            }
+            it->origin += shift;
+        }
+        return *it;
+    }
     LineLayout layout;
     const int start = lineStart(line);
+    layout.origin = start;
     const int end = lineEnd(line);
     qreal x = 0;
     for (int from = start; from < end || from == start;) {

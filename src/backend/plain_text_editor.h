@@ -150,6 +150,7 @@ private:
         qreal width = 0;
     };
     struct LineLayout {
+        int origin = 0;  // the line's start in the text when its pieces were last placed
         std::vector<Piece> pieces;
         QHash<int, std::shared_ptr<QTextLayout>> layouts;  // by piece
     };

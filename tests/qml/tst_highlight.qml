@@ -187,6 +187,22 @@ Item {
             verify(boxes().length < 40, boxes().length + " boxes at the end")
         }
 
+        // A change before the placeholders moves their boxes with them.
+        function test_area_boxes_follow_an_edit_before_them() {
+            area.text = "a {{host}}\nb {{host}}\nc {{host}}"
+            waitForRendering(area)
+            area.textArea.cursorPosition = 10
+            area.textArea.forceActiveFocus()
+            keyClick("x")
+            keyClick("y")
+            waitForRendering(area)
+            for (let i = 0; i < 3; ++i) {
+                const box = findChild(area, "variableBox" + i)
+                const rect = area.textArea.positionToRectangle(area.variableRanges[i].start)
+                compare([box.x, box.y], [rect.x - 2, rect.y], "box " + i)
+            }
+        }
+
         function test_password_field_never_has_ranges() {
             field.text = "{{host}}"
             compare(field.variableRanges.length, 1)

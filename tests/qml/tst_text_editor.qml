@@ -167,6 +167,25 @@ Item {
             compare(editor.cursorPosition, 13)
         }
 
+        // Lines drawn already keep their places when an earlier line grows or shrinks.
+        function test_lines_below_an_edit() {
+            start("abc\ndef\nghi", 3)
+            waitForRendering(area)
+            press(["X", "Y", "Z"])
+            waitForRendering(area)
+            const h = editor.text.indexOf("h")
+            compare(editor.positionToRectangle(h).x, editor.positionToRectangle(1).x, "column 1 of the last line")
+            const r = editor.positionToRectangle(h)
+            mouseClick(editor, r.x + 1, r.y + editor.lineHeight / 2)
+            compare(editor.cursorPosition, h)
+            press([Qt.Key_Backspace, { sequence: StandardKey.MoveToStartOfDocument }, Qt.Key_Delete])
+            waitForRendering(area)
+            compare(editor.text, "bcXYZ\ndef\nhi")
+            const e = editor.text.indexOf("e")
+            mouseClick(editor, editor.positionToRectangle(e).x + 1, editor.positionToRectangle(e).y + 2)
+            compare(editor.cursorPosition, e)
+        }
+
         // A line of megabytes is laid out in pieces: places and moves are the same across
         // their seams, in plain ASCII and in pieces with other characters.
         function test_a_long_line() {
