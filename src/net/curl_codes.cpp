@@ -1,5 +1,7 @@
 #include "curl_codes.h"
 
+#include <optional>
+
 namespace tarnwick {
 
 std::string curl_code_name(CURLcode code)
@@ -140,7 +142,10 @@ std::string curl_error_description(CURLcode code, const char* error_buffer)
     return std::string(text);
 }
 
-std::string transfer_error_text(CURLcode code, std::string_view description)
+namespace {
+
+// The text a failed transfer shows for the codes that have one of their own.
+std::optional<std::string> own_error_text(CURLcode code, std::string_view description)
 {
     switch (code) {
     case CURLE_URL_MALFORMAT: return "URL is not properly formatted";
@@ -156,16 +161,19 @@ std::string transfer_error_text(CURLcode code, std::string_view description)
                "(PEM, with a name ending in .crt) into /usr/local/share/ca-certificates and run \"sudo "
                "update-ca-certificates\". On Fedora: copy it into /etc/pki/ca-trust/source/anchors and run \"sudo "
                "update-ca-trust\".";
-    default: break;
+    default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::string transfer_error_text(CURLcode code, std::string_view description)
+{
+    if (std::optional<std::string> own = own_error_text(code, description)) return *std::move(own);
     if (description.empty()) return std::string(unknown_transfer_error_text);
     return std::string(unknown_transfer_error_text) + "\n" + std::string(description);
 }
 
-// Read off the table above, so that the two never disagree.
-bool has_own_error_text(CURLcode code)
-{
-    return !transfer_error_text(code, {}).starts_with(unknown_transfer_error_text);
-}
+bool has_own_error_text(CURLcode code) { return own_error_text(code, {}).has_value(); }
 
 }  // namespace tarnwick
