@@ -80,4 +80,8 @@ Button {
     HoverHandler {
         cursorShape: control.disabled ? Qt.ForbiddenCursor : Qt.PointingHandCursor
     }
+
+    // A focused button is pressed by Return and Enter as well as by Space.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 }

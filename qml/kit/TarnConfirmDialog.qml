@@ -19,6 +19,8 @@ TarnDialog {
 
     signal confirmed()
 
+    defaultButton: confirmButton
+
     contentItem: ColumnLayout {
         spacing: Theme.spacing.md
 

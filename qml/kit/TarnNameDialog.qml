@@ -26,6 +26,8 @@ TarnDialog {
 
     signal submitted(string name)
 
+    defaultButton: button
+
     function submit() {
         if (!canSubmit) return
         submitted(name)

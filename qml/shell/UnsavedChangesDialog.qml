@@ -34,6 +34,7 @@ TarnDialog {
 
     objectName: "unsavedDialog"
     width: 500
+    defaultButton: saveButton
 
     onClosed: {
         if (!keepQueue)
@@ -82,6 +83,7 @@ TarnDialog {
                 onClicked: dialog.handOn(() => dialog.queue.discardAll())
             }
             TarnButton {
+                id: saveButton
                 objectName: "unsavedSaveButton"
                 variant: TarnButton.Primary
                 text: "Save Changes"

@@ -1,4 +1,5 @@
 import QtQuick
+import Tarnwick.Models
 
 // Chooses where an export is written, starting in the home folder and proposing a file name
 // made from the item's name. It remembers which row it was opened for until it closes.
@@ -16,12 +17,10 @@ TarnFileDialog {
         return (trimmed.length > 0 ? trimmed : fallback).replace(/[\\/:*?"<>|]/g, "_")
     }
 
-    // Proposes `fileName` in the current folder and opens for `row`. The name is
-    // percent-encoded, so that "#" or "?" in it stays part of the file name.
+    // Proposes `fileName` in the current folder and opens for `row`.
     function openFor(row, fileName) {
-        const folder = String(currentFolder).replace(/\/+$/, "")
         pendingRow = row
-        selectedFile = folder + "/" + encodeURIComponent(fileName)
+        selectedFile = LocalFiles.urlOf(LocalFiles.resolved(LocalFiles.pathOf(String(currentFolder)), fileName))
         open()
     }
 

@@ -32,6 +32,7 @@ TarnDialog {
     }
 
     width: 480
+    defaultButton: moveButton
 
     onAboutToShow: workspaceBox.currentIndex = firstOtherWorkspace()
     onClosed: {
@@ -84,6 +85,7 @@ TarnDialog {
                 onClicked: dialog.close()
             }
             TarnButton {
+                id: moveButton
                 objectName: "moveDialogConfirm"
                 text: "Move"
                 variant: TarnButton.Primary

@@ -2,24 +2,22 @@
 
 #include "backend/app_state.h"
 #include "backend/tabs_model.h"
+#include "backend/dialog_keys.h"
+#include "backend/local_files.h"
 #include "backend/plain_text_editor.h"
+#include "models/folder_entries.h"
 #include "models/collection_tree_model.h"
 #include "models/request_models.h"
 #include "models/workspace_models.h"
 #include "net/transfer.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
 #include <QWindow>
-#include <qpa/qplatformdialoghelper.h>
-#include <qpa/qplatformtheme.h>
-#include <private/qguiapplication_p.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -62,33 +60,6 @@ QString PrimarySelection::text() const
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
-}
-
-bool LocalFiles::nativeFileDialogs() const
-{
-    // What Qt's `FileDialog` does before it falls back to its own Qt Quick dialog: the theme
-    // must offer a native dialog and make one (the portal's theme offers one and then makes
-    // none where no portal answers). Asked once: the theme does not change while running.
-    static const bool native = [] {
-        if (QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) return false;
-        const QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
-        if (!theme || !theme->usePlatformNativeDialog(QPlatformTheme::FileDialog)) return false;
-        const std::unique_ptr<QPlatformDialogHelper> helper(
-            theme->createPlatformDialogHelper(QPlatformTheme::FileDialog));
-        return helper != nullptr;
-    }();
-    return native;
-}
-
-bool LocalFiles::isFolder(const QString& path) const
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-bool LocalFiles::isFile(const QString& path) const
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
 void WindowPlacement::fitToScreen(QWindow* window) const
@@ -138,6 +109,8 @@ void register_qml_names()
                                               [](QQmlEngine*, QJSEngine*) { return new WindowPlacement; });
     qmlRegisterSingletonType<LocalFiles>(uri, 1, 0, "LocalFiles", [](QQmlEngine*, QJSEngine*) { return new LocalFiles; });
     qmlRegisterType<PlainTextEditor>(uri, 1, 0, "PlainTextEditor");
+    qmlRegisterType<FolderEntries>(uri, 1, 0, "FolderEntries");
+    qmlRegisterType<DialogKeys>(uri, 1, 0, "DialogKeys");
 }
 
 }  // namespace tarnwick

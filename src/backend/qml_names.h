@@ -129,20 +129,6 @@ public:
     Q_INVOKABLE void fitToScreen(QWindow* window) const;
 };
 
-// `LocalFiles` in QML (a singleton): what the file dialogs ask of the machine. Whether the
-// platform gives Qt a native file dialog (through a platform theme such as GTK's or the desktop
-// portal's), in which case Qt's own `FileDialog` shows that one; and whether a local path names
-// an existing folder or file.
-class LocalFiles : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool nativeFileDialogs READ nativeFileDialogs CONSTANT)
-public:
-    using QObject::QObject;
-    bool nativeFileDialogs() const;
-    Q_INVOKABLE bool isFolder(const QString& path) const;
-    Q_INVOKABLE bool isFile(const QString& path) const;
-};
-
 // Registers the names above, the tab kinds, the side bar's pages and the roles of every model
 // under Tarnwick.Models 1.0 (once per process).
 void register_qml_names();
