@@ -38,6 +38,9 @@ public:
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
     }
 
+    // Makes the local folder a "file://" URL names, with the folders above it; false when it cannot.
+    Q_INVOKABLE bool makeFolder(const QString& url) { return QDir().mkpath(QUrl(url).toLocalFile()); }
+
     // Adds the collections of a text in the stored form (a version-1 file: {"collections":
     // [...]}) to the active workspace, read as start-up reads collections.json.
     Q_INVOKABLE bool addStoredCollections(const QString& text)
