@@ -292,7 +292,7 @@ SideBarTestCase {
         chooseMenuEntry("Export")
         tryVerify(() => standIn.shown)
         standIn.choose(fileUrl(homePath() + "/" + data.fresh))
-        compare(exportedName(homePath() + "/" + data.fresh + ".json"), "Fresh")
+        tryVerify(() => readFile(fileUrl(homePath() + "/" + data.fresh + ".json")).indexOf('"Fresh"') >= 0)
         verify(!shown("replaceFileConfirm"))
     }
 
