@@ -53,7 +53,8 @@ FolderEntries::FolderEntries(QObject* parent) : QAbstractListModel(parent) {}
 
 FolderEntries::~FolderEntries()
 {
-    stopReading();
+    for (Reader& reader : readers_) reader.stop->store(true);
+    for (Reader& reader : readers_) reader.thread.join();
 }
 
 void FolderEntries::setFolder(const QString& folder)
@@ -72,16 +73,22 @@ void FolderEntries::setNameFilters(const QStringList& filters)
     reread();
 }
 
-void FolderEntries::stopReading()
+void FolderEntries::joinDoneReaders()
 {
-    if (stop_) stop_->store(true);
-    if (reader_.joinable()) reader_.join();
-    stop_.reset();
+    for (auto it = readers_.begin(); it != readers_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = readers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void FolderEntries::reread()
 {
-    stopReading();
+    for (Reader& reader : readers_) reader.stop->store(true);
+    joinDoneReaders();
     ++generation_;  // a listing already on its way is dropped when it arrives
     const bool had_rows = !entries_.empty();
     beginResetModel();
@@ -93,22 +100,23 @@ void FolderEntries::reread()
         return;
     }
     setStatus(Status::Loading);
-    stop_ = std::make_shared<std::atomic<bool>>(false);
-    reader_ = std::thread([this, folder = folder_, filters = filters_, stop = stop_, generation = generation_] {
+    Reader& reader = readers_.emplace_back();
+    reader.thread = std::thread([this, folder = folder_, filters = filters_, stop = reader.stop, done = reader.done,
+                                 generation = generation_] {
         auto listing = std::make_shared<FolderListing>(read_folder(folder, filters, stop.get()));
-        if (stop->load()) return;
         // Queued to the model's thread; the destructor joins this thread before the model goes,
         // and a queued call to a model deleted later is dropped with it.
-        QMetaObject::invokeMethod(
-            this, [this, generation, listing] { publish(generation, listing); }, Qt::QueuedConnection);
+        if (!stop->load())
+            QMetaObject::invokeMethod(
+                this, [this, generation, listing] { publish(generation, listing); }, Qt::QueuedConnection);
+        done->store(true);
     });
 }
 
 void FolderEntries::publish(unsigned generation, std::shared_ptr<FolderListing> listing)
 {
+    joinDoneReaders();
     if (generation != generation_) return;
-    if (reader_.joinable()) reader_.join();
-    stop_.reset();
     beginResetModel();
     entries_ = std::move(listing->entries);
     endResetModel();

@@ -75,8 +75,16 @@ signals:
     void countChanged();
 
 private:
+    // A thread reading a folder; told to stop once its folder is no longer wanted, and joined
+    // once done (or when the model goes), so a change of folder never waits for it.
+    struct Reader {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    };
+
     void reread();
-    void stopReading();
+    void joinDoneReaders();
     void publish(unsigned generation, std::shared_ptr<FolderListing> listing);
     void setStatus(Status status);
 
@@ -85,8 +93,7 @@ private:
     Status status_ = Status::Empty;
     std::vector<FolderEntry> entries_;
     unsigned generation_ = 0;
-    std::thread reader_;
-    std::shared_ptr<std::atomic<bool>> stop_;
+    std::vector<Reader> readers_;  // the last one reads the folder shown
 };
 
 }  // namespace tarnwick
