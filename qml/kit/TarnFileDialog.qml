@@ -201,7 +201,10 @@ TarnDialog {
     // that file, as this dialog does.
     function _nativeAccepted() {
         let path = LocalFiles.pathOf(String(_native.selectedFile))
-        if (path === "") return
+        if (path === "") {  // nothing local was chosen
+            rejected()
+            return
+        }
         currentFolder = LocalFiles.urlOf(LocalFiles.folderOf(path))
         if (fileMode === TarnFileDialog.SaveFile) {
             const suffixed = LocalFiles.withSuffix(path, defaultSuffix)
