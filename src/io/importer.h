@@ -8,6 +8,7 @@
 // Warning, nothing fails). Only the last step creates records.
 #pragma once
 
+#include "base/log.h"
 #include "store/json.h"
 #include "store/records.h"
 #include "store/request_hash.h"
@@ -18,7 +19,6 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +44,9 @@ inline constexpr int max_import_nesting = 2 * max_imported_folder_depth + 32;
 struct ImportReport {
     std::vector<std::string> warnings;
 
-    // Logs `message` as a Warning whose location names `function` (the procedure the user reads
-    // about, whichever helper noticed the problem) and keeps it.
-    void warn(const char* function, std::string message, std::source_location where = std::source_location::current());
+    // Logs `message` as a Warning at `where` and keeps it. The location names the procedure the
+    // user reads about, whichever helper noticed the problem.
+    void warn(const logging::Location& where, std::string message);
 };
 
 // ---- Reading and recognising ---------------------------------------------------------

@@ -12,9 +12,9 @@
 
 namespace tarnwick {
 
-void ImportReport::warn(const char* function, std::string message, std::source_location where)
+void ImportReport::warn(const logging::Location& where, std::string message)
 {
-    logging::log(logging::Level::Warning, logging::Location{where.file_name(), static_cast<int>(where.line()), function}, message);
+    logging::log(logging::Level::Warning, where, message);
     warnings.push_back(std::move(message));
 }
 
@@ -24,11 +24,11 @@ constexpr const char* postman_request_location = "import_request";
 constexpr const char* insomnia_location = "import_insomnia_v4_collection";
 constexpr std::string_view postman_cloud_prefix = "postman-cloud:///";
 
-void warn(ImportReport& report, const char* function, std::string_view pattern, std::initializer_list<std::string_view> parts,
-          std::source_location where = std::source_location::current())
-{
-    report.warn(function, format_message(pattern, parts), where);
-}
+// A Warning of the import, `pattern` with each "%s" or "%v" replaced by the next of the parts,
+// logged at the line that gives it under the name of `function`.
+#define IMPORT_WARN(report, function, pattern, ...)                                                                 \
+    (report).warn(::tarnwick::logging::Location{__FILE__, __LINE__, function},                            \
+                  ::tarnwick::format_message(pattern, __VA_ARGS__))
 
 // Whose value is being set, for the warning of a value cut: the log names the field and the
 // request or environment it belongs to.
@@ -42,13 +42,12 @@ struct ValueOwner {
 // Sets a value field; a value longer than the field holds (or with a zero byte, where the field
 // ends it) is cut, and the cut is reported as a part left out.
 template <std::size_t N>
-void set_value(TextBuf<N>& field, std::string_view text, const ValueOwner& owner, std::string_view what,
-               std::source_location where = std::source_location::current())
+void set_value(TextBuf<N>& field, std::string_view text, const ValueOwner& owner, std::string_view what)
 {
     field.set(text);
     if (field.size() == text.size()) return;
-    warn(owner.report, owner.function, "%s of %s \"%s\" cut from %v to %v bytes",
-         {what, owner.kind, owner.name, std::to_string(text.size()), std::to_string(field.size())}, where);
+    IMPORT_WARN(owner.report, owner.function, "%s of %s \"%s\" cut from %v to %v bytes",
+         {what, owner.kind, owner.name, std::to_string(text.size()), std::to_string(field.size())});
 }
 
 // "value of header \"X\"": what a warning of a cut row value names.
@@ -72,7 +71,7 @@ HttpMethod import_method(std::string_view text, std::string_view request_name, c
         const auto method = static_cast<HttpMethod>(i);
         if (http_method_name(method) == text) return method;
     }
-    warn(report, location, "Unsupported method \"%s\" for request \"%s\". Setting method to GET", {text, request_name});
+    IMPORT_WARN(report, location, "Unsupported method \"%s\" for request \"%s\". Setting method to GET", {text, request_name});
     return HttpMethod::Get;
 }
 
@@ -168,7 +167,7 @@ void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& 
     }
     if (in.type == "basic") {
         auth.type = AuthType::Basic;
-        if (in.basic.empty()) warn(report, postman_request_location, "Basic auth with no fields for " + whose + ".", {name});
+        if (in.basic.empty()) IMPORT_WARN(report, postman_request_location, "Basic auth with no fields for " + whose + ".", {name});
         for (const auto& field : in.basic) {
             if (field.value.empty()) continue;
             if (field.key == "username")
@@ -179,7 +178,7 @@ void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& 
     } else if (in.type == "bearer") {
         auth.type = AuthType::Token;
         if (in.bearer.empty())
-            warn(report, postman_request_location, "Bearer auth with no token for " + whose + ".", {name});
+            IMPORT_WARN(report, postman_request_location, "Bearer auth with no token for " + whose + ".", {name});
         else
             set_value(auth.bearer_token, in.bearer.front().value, owner, "Bearer token");
     } else if (in.type == "apikey") {
@@ -196,7 +195,7 @@ void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& 
             }
         }
     } else {
-        warn(report, postman_request_location,
+        IMPORT_WARN(report, postman_request_location,
              "Unsupported auth type \"%s\" for " + whose + ". Setting auth to InheritFromParent", {in.type, name});
     }
 }
@@ -256,7 +255,7 @@ void import_postman_body(Request& request, const PostmanBody& in, const ValueOwn
         } else if (language == "xml") {
             body.type = BodyType::XML;
         } else if (!language.empty() && language != "text") {
-            warn(report, postman_request_location,
+            IMPORT_WARN(report, postman_request_location,
                         "Unsupported language for textual body \"%s\" for request \"%s\". Setting body type to text",
                         {language, name});
         }
@@ -274,13 +273,13 @@ void import_postman_body(Request& request, const PostmanBody& in, const ValueOwn
             if (entry.type == "file") {
                 field.is_file = true;
                 if (entry.src_shape == ValueShape::List) {
-                    warn(report, postman_request_location,
+                    IMPORT_WARN(report, postman_request_location,
                                 "Unsupported array value for body file type for request \"%s\" for form field with key "
                                 "\"%s\". Setting value to none",
                                 {name, entry.key});
                 } else if (entry.src_shape == ValueShape::Text) {
                     if (entry.src.starts_with(postman_cloud_prefix))
-                        warn(report, postman_request_location,
+                        IMPORT_WARN(report, postman_request_location,
                                     "Can't import postman-cloud file for request \"%s\" for form field with key \"%s\"",
                                     {name, entry.key});
                     else
@@ -296,19 +295,19 @@ void import_postman_body(Request& request, const PostmanBody& in, const ValueOwn
         if (!in.file.src) return;
         const std::string& src = *in.file.src;
         if (src.starts_with(postman_cloud_prefix)) {
-            warn(report, postman_request_location, "Can't import postman-cloud file for request \"%s\"", {name});
+            IMPORT_WARN(report, postman_request_location, "Can't import postman-cloud file for request \"%s\"", {name});
             return;
         }
         struct stat info {};
         if (::stat(src.c_str(), &info) != 0) {
-            warn(report, postman_request_location,
+            IMPORT_WARN(report, postman_request_location,
                         "Failed to stat body file for request \"%s\". Setting value to none. Reason: %v",
                         {name, file_error_name(errno)});
             return;
         }
         body.binary_path = src;
     } else {
-        warn(report, postman_request_location, "Unsupported body type \"%s\" for request \"%s\". Setting body to none",
+        IMPORT_WARN(report, postman_request_location, "Unsupported body type \"%s\" for request \"%s\". Setting body to none",
                     {in.mode, name});
     }
 }
@@ -404,13 +403,13 @@ void import_insomnia_auth(Request& request, const InsomniaV4Authentication& in, 
         if (in.add_to == "queryParams") {
             auth.api_key_add_to = ApiKeyAddTo::QueryParam;
         } else if (in.add_to == "cookie") {
-            warn(report, insomnia_location, "API key auth with add_to value of cookie is not supported. Adding the API key to Header", {});
+            IMPORT_WARN(report, insomnia_location, "API key auth with add_to value of cookie is not supported. Adding the API key to Header", {});
         } else if (in.add_to != "header") {
-            warn(report, insomnia_location, "Unsupported API key add_to value \"%s\" for request \"%s\". Setting add_to to Header",
+            IMPORT_WARN(report, insomnia_location, "Unsupported API key add_to value \"%s\" for request \"%s\". Setting add_to to Header",
                         {in.add_to, name});
         }
     } else {
-        warn(report, insomnia_location, "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent",
+        IMPORT_WARN(report, insomnia_location, "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent",
                     {in.type, name});
     }
 }
@@ -445,7 +444,7 @@ void import_insomnia_body(Request& request, const InsomniaV4Body& in, const Valu
             body.structured.push_back(std::move(field));
         }
     } else {
-        warn(report, insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {in.mime_type, name});
+        IMPORT_WARN(report, insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {in.mime_type, name});
     }
 }
 
@@ -616,7 +615,7 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
     const InsomniaV4Plan plan = make_insomnia_plan(document);
     // Pass 1: the resources by kind, in file order.
     for (const InsomniaV4Resource* resource : plan.unrecognized)
-        warn(report, insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource->type});
+        IMPORT_WARN(report, insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource->type});
     // Pass 2: the top-level collection.
     if (!plan.workspace) return nullptr;
     Collection* root = new_collection(arena, plan.workspace->name);
@@ -626,9 +625,9 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
     for (std::size_t i = 0; i < plan.groups.size(); ++i) {
         const std::string& name = plan.groups[i]->name;
         if (plan.group_entry[i] == group_without_id)
-            warn(report, insomnia_location, "Ignoring collection with an empty id: \"%s\"", {name});
+            IMPORT_WARN(report, insomnia_location, "Ignoring collection with an empty id: \"%s\"", {name});
         else if (plan.group_entry[i] == group_with_duplicate_id)
-            warn(report, insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {name});
+            IMPORT_WARN(report, insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {name});
         else
             group_nodes.push_back(new_collection(arena, name));
     }
@@ -641,7 +640,7 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
         else if (const auto group = plan.registered_index.find(resource->parent_id); group != plan.registered_index.end())
             parent = group_nodes[static_cast<std::size_t>(group->second)];
         if (!parent) {
-            warn(report, insomnia_location, "Failed to find parent collection for request \"%s\"", {resource->name});
+            IMPORT_WARN(report, insomnia_location, "Failed to find parent collection for request \"%s\"", {resource->name});
             continue;
         }
         Request request = import_insomnia_request(*resource, report);
@@ -655,10 +654,10 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
         const std::string& name = plan.registered[i]->name;
         const int parent = plan.parent_of[i];
         if (parent == parent_is_missing) {
-            warn(report, insomnia_location, "Failed to find parent collection for collection \"%s\". We might be leaking memory",
+            IMPORT_WARN(report, insomnia_location, "Failed to find parent collection for collection \"%s\". We might be leaking memory",
                         {name});
         } else if (plan.chains.on_loop[i]) {
-            warn(report, insomnia_location, "Ignoring collection that is its own ancestor: \"%s\"", {name});
+            IMPORT_WARN(report, insomnia_location, "Ignoring collection that is its own ancestor: \"%s\"", {name});
         } else {
             append_child(parent == parent_is_workspace ? root : group_nodes[static_cast<std::size_t>(parent)], group_nodes[i]);
         }
