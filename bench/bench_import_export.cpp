@@ -50,7 +50,8 @@ void import_road(benchmark::State& state, const std::string& text, Read read, Im
         Typed typed;
         if (!read(document, typed, error)) state.SkipWithError(error.c_str());
         document = {};
-        benchmark::DoNotOptimize(import(typed, arena, hash));
+        ImportReport report;
+        benchmark::DoNotOptimize(import(typed, arena, hash, report));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
@@ -77,7 +78,8 @@ void PostmanExport(benchmark::State& state)
     parse_import_text(postman_text(), document, error);
     PostmanCollection typed;
     read_postman_collection(document, typed, error);
-    const Collection* root = import_postman_collection(typed, arena, hash);
+    ImportReport report;
+    const Collection* root = import_postman_collection(typed, arena, hash, report);
     std::size_t size = 0;
     for (auto _ : state) {
         const std::string text = write_export_text(export_collection_to_postman_v21(*root));

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read_insomnia_v4_collection(document, typed, error)) return 0;
     CollectionArena arena;
     HashState hash;
-    if (Collection* root = import_insomnia_v4_collection(typed, arena, hash)) fuzz::check_collection(*root, arena, hash);
+    ImportReport report;
+    if (Collection* root = import_insomnia_v4_collection(typed, arena, hash, report)) fuzz::check_collection(*root, arena, hash);
     return 0;
 }

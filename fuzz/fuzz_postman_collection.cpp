@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read_postman_collection(document, typed, error)) return 0;
     CollectionArena arena;
     HashState hash;
-    Collection* root = import_postman_collection(typed, arena, hash);
+    ImportReport report;
+    Collection* root = import_postman_collection(typed, arena, hash, report);
     if (!root) fuzz::finding("no collection");
     fuzz::check_collection(*root, arena, hash);
     return 0;

@@ -81,7 +81,7 @@ struct ImportJob {
     std::int64_t workspace_id = 0;     // the workspace that was active when the import was asked for
     backend* target = nullptr;         // the backend that asked (and is told)
     ImportedCollection collection;
-    Environment environment;
+    ImportedEnvironment environment;
 };
 
 // On the UI thread: the oldest import that is built joins its workspace.
@@ -225,9 +225,9 @@ std::optional<std::string> add_import(ImportJob& job)
         return std::nullopt;
     }
     if (shown)
-        append_environment(std::move(job.environment));
+        append_environment(std::move(job.environment.environment));
     else
-        workspace->environments.push_back(std::move(job.environment));
+        workspace->environments.push_back(std::move(job.environment.environment));
     save_workspaces();
     return std::nullopt;
 }
@@ -238,9 +238,9 @@ void add_next_import()
     if (!job) return;
     if (!job->error) job->error = add_import(*job);
     if (job->kind == ImportKind::Collection)
-        emit_collection_import_finished(job->target, job->error, job->collection.warnings);
+        emit_collection_import_finished(job->target, job->error, job->collection.warnings.size());
     else
-        emit_environment_import_finished(job->target, job->error);
+        emit_environment_import_finished(job->target, job->error, job->environment.warnings.size());
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
     const CollectionSchema kind = detect_collection_schema(document);
 
     HashState hash;
-    const ImportWarningCount warnings;
+    ImportReport report;
     if (kind == CollectionSchema::Unknown) {
         std::string message = format_message("Failed to import collection \"%s\": Unknown schema", {path});
         LOG_INFO(message);
@@ -283,7 +283,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
         }
         document = {};
         if (stop) return stopped;
-        out.root = import_postman_collection(typed, out.arena, hash);
+        out.root = import_postman_collection(typed, out.arena, hash, report);
     } else {
         InsomniaV4Collection typed;
         if (!read_insomnia_v4_collection(document, typed, error)) {
@@ -293,7 +293,7 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
         }
         document = {};
         if (stop) return stopped;
-        out.root = import_insomnia_v4_collection(typed, out.arena, hash);
+        out.root = import_insomnia_v4_collection(typed, out.arena, hash, report);
         if (!out.root) {
             std::string message = format_message("Failed to import Insomnia (v4) collection \"%s\": No workspace was found", {path});
             LOG_ERROR(message);
@@ -302,11 +302,11 @@ std::optional<std::string> import_collection_from_file(const std::string& path, 
     }
     if (stop) return stopped;
     make_written_forms(*out.root);
-    out.warnings = warnings.count();
+    out.warnings = std::move(report.warnings);
     return std::nullopt;
 }
 
-std::optional<std::string> import_environment_from_file(const std::string& path, Environment& out,
+std::optional<std::string> import_environment_from_file(const std::string& path, ImportedEnvironment& out,
                                                         const std::atomic<bool>& stop)
 {
     json::Value document;
@@ -324,7 +324,9 @@ std::optional<std::string> import_environment_from_file(const std::string& path,
         LOG_ERROR(message);
         return message;
     }
-    out = import_postman_environment(typed);
+    ImportReport report;
+    out.environment = import_postman_environment(typed, report);
+    out.warnings = std::move(report.warnings);
     return std::nullopt;
 }
 
@@ -340,12 +342,20 @@ std::optional<std::string> export_environment_to_file(const Environment& environ
     return write_export_document(export_environment(environment), path, "environment", TW_HERE);
 }
 
-std::string collection_imported_message(std::size_t warnings)
+namespace {
+
+std::string imported_message(std::string_view what, std::size_t warnings)
 {
-    if (warnings == 0) return "Collection imported successfully";
-    return "Collection imported with " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+    if (warnings == 0) return std::string(what) + " imported successfully";
+    return std::string(what) + " imported with " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
            ": some parts were left out or changed. See the log for details.";
 }
+
+}  // namespace
+
+std::string collection_imported_message(std::size_t warnings) { return imported_message("Collection", warnings); }
+
+std::string environment_imported_message(std::size_t warnings) { return imported_message("Environment", warnings); }
 
 void emit_collection_import_finished(backend* object, const std::optional<std::string>& error, std::size_t warnings)
 {
@@ -357,9 +367,9 @@ void emit_collection_export_finished(backend* object, const std::optional<std::s
     emit_result(object, &backend::collectionExportFinished, error, "Collection exported successfully");
 }
 
-void emit_environment_import_finished(backend* object, const std::optional<std::string>& error)
+void emit_environment_import_finished(backend* object, const std::optional<std::string>& error, std::size_t warnings)
 {
-    emit_result(object, &backend::environmentImportFinished, error, "Environment imported successfully");
+    emit_result(object, &backend::environmentImportFinished, error, environment_imported_message(warnings));
 }
 
 void emit_environment_export_finished(backend* object, const std::optional<std::string>& error)

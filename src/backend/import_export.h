@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 class backend;
 
@@ -18,7 +19,13 @@ namespace tarnwick {
 struct ImportedCollection {
     CollectionArena arena;  // its nodes
     Collection* root = nullptr;
-    std::size_t warnings = 0;  // the things it left out or changed, each logged as a Warning
+    std::vector<std::string> warnings;  // the things it left out or changed, each logged as a Warning
+};
+
+// An environment an import built, not yet part of any workspace.
+struct ImportedEnvironment {
+    Environment environment;
+    std::vector<std::string> warnings;  // as for a collection
 };
 
 // Each returns nothing on success, or the error text for the user (already logged). The two
@@ -31,7 +38,7 @@ struct ImportedCollection {
 std::optional<std::string> import_collection_from_file(const std::string& path, ImportedCollection& out,
                                                        const std::atomic<bool>& stop);
 // The same for one Postman environment file.
-std::optional<std::string> import_environment_from_file(const std::string& path, Environment& out,
+std::optional<std::string> import_environment_from_file(const std::string& path, ImportedEnvironment& out,
                                                         const std::atomic<bool>& stop);
 // Writes the collection with everything below it as a Postman v2.1 collection file.
 std::optional<std::string> export_collection_to_file(const Collection& collection, const std::string& path);
@@ -52,8 +59,10 @@ void stop_imports();
 void emit_collection_import_finished(backend* object, const std::optional<std::string>& error, std::size_t warnings = 0);
 // What the user is told of a collection import that succeeded with `warnings` Warnings logged.
 std::string collection_imported_message(std::size_t warnings);
+// The same for an environment import.
+std::string environment_imported_message(std::size_t warnings);
 void emit_collection_export_finished(backend* object, const std::optional<std::string>& error);
-void emit_environment_import_finished(backend* object, const std::optional<std::string>& error);
+void emit_environment_import_finished(backend* object, const std::optional<std::string>& error, std::size_t warnings = 0);
 void emit_environment_export_finished(backend* object, const std::optional<std::string>& error);
 
 }  // namespace tarnwick

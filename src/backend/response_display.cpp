@@ -31,7 +31,7 @@ std::size_t safe_cut(std::string_view s, std::size_t j)
     return j;
 }
 
-std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+bool has_nul(std::string_view text) { return !text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr; }
 
 }  // namespace
 
@@ -42,18 +42,15 @@ void (*before_display_preparation)(const Completion&) = nullptr;
 QString end_for_display(std::string_view text)
 {
     std::size_t from = text.size() > shown_end_bytes ? text.size() - shown_end_bytes : 0;
-    // Bytes before a zero are never shown, and the failure text comes after the body.
-    const std::size_t nul = text.substr(from).rfind('\0');
-    if (nul != std::string_view::npos) from += nul + 1;
     while (from < text.size() && from > 0 && is_continuation(text[from])) ++from;
-    if (from == 0) return utf16_up_to_nul(text);
-    return QStringLiteral("\u2026") + utf16_up_to_nul(text.substr(from));
+    if (from == 0) return utf16_for_display(text);
+    return QStringLiteral("\u2026") + utf16_for_display(text.substr(from));
 }
 
-QString utf16_up_to_nul(std::string_view text, bool release)
+QString utf16_for_display(std::string_view text, bool release)
 {
-    text = up_to_nul(text);
     if (text.empty()) return {};
+    const bool zero = has_nul(text);  // looked for first: with `release` the bytes go as they are read
     // Never more characters than bytes; the part never written is never touched either.
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     advise_huge_pages(out.constData(), text.size() * sizeof(QChar));
@@ -72,6 +69,7 @@ QString utf16_up_to_nul(std::string_view text, bool release)
         i = j;
     }
     out.resize(w - begin);
+    if (zero) std::replace(begin, w, QChar(0), QChar(zero_byte_mark));
     return out;
 }
 
@@ -104,13 +102,6 @@ std::u16string_view view(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
 }
 
-// The whole text as UTF-16, zero bytes included.
-QString utf16_of(std::string_view text, bool release)
-{
-    if (text.empty() || !std::memchr(text.data(), 0, text.size())) return utf16_up_to_nul(text, release);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Whether every byte is ASCII, eight at a time.
 bool is_ascii(std::string_view bytes)
 {
@@ -125,16 +116,10 @@ bool is_ascii(std::string_view bytes)
     return (high & 0x8080808080808080ull) == 0;
 }
 
-void cut_at_nul(QString& text)
-{
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0) text.truncate(nul);
-}
-
 // The most characters a pretty form of a text of `size` characters may have.
 std::size_t pretty_most(std::size_t size) { return display_budget() / 2 - std::min(display_budget() / 2, size); }
 
-// The pretty form of `text` (whole, before any cut at a zero), unless it is the text itself.
+// The pretty form of `text`, unless it is the text itself.
 void prettify_into(const QString& text, bool json, QString& pretty)
 {
     QStringSink sink(pretty);
@@ -142,26 +127,16 @@ void prettify_into(const QString& text, bool json, QString& pretty)
     if (pretty == text) pretty = text;  // one string for both
 }
 
-// The shown texts end at their first zero character, as every text the UI receives.
-void finish_pair(QString& text, QString& pretty)
-{
-    const bool same = pretty.constData() == text.constData();
-    cut_at_nul(text);
-    if (same) pretty = text;
-    else cut_at_nul(pretty);
-}
-
 }  // namespace
 
 namespace {
 
-bool has_nul(std::string_view text) { return !text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr; }
-
-// A decoded text or its pretty form (whole characters, up to any zero byte) as UTF-8, when it is
-// UTF-8 (with no byte order mark first, which a conversion drops) and takes less so than as UTF-16.
+// A decoded text or its pretty form as UTF-8, when it is UTF-8 (with no byte order mark first,
+// which a conversion drops, and no zero byte, which is shown marked) and takes less so than as
+// UTF-16.
 std::optional<DisplayText> as_utf8(std::shared_ptr<const void> owner, std::string_view bytes)
 {
-    if (!holds_as_utf8(bytes)) return std::nullopt;
+    if (has_nul(bytes) || !holds_as_utf8(bytes)) return std::nullopt;
     DisplayText text = DisplayText::utf8(std::move(owner), bytes);
     if (text.held_bytes() > 2 * static_cast<std::size_t>(text.size())) return std::nullopt;
     return text;
@@ -171,7 +146,7 @@ std::optional<DisplayText> as_utf8(std::shared_ptr<const void> owner, std::strin
 // the UI receives), giving the bytes back as they are converted.
 DisplayText compact_text(std::optional<DisplayText> utf8, std::string_view bytes)
 {
-    return utf8 ? *std::move(utf8) : DisplayText(utf16_up_to_nul(bytes, true));
+    return utf8 ? *std::move(utf8) : DisplayText(utf16_for_display(bytes, true));
 }
 
 // The decoded view of `body`, decoded and pretty-printed over UTF-8 (as the body arrived), each
@@ -187,21 +162,17 @@ bool prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
     const std::size_t size = decode_escaped_unicode_in_parts(body, display.json, decoded.get(), parts);
     if (size == SIZE_MAX) return false;
     const std::string_view text(decoded.get(), size);
-    const std::string_view shown = up_to_nul(text);
     // Whether the text is held as UTF-8 is found while its pretty form is made (both only read
     // it), on a thread of its own where one can be had.
     const auto policy = large ? std::launch::async | std::launch::deferred : std::launch::deferred;
-    auto data = std::async(policy, [&] { return as_utf8(decoded, shown); });
+    auto data = std::async(policy, [&] { return as_utf8(decoded, text); });
     // The cap on the pretty form counts its bytes.
     auto pretty = std::make_shared<std::string>();
     const bool prettified = prettify_json(text, display.json, *pretty, pretty_most(size));
     const bool same = prettified && *pretty == text;  // one text for both
-    if (prettified && !same) {
-        const std::string_view pretty_shown = up_to_nul(*pretty);
-        display.pretty_data = compact_text(as_utf8(pretty, pretty_shown), pretty_shown);
-    }
+    if (prettified && !same) display.pretty_data = compact_text(as_utf8(pretty, *pretty), *pretty);
     pretty.reset();
-    display.data = compact_text(data.get(), shown);
+    display.data = compact_text(data.get(), text);
     if (same) display.pretty_data = display.data;
     return true;
 }
@@ -210,23 +181,22 @@ bool prepare_decoded_texts(ResponseDisplay& display, std::string_view body)
 
 namespace {
 
-// A body's text as received and its pretty form: the pretty form of the whole, then both cut at
-// a zero. A body of ASCII only is kept and shown as it is, its pretty form taking a byte a
-// character; with `release`, the memory of any other is given back as it is converted.
+// A body's text as received and its pretty form. A body of ASCII only (with no zero byte, which
+// is shown marked) is kept and shown as it is, its pretty form taking a byte a character; with
+// `release`, the memory of any other is given back as it is converted.
 std::pair<DisplayText, DisplayText> texts_as_received(std::shared_ptr<const ByteBuffer> raw, bool json, bool release)
 {
     const std::string_view bytes = raw->view();
-    if (!is_ascii(bytes)) {
-        QString text = utf16_of(bytes, release), pretty;
+    if (!is_ascii(bytes) || has_nul(bytes)) {
+        QString text = utf16_for_display(bytes, release), pretty;
         prettify_into(text, json, pretty);
-        finish_pair(text, pretty);
         return {std::move(text), std::move(pretty)};
     }
     auto pretty = std::make_shared<std::string>();
     if (!prettify_json(bytes, json, *pretty, pretty_most(bytes.size()))) pretty.reset();
-    DisplayText text = DisplayText::ascii(raw, up_to_nul(bytes));
+    DisplayText text = DisplayText::ascii(raw, bytes);
     if (!pretty || *pretty == bytes) return {text, pretty ? text : DisplayText()};
-    return {text, DisplayText::ascii(pretty, up_to_nul(*pretty))};
+    return {text, DisplayText::ascii(pretty, *pretty)};
 }
 
 }  // namespace
@@ -272,19 +242,13 @@ std::shared_ptr<const ResponseDisplay> prepare_response_display(Completion& comp
     const bool decoded =
         process && body.size() > 1 && response_body_is_textual(media, body.view()) && prepare_decoded_texts(*display, body.view());
     if (!decoded) {
-        const bool zero = has_nul(body.view());
-        if (process && (json || !zero)) {  // the texts as the escaped view of a body has them
+        if (process) {  // the texts as the escaped view of a body has them
             std::tie(display->data, display->pretty_data) =
                 texts_as_received(std::make_shared<const ByteBuffer>(std::move(body)), json, true);
             return display;
         }
-        QString text = utf16_up_to_nul(body.view(), true), pretty;
+        display->data = utf16_for_display(body.view(), true);
         body.clear();
-        if (process) prettify_into(text, json, pretty);
-        // Only a zero byte puts a zero character in the text.
-        if (zero) finish_pair(text, pretty);
-        display->data = std::move(text);
-        display->pretty_data = std::move(pretty);
         return display;
     }
 

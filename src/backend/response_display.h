@@ -37,17 +37,22 @@ struct ResponseDisplay {
     std::shared_ptr<const ByteBuffer> source;
 };
 
-// UTF-16 of `text` up to its first zero byte (as fromUtf8 gives it). With `release`, the
-// memory of the converted part is given back step by step: for a source freed right after.
-QString utf16_up_to_nul(std::string_view text, bool release = false);
+// How a zero byte of a response is shown: a character that can be seen (and copied), where the
+// zero itself would draw nothing, or end the text in much that reads it.
+inline constexpr char16_t zero_byte_mark = u'\u2400';
+
+// UTF-16 of the whole of `text` (as fromUtf8 gives it), each zero byte as zero_byte_mark. With
+// `release`, the memory of the converted part is given back step by step: for a source freed
+// right after.
+QString utf16_for_display(std::string_view text, bool release = false);
 
 // The most of a failed or cancelled transfer's bytes that is shown: their end, where the
 // failure text is.
 constexpr std::size_t shown_end_bytes = 10000;
 
 // The text shown for a failed or cancelled transfer: its last `shown_end_bytes` bytes (from
-// the start of a character, and after the last zero byte), after "…" when something was left
-// out. The whole of a body that reached the cap would be more than the UI's text layout takes.
+// the start of a character), after "…" when something was left out. The whole of a body that
+// reached the cap would be more than the UI's text layout takes.
 QString end_for_display(std::string_view text);
 
 // The bytes that the texts prepared for one response may take.

@@ -49,6 +49,7 @@ Value auth_field(std::string_view key, std::string_view value)
 Value export_auth(const Authorization& auth)
 {
     Object out;
+    if (is_no_authorization(auth)) return out.text("type", "noauth").done();
     switch (auth.type) {
     case AuthType::Basic:
         out.text("type", "basic");
@@ -310,7 +311,8 @@ json::Value export_collection_to_postman_v21(const Collection& collection)
     info.text("name", collection.name.view()).text("schema", postman_v21_schema);
     Object out;
     out.add("info", info.done()).add("item", Value(export_items(collection)));
-    add_auth_unless_inherited(out, collection.auth);
+    // A folder exported alone takes along the authorization its requests inherit from above it.
+    if (const Authorization* auth = authorization_along(&collection)) add_auth_unless_inherited(out, *auth);
     return out.done();
 }
 

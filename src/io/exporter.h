@@ -29,7 +29,9 @@ struct PostmanUrlParts {
 // (a bracketed IPv6 host keeps its brackets).
 PostmanUrlParts split_postman_url(std::string_view url);
 
-// The whole collection document: "info" and the items (requests first, then folders).
+// The whole collection document: "info", the items (requests first, then folders) and, as the
+// file's own, the authorization that applies to the collection: its own, or else the nearest
+// one above it (so a folder exported alone keeps what its requests inherit).
 json::Value export_collection_to_postman_v21(const Collection& collection);
 // One folder item with everything below it.
 json::Value export_collection_item(const Collection& collection);

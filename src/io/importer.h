@@ -8,6 +8,7 @@
 // Warning, nothing fails). Only the last step creates records.
 #pragma once
 
+#include "base/log.h"
 #include "store/json.h"
 #include "store/records.h"
 #include "store/request_hash.h"
@@ -38,23 +39,14 @@ inline constexpr int max_imported_folder_depth = max_collection_depth - 1;
 // the records around and inside a request.
 inline constexpr int max_import_nesting = 2 * max_imported_folder_depth + 32;
 
-// Counts the Warnings that building records logs on this thread while it lives: each tells of
-// something the import left out or changed, and the user is told how many there were. An inner
-// counter takes over from an outer one until it ends.
-class ImportWarningCount {
-public:
-    ImportWarningCount();
-    ~ImportWarningCount();
-    ImportWarningCount(const ImportWarningCount&) = delete;
-    ImportWarningCount& operator=(const ImportWarningCount&) = delete;
+// What building an import's records left out or changed, told to the user: each Warning it
+// logged, in order. The import's procedures are handed the report they add to.
+struct ImportReport {
+    std::vector<std::string> warnings;
 
-    std::size_t count() const { return count_; }
-    // Adds one to the counter that is current on this thread, if any.
-    static void note();
-
-private:
-    std::size_t count_ = 0;
-    ImportWarningCount* outer_;
+    // Logs `message` as a Warning at `where` and keeps it. The location names the procedure the
+    // user reads about, whichever helper noticed the problem.
+    void warn(const logging::Location& where, std::string message);
 };
 
 // ---- Reading and recognising ---------------------------------------------------------
@@ -215,8 +207,9 @@ struct PostmanCollection {
 bool read_postman_collection(json::Value& document, PostmanCollection& out, std::string& error);
 
 // The new top-level collection: a node for every folder, a request (with its baseline hash)
-// for every request item. Nodes come from `arena`.
-Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash);
+// for every request item. Nodes come from `arena`; what was left out or changed goes to `report`.
+Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash,
+                                      ImportReport& report);
 
 // ---- Insomnia v4 export --------------------------------------------------------------
 
@@ -284,7 +277,8 @@ int insomnia_v4_folder_depth(const InsomniaV4Collection& document);
 
 // The new top-level collection built from the export's workspace, or nullptr when the export
 // has none. Holds exactly what is reachable from the workspace through parent links.
-Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash);
+Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash,
+                                         ImportReport& report);
 
 // ---- Postman environment -------------------------------------------------------------
 
@@ -303,6 +297,7 @@ struct PostmanEnvironment {
 // Typed reading, as for Postman (the texts are taken out of `document`).
 bool read_postman_environment(json::Value& document, PostmanEnvironment& out, std::string& error);
 
-Environment import_postman_environment(const PostmanEnvironment& document);
+// The new environment; a value cut to its field's capacity goes to `report`.
+Environment import_postman_environment(const PostmanEnvironment& document, ImportReport& report);
 
 }  // namespace tarnwick

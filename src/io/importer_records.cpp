@@ -10,27 +10,12 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
-// A Warning whose location names `function`: the warnings of one import all name the procedure
-// that the user reads about, whichever helper noticed the problem.
-#define IMPORT_WARN(function, ...)                                                                                      \
-    ::tarnwick::ImportWarningCount::note(),                                                                             \
-    ::tarnwick::logging::log(::tarnwick::logging::Level::Warning, ::tarnwick::logging::Location{__FILE__, __LINE__, function}, \
-                             ::tarnwick::format_message(__VA_ARGS__))
-
 namespace tarnwick {
-namespace {
 
-thread_local ImportWarningCount* current_warning_count = nullptr;
-
-}  // namespace
-
-ImportWarningCount::ImportWarningCount() : outer_(current_warning_count) { current_warning_count = this; }
-
-ImportWarningCount::~ImportWarningCount() { current_warning_count = outer_; }
-
-void ImportWarningCount::note()
+void ImportReport::warn(const logging::Location& where, std::string message)
 {
-    if (current_warning_count) ++current_warning_count->count_;
+    logging::log(logging::Level::Warning, where, message);
+    warnings.push_back(std::move(message));
 }
 
 namespace {
@@ -38,6 +23,38 @@ namespace {
 constexpr const char* postman_request_location = "import_request";
 constexpr const char* insomnia_location = "import_insomnia_v4_collection";
 constexpr std::string_view postman_cloud_prefix = "postman-cloud:///";
+
+// A Warning of the import, `pattern` with each "%s" or "%v" replaced by the next of the parts,
+// logged at the line that gives it under the name of `function`.
+#define IMPORT_WARN(report, function, pattern, ...)                                                                 \
+    (report).warn(::tarnwick::logging::Location{__FILE__, __LINE__, function},                            \
+                  ::tarnwick::format_message(pattern, __VA_ARGS__))
+
+// Whose value is being set, for the warning of a value cut: the log names the field and the
+// request or environment it belongs to.
+struct ValueOwner {
+    ImportReport& report;
+    const char* function;
+    std::string_view kind;  // "request" or "environment"
+    std::string_view name;
+};
+
+// Sets a value field; a value longer than the field holds (or with a zero byte, where the field
+// ends it) is cut, and the cut is reported as a part left out.
+template <std::size_t N>
+void set_value(TextBuf<N>& field, std::string_view text, const ValueOwner& owner, std::string_view what)
+{
+    field.set(text);
+    if (field.size() == text.size()) return;
+    IMPORT_WARN(owner.report, owner.function, "%s of %s \"%s\" cut from %v to %v bytes",
+         {what, owner.kind, owner.name, std::to_string(text.size()), std::to_string(field.size())});
+}
+
+// "value of header \"X\"": what a warning of a cut row value names.
+std::string row_value(std::string_view row_kind, std::string_view key)
+{
+    return "Value of " + std::string(row_kind) + " \"" + std::string(key) + "\"";
+}
 
 Collection* new_collection(CollectionArena& arena, std::string_view name)
 {
@@ -48,24 +65,26 @@ Collection* new_collection(CollectionArena& arena, std::string_view name)
 }
 
 // The method named exactly (case-sensitive) by `text`; Warning and GET for anything else.
-HttpMethod import_method(std::string_view text, std::string_view request_name, const char* location)
+HttpMethod import_method(std::string_view text, std::string_view request_name, const char* location, ImportReport& report)
 {
     for (std::int64_t i = 0; i < http_method_count; ++i) {
         const auto method = static_cast<HttpMethod>(i);
         if (http_method_name(method) == text) return method;
     }
-    IMPORT_WARN(location, "Unsupported method \"%s\" for request \"%s\". Setting method to GET", {text, request_name});
+    IMPORT_WARN(report, location, "Unsupported method \"%s\" for request \"%s\". Setting method to GET", {text, request_name});
     return HttpMethod::Get;
 }
 
-// A row of the key, value and disabled kind (query parameter, header, text form field).
+// A row of the key, value and disabled kind (query parameter, header, text form field);
+// `row_kind` names it in the warning of a cut value.
 template <class Row>
-Row key_value_row(std::string_view key, std::string_view value, bool disabled)
+Row key_value_row(std::string_view key, std::string_view value, bool disabled, const ValueOwner& owner,
+                  std::string_view row_kind)
 {
     Row row;
     row.id = generate_id();
     row.key.set(key);
-    row.value.set(value);
+    set_value(row.value, value, owner, row_value(row_kind, key));
     row.disabled = disabled;
     return row;
 }
@@ -79,11 +98,11 @@ void set_text_body(RequestBody& body, BodyType type, std::string_view text)
 
 // The path parameters of the stored URL, each valued by `value_of(name)` on its first occurrence.
 template <class ValueOf>
-void import_path_params(Request& request, ValueOf value_of)
+void import_path_params(Request& request, ValueOf value_of, const ValueOwner& owner)
 {
     for (auto& occurrence : scan_path_params(request.url.view())) {
         auto [entry, created] = request.path_params.try_emplace(occurrence.name);
-        if (created) entry->second.value.set(value_of(occurrence.name));
+        if (created) set_value(entry->second.value, value_of(occurrence.name), owner, row_value("path parameter", occurrence.name));
         for (const auto& position : occurrence.indices) entry->second.indices.push_back(position);
     }
 }
@@ -97,13 +116,16 @@ void finish_request(Request& request, Collection* node, HashState& hash)
 
 // ---- Postman ----
 
-void import_path_params_from_url(Request& request, const std::vector<PostmanVariable>& variables)
+void import_path_params_from_url(Request& request, const std::vector<PostmanVariable>& variables, const ValueOwner& owner)
 {
-    import_path_params(request, [&](const std::string& name) -> std::string_view {
-        for (const auto& variable : variables)
-            if (variable.key == name || (variable.key.empty() && variable.id == name)) return variable.value;
-        return {};
-    });
+    import_path_params(
+        request,
+        [&](const std::string& name) -> std::string_view {
+            for (const auto& variable : variables)
+                if (variable.key == name || (variable.key.empty() && variable.id == name)) return variable.value;
+            return {};
+        },
+        owner);
 }
 
 // The URL of a url object without "raw", from its parts, as Postman writes a URL: protocol
@@ -128,48 +150,37 @@ std::string postman_url_of_parts(const PostmanUrl& url)
     return out;
 }
 
-// Whether `node` or a collection above it has an authorization of its own.
-bool passes_on_authorization(const Collection* node)
-{
-    for (; node; node = node->parent)
-        if (node->auth.type != AuthType::InheritFromParent) return true;
-    return false;
-}
-
-// The authorization Postman gives a request, a folder or the collection itself, held by or
-// below `parent` (none for the collection); `what` and `name` say whose it is in the warnings.
-void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& source, const Collection* parent,
-                         std::string_view what, std::string_view name)
+// The authorization Postman gives a request, a folder or the collection itself; `owner` says
+// whose it is in the warnings ("request" or "collection" and its name).
+void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& source, const ValueOwner& owner)
 {
     if (!source) return;
     const PostmanAuth& in = *source;
-    const std::string owner = std::string(what) + " \"%s\"";
+    ImportReport& report = owner.report;
+    const std::string whose = std::string(owner.kind) + " \"%s\"";
+    const std::string_view name = owner.name;
     if (in.type == "noauth") {
-        // Inheriting is the nearest there is to none: below a collection with an authorization
-        // that would send credentials the file did not ask for, so the user is told.
-        if (passes_on_authorization(parent))
-            IMPORT_WARN(postman_request_location,
-                        "Unsupported auth type \"noauth\" for " + owner +
-                            " below a collection with auth. Setting auth to InheritFromParent",
-                        {name});
+        // None, not inherited: below a collection with an authorization, inheriting would send
+        // credentials the file withholds.
+        auth = no_authorization();
         return;
     }
     if (in.type == "basic") {
         auth.type = AuthType::Basic;
-        if (in.basic.empty()) IMPORT_WARN(postman_request_location, "Basic auth with no fields for " + owner + ".", {name});
+        if (in.basic.empty()) IMPORT_WARN(report, postman_request_location, "Basic auth with no fields for " + whose + ".", {name});
         for (const auto& field : in.basic) {
             if (field.value.empty()) continue;
             if (field.key == "username")
                 auth.basic_username.set(field.value);
             else if (field.key == "password")
-                auth.basic_password.set(field.value);
+                set_value(auth.basic_password, field.value, owner, "Basic auth password");
         }
     } else if (in.type == "bearer") {
         auth.type = AuthType::Token;
         if (in.bearer.empty())
-            IMPORT_WARN(postman_request_location, "Bearer auth with no token for " + owner + ".", {name});
+            IMPORT_WARN(report, postman_request_location, "Bearer auth with no token for " + whose + ".", {name});
         else
-            auth.bearer_token.set(in.bearer.front().value);
+            set_value(auth.bearer_token, in.bearer.front().value, owner, "Bearer token");
     } else if (in.type == "apikey") {
         auth.type = AuthType::ApiKey;
         for (const auto& field : in.apikey) {
@@ -177,15 +188,15 @@ void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& 
             if (field.key == "key") {
                 auth.api_key_key.set(field.value);
             } else if (field.key == "value") {
-                auth.api_key_value.set(field.value);
+                set_value(auth.api_key_value, field.value, owner, "API key value");
             } else if (field.key == "in") {
                 if (field.value == "header") auth.api_key_add_to = ApiKeyAddTo::Header;
                 if (field.value == "query") auth.api_key_add_to = ApiKeyAddTo::QueryParam;
             }
         }
     } else {
-        IMPORT_WARN(postman_request_location,
-                    "Unsupported auth type \"%s\" for " + owner + ". Setting auth to InheritFromParent", {in.type, name});
+        IMPORT_WARN(report, postman_request_location,
+             "Unsupported auth type \"%s\" for " + whose + ". Setting auth to InheritFromParent", {in.type, name});
     }
 }
 
@@ -227,9 +238,11 @@ BodyType text_body_type_of_headers(const Request& request)
     return BodyType::Text;
 }
 
-void import_postman_body(Request& request, const PostmanBody& in, std::string_view name)
+void import_postman_body(Request& request, const PostmanBody& in, const ValueOwner& owner)
 {
     RequestBody& body = request.body;
+    ImportReport& report = owner.report;
+    const std::string_view name = owner.name;
     if (in.mode == "raw") {
         set_text_body(body, BodyType::Text, in.raw);
         const std::string& language = in.raw_language;
@@ -242,13 +255,13 @@ void import_postman_body(Request& request, const PostmanBody& in, std::string_vi
         } else if (language == "xml") {
             body.type = BodyType::XML;
         } else if (!language.empty() && language != "text") {
-            IMPORT_WARN(postman_request_location,
+            IMPORT_WARN(report, postman_request_location,
                         "Unsupported language for textual body \"%s\" for request \"%s\". Setting body type to text",
                         {language, name});
         }
     } else if (in.mode == "urlencoded") {
         body.type = BodyType::X_WWW_Form_Urlencoded;
-        for (const auto& entry : in.urlencoded) body.structured.push_back(key_value_row<FormField>(entry.key, entry.value, entry.disabled));
+        for (const auto& entry : in.urlencoded) body.structured.push_back(key_value_row<FormField>(entry.key, entry.value, entry.disabled, owner, "form field"));
     } else if (in.mode == "formdata") {
         body.type = BodyType::Form;
         for (const auto& entry : in.formdata) {
@@ -260,20 +273,20 @@ void import_postman_body(Request& request, const PostmanBody& in, std::string_vi
             if (entry.type == "file") {
                 field.is_file = true;
                 if (entry.src_shape == ValueShape::List) {
-                    IMPORT_WARN(postman_request_location,
+                    IMPORT_WARN(report, postman_request_location,
                                 "Unsupported array value for body file type for request \"%s\" for form field with key "
                                 "\"%s\". Setting value to none",
                                 {name, entry.key});
                 } else if (entry.src_shape == ValueShape::Text) {
                     if (entry.src.starts_with(postman_cloud_prefix))
-                        IMPORT_WARN(postman_request_location,
+                        IMPORT_WARN(report, postman_request_location,
                                     "Can't import postman-cloud file for request \"%s\" for form field with key \"%s\"",
                                     {name, entry.key});
                     else
                         field.file_paths.push_back(entry.src);
                 }
             } else {
-                field.value.set(entry.value);
+                set_value(field.value, entry.value, owner, row_value("form field", entry.key));
             }
             body.structured.push_back(std::move(field));
         }
@@ -282,58 +295,60 @@ void import_postman_body(Request& request, const PostmanBody& in, std::string_vi
         if (!in.file.src) return;
         const std::string& src = *in.file.src;
         if (src.starts_with(postman_cloud_prefix)) {
-            IMPORT_WARN(postman_request_location, "Can't import postman-cloud file for request \"%s\"", {name});
+            IMPORT_WARN(report, postman_request_location, "Can't import postman-cloud file for request \"%s\"", {name});
             return;
         }
         struct stat info {};
         if (::stat(src.c_str(), &info) != 0) {
-            IMPORT_WARN(postman_request_location,
+            IMPORT_WARN(report, postman_request_location,
                         "Failed to stat body file for request \"%s\". Setting value to none. Reason: %v",
                         {name, file_error_name(errno)});
             return;
         }
         body.binary_path = src;
     } else {
-        IMPORT_WARN(postman_request_location, "Unsupported body type \"%s\" for request \"%s\". Setting body to none",
+        IMPORT_WARN(report, postman_request_location, "Unsupported body type \"%s\" for request \"%s\". Setting body to none",
                     {in.mode, name});
     }
 }
 
-Request import_request(const PostmanCollectionItem& item, const Collection* parent)
+Request import_request(const PostmanCollectionItem& item, ImportReport& report)
 {
     Request request;
     request.id = generate_id();
     request.name.set(item.name);
+    const ValueOwner owner{report, postman_request_location, "request", item.name};
     if (item.request_shape == ValueShape::Text) {
-        request.url.set(item.request_text);
+        set_value(request.url, item.request_text, owner, "URL");
         return request;
     }
     if (item.request_shape != ValueShape::Object) return request;
     const PostmanRequest& in = item.request;
     if (in.url_shape == ValueShape::Text) {
-        request.url.set(in.url_text);
+        set_value(request.url, in.url_text, owner, "URL");
     } else if (in.url_shape == ValueShape::Object) {
         const std::string_view raw = in.url.raw;
         if (raw.empty())
-            request.url.set(postman_url_of_parts(in.url));
+            set_value(request.url, postman_url_of_parts(in.url), owner, "URL");
         else
-            request.url.set(raw.substr(0, raw.find('?')));
+            set_value(request.url, raw.substr(0, raw.find('?')), owner, "URL");
         for (const auto& query : in.url.query)
-            request.query_params.push_back(
-                key_value_row<QueryParam>(query.key.value_or(""), query.value.value_or(""), query.disabled));
-        import_path_params_from_url(request, in.url.variables);
+            request.query_params.push_back(key_value_row<QueryParam>(query.key.value_or(""), query.value.value_or(""),
+                                                                     query.disabled, owner, "query parameter"));
+        import_path_params_from_url(request, in.url.variables, owner);
     }
-    request.method = import_method(in.method, item.name, postman_request_location);
-    import_postman_auth(request.auth, in.auth, parent, "request", item.name);
+    request.method = import_method(in.method, item.name, postman_request_location, report);
+    import_postman_auth(request.auth, in.auth, owner);
     for (const auto& header : in.headers)
-        request.headers.push_back(key_value_row<RequestHeader>(header.key, header.value, header.disabled));
-    if (in.body) import_postman_body(request, *in.body, item.name);
+        request.headers.push_back(key_value_row<RequestHeader>(header.key, header.value, header.disabled, owner, "header"));
+    if (in.body) import_postman_body(request, *in.body, owner);
     return request;
 }
 
 // The items below `root`, without recursion: `open` holds the lists being added, innermost
 // last, each with the node it fills.
-void add_items(Collection* root, const std::vector<PostmanCollectionItem>& items, CollectionArena& arena, HashState& hash)
+void add_items(Collection* root, const std::vector<PostmanCollectionItem>& items, CollectionArena& arena, HashState& hash,
+               ImportReport& report)
 {
     struct Open {
         Collection* node;
@@ -349,12 +364,12 @@ void add_items(Collection* root, const std::vector<PostmanCollectionItem>& items
         }
         const PostmanCollectionItem& item = (*top.items)[top.next++];
         if (!is_postman_folder(item)) {
-            Request request = import_request(item, top.node);
+            Request request = import_request(item, report);
             finish_request(request, top.node, hash);
             top.node->requests.push_back(std::move(request));
         } else {
             Collection* child = new_collection(arena, item.name);
-            import_postman_auth(child->auth, item.auth, top.node, "collection", item.name);
+            import_postman_auth(child->auth, item.auth, {report, postman_request_location, "collection", item.name});
             append_child(top.node, child);
             open.push_back({child, &item.items});
         }
@@ -363,39 +378,47 @@ void add_items(Collection* root, const std::vector<PostmanCollectionItem>& items
 
 // ---- Insomnia ----
 
-void import_insomnia_auth(Request& request, const InsomniaV4Authentication& in, std::string_view name)
+void import_insomnia_auth(Request& request, const InsomniaV4Authentication& in, const ValueOwner& owner)
 {
     Authorization& auth = request.auth;
-    if (in.type.empty() || in.type == "none") return;
-    if (in.type == "basic") {
+    ImportReport& report = owner.report;
+    const std::string_view name = owner.name;
+    // An empty authentication inherits; "none" is Insomnia's "No Authentication", which sends
+    // nothing whatever the folders above say.
+    if (in.type.empty()) return;
+    if (in.type == "none") {
+        auth = no_authorization();
+    } else if (in.type == "basic") {
         auth.type = AuthType::Basic;
         auth.basic_username.set(in.username);
-        auth.basic_password.set(in.password);
+        set_value(auth.basic_password, in.password, owner, "Basic auth password");
     } else if (in.type == "bearer") {
         auth.type = AuthType::Token;
-        auth.bearer_token.set(in.token);
+        set_value(auth.bearer_token, in.token, owner, "Bearer token");
         auth.bearer_prefix.set(in.prefix);
     } else if (in.type == "apikey") {
         auth.type = AuthType::ApiKey;
         auth.api_key_key.set(in.key);
-        auth.api_key_value.set(in.value);
+        set_value(auth.api_key_value, in.value, owner, "API key value");
         if (in.add_to == "queryParams") {
             auth.api_key_add_to = ApiKeyAddTo::QueryParam;
         } else if (in.add_to == "cookie") {
-            IMPORT_WARN(insomnia_location, "API key auth with add_to value of cookie is not supported. Adding the API key to Header", {});
+            IMPORT_WARN(report, insomnia_location, "API key auth with add_to value of cookie is not supported. Adding the API key to Header", {});
         } else if (in.add_to != "header") {
-            IMPORT_WARN(insomnia_location, "Unsupported API key add_to value \"%s\" for request \"%s\". Setting add_to to Header",
+            IMPORT_WARN(report, insomnia_location, "Unsupported API key add_to value \"%s\" for request \"%s\". Setting add_to to Header",
                         {in.add_to, name});
         }
     } else {
-        IMPORT_WARN(insomnia_location, "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent",
+        IMPORT_WARN(report, insomnia_location, "Unsupported auth type \"%s\" for request \"%s\". Setting auth to InheritFromParent",
                     {in.type, name});
     }
 }
 
-void import_insomnia_body(Request& request, const InsomniaV4Body& in, std::string_view name)
+void import_insomnia_body(Request& request, const InsomniaV4Body& in, const ValueOwner& owner)
 {
     RequestBody& body = request.body;
+    ImportReport& report = owner.report;
+    const std::string_view name = owner.name;
     const std::string mime = media_type(in.mime_type);
     if (mime.empty()) {
         if (!in.text.empty()) set_text_body(body, BodyType::Text, in.text);
@@ -411,38 +434,43 @@ void import_insomnia_body(Request& request, const InsomniaV4Body& in, std::strin
         const bool multipart = mime == "multipart/form-data";
         body.type = multipart ? BodyType::Form : BodyType::X_WWW_Form_Urlencoded;
         for (const auto& param : in.params) {
-            FormField field = key_value_row<FormField>(param.name, "", param.disabled);
+            FormField field = key_value_row<FormField>(param.name, "", param.disabled, owner, "form field");
             if (multipart && param.type == "file") {
                 field.is_file = true;
                 if (!param.file_name.empty()) field.file_paths.push_back(param.file_name);
             } else {
-                field.value.set(param.value);
+                set_value(field.value, param.value, owner, row_value("form field", param.name));
             }
             body.structured.push_back(std::move(field));
         }
     } else {
-        IMPORT_WARN(insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {in.mime_type, name});
+        IMPORT_WARN(report, insomnia_location, "Unsupported body type \"%s\" for request \"%s\"", {in.mime_type, name});
     }
 }
 
-Request import_insomnia_request(const InsomniaV4Resource& in)
+Request import_insomnia_request(const InsomniaV4Resource& in, ImportReport& report)
 {
     Request request;
     request.id = generate_id();
     request.name.set(in.name);
-    request.url.set(in.url);
+    const ValueOwner owner{report, insomnia_location, "request", in.name};
+    set_value(request.url, in.url, owner, "URL");
     for (const auto& param : in.parameters)
-        request.query_params.push_back(key_value_row<QueryParam>(param.name, param.value, param.disabled));
-    request.method = import_method(in.method, in.name, insomnia_location);
+        request.query_params.push_back(
+            key_value_row<QueryParam>(param.name, param.value, param.disabled, owner, "query parameter"));
+    request.method = import_method(in.method, in.name, insomnia_location, report);
     for (const auto& header : in.headers)
-        request.headers.push_back(key_value_row<RequestHeader>(header.name, header.value, header.disabled));
-    import_insomnia_auth(request, in.authentication, in.name);
-    import_path_params(request, [&](const std::string& param_name) -> std::string_view {
-        for (const auto& param : in.path_parameters)
-            if (param.name == param_name) return param.value;
-        return {};
-    });
-    import_insomnia_body(request, in.body, in.name);
+        request.headers.push_back(key_value_row<RequestHeader>(header.name, header.value, header.disabled, owner, "header"));
+    import_insomnia_auth(request, in.authentication, owner);
+    import_path_params(
+        request,
+        [&](const std::string& param_name) -> std::string_view {
+            for (const auto& param : in.path_parameters)
+                if (param.name == param_name) return param.value;
+            return {};
+        },
+        owner);
+    import_insomnia_body(request, in.body, owner);
     return request;
 }
 
@@ -564,11 +592,12 @@ PostmanCollection::~PostmanCollection()
     }
 }
 
-Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash)
+Collection* import_postman_collection(const PostmanCollection& document, CollectionArena& arena, HashState& hash,
+                                      ImportReport& report)
 {
     Collection* root = new_collection(arena, document.info.name);
-    import_postman_auth(root->auth, document.auth, nullptr, "collection", document.info.name);
-    add_items(root, document.items, arena, hash);
+    import_postman_auth(root->auth, document.auth, {report, postman_request_location, "collection", document.info.name});
+    add_items(root, document.items, arena, hash, report);
     return root;
 }
 
@@ -580,12 +609,13 @@ int insomnia_v4_folder_depth(const InsomniaV4Collection& document)
     return deepest;
 }
 
-Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash)
+Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, CollectionArena& arena, HashState& hash,
+                                         ImportReport& report)
 {
     const InsomniaV4Plan plan = make_insomnia_plan(document);
     // Pass 1: the resources by kind, in file order.
     for (const InsomniaV4Resource* resource : plan.unrecognized)
-        IMPORT_WARN(insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource->type});
+        IMPORT_WARN(report, insomnia_location, "Unrecognized resource type for insomnia v4: \"%s\"", {resource->type});
     // Pass 2: the top-level collection.
     if (!plan.workspace) return nullptr;
     Collection* root = new_collection(arena, plan.workspace->name);
@@ -595,9 +625,9 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
     for (std::size_t i = 0; i < plan.groups.size(); ++i) {
         const std::string& name = plan.groups[i]->name;
         if (plan.group_entry[i] == group_without_id)
-            IMPORT_WARN(insomnia_location, "Ignoring collection with an empty id: \"%s\"", {name});
+            IMPORT_WARN(report, insomnia_location, "Ignoring collection with an empty id: \"%s\"", {name});
         else if (plan.group_entry[i] == group_with_duplicate_id)
-            IMPORT_WARN(insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {name});
+            IMPORT_WARN(report, insomnia_location, "Ignoring collection with a duplicate id: \"%s\"", {name});
         else
             group_nodes.push_back(new_collection(arena, name));
     }
@@ -610,10 +640,10 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
         else if (const auto group = plan.registered_index.find(resource->parent_id); group != plan.registered_index.end())
             parent = group_nodes[static_cast<std::size_t>(group->second)];
         if (!parent) {
-            IMPORT_WARN(insomnia_location, "Failed to find parent collection for request \"%s\"", {resource->name});
+            IMPORT_WARN(report, insomnia_location, "Failed to find parent collection for request \"%s\"", {resource->name});
             continue;
         }
-        Request request = import_insomnia_request(*resource);
+        Request request = import_insomnia_request(*resource, report);
         finish_request(request, parent, hash);
         parent->requests.push_back(std::move(request));
     }
@@ -624,10 +654,10 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
         const std::string& name = plan.registered[i]->name;
         const int parent = plan.parent_of[i];
         if (parent == parent_is_missing) {
-            IMPORT_WARN(insomnia_location, "Failed to find parent collection for collection \"%s\". We might be leaking memory",
+            IMPORT_WARN(report, insomnia_location, "Failed to find parent collection for collection \"%s\". We might be leaking memory",
                         {name});
         } else if (plan.chains.on_loop[i]) {
-            IMPORT_WARN(insomnia_location, "Ignoring collection that is its own ancestor: \"%s\"", {name});
+            IMPORT_WARN(report, insomnia_location, "Ignoring collection that is its own ancestor: \"%s\"", {name});
         } else {
             append_child(parent == parent_is_workspace ? root : group_nodes[static_cast<std::size_t>(parent)], group_nodes[i]);
         }
@@ -635,7 +665,7 @@ Collection* import_insomnia_v4_collection(const InsomniaV4Collection& document, 
     return root;
 }
 
-Environment import_postman_environment(const PostmanEnvironment& document)
+Environment import_postman_environment(const PostmanEnvironment& document, ImportReport& report)
 {
     Environment environment;
     environment.id = generate_id();
@@ -644,7 +674,8 @@ Environment import_postman_environment(const PostmanEnvironment& document)
     for (const auto& value : document.values) {
         EnvironmentVariableField field;
         field.variable.set(value.key);
-        field.value.set(value.value);
+        set_value(field.value, value.value, {report, "import_postman_environment", "environment", document.name},
+                  row_value("variable", value.key));
         field.enabled = value.enabled;
         environment.variables.push_back(std::move(field));
     }

@@ -144,9 +144,33 @@ std::string curl_error_description(CURLcode code, const char* error_buffer)
 
 namespace {
 
-// The text a failed transfer shows for the codes that have one of their own.
-std::optional<std::string> own_error_text(CURLcode code, std::string_view description)
+std::string lower(std::string_view text)
 {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Whether a certificate failure is one that trusting an authority mends: a self-signed
+// certificate or one whose issuer is not known here (OpenSSL's and GnuTLS's words). An expired
+// certificate, or one for another host's name, stays wrong whoever trusts its issuer.
+bool issuer_not_trusted(std::string_view description)
+{
+    const std::string text = lower(description);
+    for (const char* words : {"self-signed", "self signed", "issuer certificate", "unable to verify the first certificate",
+                              "issuer is unknown", "unknown ca"})
+        if (text.find(words) != std::string::npos) return true;
+    return false;
+}
+
+// The text a failed transfer shows for the failures that have one of their own.
+std::optional<std::string> own_error_text(CURLcode code, std::string_view description, long proxy_connect_code)
+{
+    if (proxy_connect_code == 407)
+        return "The proxy asked for authentication (407 Proxy Authentication Required). Give its user name and "
+               "password in the proxy's address, for example https_proxy=http://user:password@proxy:3128.\n" +
+               std::string(description);
     switch (code) {
     case CURLE_URL_MALFORMAT: return "URL is not properly formatted";
     case CURLE_COULDNT_RESOLVE_HOST: return "Could not resolve host";
@@ -155,9 +179,10 @@ std::optional<std::string> own_error_text(CURLcode code, std::string_view descri
     case CURLE_GOT_NOTHING: return "Nothing was received";
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_ISSUER_ERROR:
+        if (!issuer_not_trusted(description)) return "Failed to verify the server's certificate: " + std::string(description);
         return "Failed to verify the server's certificate: " + std::string(description) +
                "\nIf the certificate is self-signed or was issued by a certificate authority of your own, trust "
-               "that authority on this system and start Tarnwick again. On Debian or Ubuntu: copy its certificate "
+               "that authority on this system; the next send uses it. On Debian or Ubuntu: copy its certificate "
                "(PEM, with a name ending in .crt) into /usr/local/share/ca-certificates and run \"sudo "
                "update-ca-certificates\". On Fedora: copy it into /etc/pki/ca-trust/source/anchors and run \"sudo "
                "update-ca-trust\".";
@@ -167,13 +192,16 @@ std::optional<std::string> own_error_text(CURLcode code, std::string_view descri
 
 }  // namespace
 
-std::string transfer_error_text(CURLcode code, std::string_view description)
+std::string transfer_error_text(CURLcode code, std::string_view description, long proxy_connect_code)
 {
-    if (std::optional<std::string> own = own_error_text(code, description)) return *std::move(own);
+    if (std::optional<std::string> own = own_error_text(code, description, proxy_connect_code)) return *std::move(own);
     if (description.empty()) return std::string(unknown_transfer_error_text);
     return std::string(unknown_transfer_error_text) + "\n" + std::string(description);
 }
 
-bool has_own_error_text(CURLcode code) { return own_error_text(code, {}).has_value(); }
+bool has_own_error_text(CURLcode code, long proxy_connect_code)
+{
+    return own_error_text(code, {}, proxy_connect_code).has_value();
+}
 
 }  // namespace tarnwick

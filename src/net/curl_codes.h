@@ -19,13 +19,16 @@ inline constexpr std::string_view unknown_transfer_error_text = "An unknown erro
 // buffer (CURLOPT_ERRORBUFFER), else its text for the code.
 std::string curl_error_description(CURLcode code, const char* error_buffer);
 
-// Whether the code has a text of its own below (others are shown as unknown).
-bool has_own_error_text(CURLcode code);
+// Whether a failure has a text of its own below (others are shown as unknown);
+// `proxy_connect_code` is the status a proxy answered a CONNECT with (0 for none).
+bool has_own_error_text(CURLcode code, long proxy_connect_code = 0);
 
 // The text shown for a failed transfer, `description` being libcurl's (curl_error_description).
-// A certificate that could not be verified is shown with what libcurl found and how to trust a
-// certificate authority on this system; a code without a text of its own with
-// unknown_transfer_error_text followed by the description on a line of its own.
-std::string transfer_error_text(CURLcode code, std::string_view description);
+// A certificate that could not be verified is shown with what libcurl found, and, where its
+// issuer is unknown or it is self-signed, how to trust a certificate authority on this system; a
+// proxy that refused a CONNECT with 407 is said to ask for authentication; a code without a
+// text of its own with unknown_transfer_error_text followed by the description on a line of
+// its own.
+std::string transfer_error_text(CURLcode code, std::string_view description, long proxy_connect_code = 0);
 
 }  // namespace tarnwick

@@ -22,9 +22,8 @@ void resolve_field(TextBuf<N>& field, const VariableIndex& environment)
 Authorization inherited_authorization(const Request& request)
 {
     if (request.auth.type != AuthType::InheritFromParent) return request.auth;
-    for (const Collection* candidate = request.collection; candidate != nullptr; candidate = candidate->parent)
-        if (candidate->auth.type != AuthType::InheritFromParent) return candidate->auth;
-    return Authorization{};
+    const Authorization* along = authorization_along(request.collection);
+    return along != nullptr ? *along : Authorization{};
 }
 
 Authorization trim_authorization(const Authorization& auth)

@@ -19,9 +19,16 @@ struct Running {
     std::unique_ptr<Transfer> transfer;
 };
 
-// The error text follows what arrived; when even that cannot be stored, it stands alone.
+// The error text follows what arrived, on a line of its own; when even that cannot be stored,
+// it stands alone.
 void append_error_text(ByteBuffer& body, std::string_view text)
 {
+    const std::string_view arrived = body.view();
+    if (!arrived.empty() && arrived.back() != '\n' && !body.append("\n")) {
+        body.clear();
+        (void)body.append(text);
+        return;
+    }
     if (body.append(text)) return;
     body.clear();
     (void)body.append(text);
@@ -64,9 +71,11 @@ Completion finish(std::uint64_t serial, std::int64_t request_id, Transfer& trans
             return completion;
         }
         const std::string description = curl_error_description(result, transfer.error_buffer);
-        if (!has_own_error_text(result))
+        long proxy_code = 0;
+        if (curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &proxy_code) != CURLE_OK) proxy_code = 0;
+        if (!has_own_error_text(result, proxy_code))
             LOG_ERROR("Request finished with unhandled non OK result. Result:", curl_code_name(result), "-", description);
-        append_error_text(completion.body, transfer_error_text(result, description));
+        append_error_text(completion.body, transfer_error_text(result, description, proxy_code));
     }
     return completion;
 }

@@ -94,6 +94,23 @@ void append_child(Collection* parent, Collection* child)
     parent->last = child;
 }
 
+Authorization no_authorization()
+{
+    Authorization auth;
+    auth.type = AuthType::ApiKey;
+    auth.api_key_add_to = ApiKeyAddTo::QueryParam;
+    return auth;
+}
+
+bool is_no_authorization(const Authorization& auth) { return auth == no_authorization(); }
+
+const Authorization* authorization_along(const Collection* collection)
+{
+    for (; collection != nullptr; collection = collection->parent)
+        if (collection->auth.type != AuthType::InheritFromParent) return &collection->auth;
+    return nullptr;
+}
+
 void unlink_child(Collection* node)
 {
     Collection* parent = node->parent;

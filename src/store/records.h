@@ -358,6 +358,15 @@ void append_child(Collection* parent, Collection* child);
 // Takes `node` out of its parent's chain of children; a root is left alone.
 void unlink_child(Collection* node);
 
+// The authorization that says "none" (Postman's "noauth"): an API key placed in the query with
+// neither name nor value. Its type is not InheritFromParent, so the walk up the collections
+// stops at it; and it sends nothing and drops no header or query row of the request's own.
+Authorization no_authorization();
+bool is_no_authorization(const Authorization& auth);
+// The authorization that applies to what `collection` holds: the first one set along the chain
+// from `collection` up to its root (by type: one other than InheritFromParent), or nullptr.
+const Authorization* authorization_along(const Collection* collection);
+
 struct EnvironmentVariableField {
     Text128 variable;
     TextValue value;

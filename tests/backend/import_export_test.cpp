@@ -327,6 +327,31 @@ TEST_F(ImportExport, DialogLocationsAreDecoded)
     EXPECT_EQ(active_workspace().collections.size(), 6u);
 }
 
+// Values cut to the 64 KiB a value holds are parts left out: both imports say how many.
+TEST_F(ImportExport, CutValuesAreCountedInTheMessage)
+{
+    const std::string big(71680, 'v');
+    write_file(file("big-env.json"), R"({"name":"Big","values":[{"key":"token","value":")" + big +
+                                         R"(","enabled":true}],"_postman_variable_scope":"environment",)"
+                                         R"("_postman_exported_using":"x"})");
+    QSignalSpy environment(&b, &backend::environmentImportFinished);
+    b.import_environment(QString::fromStdString(url("big-env.json")));
+    EXPECT_EQ(result_of(environment), std::make_pair(true, std::string("Environment imported with 1 warning: some parts "
+                                                                       "were left out or changed. See the log for details.")));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning,
+                              "Value of variable \"token\" of environment \"Big\" cut from 71680 to 65536 bytes"));
+
+    write_file(file("big.json"), R"({"info":{"name":"C","schema":")" + std::string(postman_v21_schema) +
+                                     R"("},"item":[{"name":"R","request":{"method":"GET","url":"http://h/",)"
+                                     R"("header":[{"key":"X-Big","value":")" + big + R"("}]}}]})");
+    QSignalSpy collection(&b, &backend::collectionImportFinished);
+    b.import_collection(QString::fromStdString(url("big.json")));
+    EXPECT_EQ(result_of(collection), std::make_pair(true, std::string("Collection imported with 1 warning: some parts "
+                                                                      "were left out or changed. See the log for details.")));
+    EXPECT_TRUE(logs.contains(logging::Level::Warning,
+                              "Value of header \"X-Big\" of request \"R\" cut from 71680 to 65536 bytes"));
+}
+
 TEST_F(ImportExport, EnvironmentImportAndExport)
 {
     write_file(file("env.json"), environment_file);

@@ -141,6 +141,22 @@ protected:
         return received.empty() ? test::ReceivedRequest{} : received.back();
     }
 
+    // Runs the exported file with newman; its output (a failed run fails the test).
+    std::string run_newman(const std::string& exported)
+    {
+        const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
+        QProcess run;
+        run.setWorkingDirectory(QString::fromStdString(work.string()));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NODE_PATH"), QString::fromStdString((tools / "node_modules").string()));
+        run.setProcessEnvironment(environment);
+        run.start(node, {QStringLiteral(TARNWICK_NEWMAN_SCRIPT), QString::fromStdString(exported)});
+        EXPECT_TRUE(run.waitForFinished(120000)) << "newman did not finish";
+        const std::string out = run.readAllStandardOutput().toStdString() + run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << out;
+        return out;
+    }
+
     test::TestApplication application;
     backend b;
     QString node;
@@ -224,16 +240,7 @@ TEST_F(NewmanRoundTrip, ExportedRequestsReachTheServerAsSent)
     ASSERT_FALSE(export_collection_to_file(root, file).has_value());
     const std::size_t sent_count = server.requests().size();
 
-    QProcess run;
-    run.setWorkingDirectory(QString::fromStdString(work.string()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NODE_PATH"), QString::fromStdString((tools / "node_modules").string()));
-    run.setProcessEnvironment(environment);
-    run.start(node, {QStringLiteral(TARNWICK_NEWMAN_SCRIPT), QString::fromStdString(file)});
-    ASSERT_TRUE(run.waitForFinished(120000)) << "newman did not finish";
-    const std::string out = run.readAllStandardOutput().toStdString();
-    const std::string err = run.readAllStandardError().toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << out << err;
+    const std::string out = run_newman(file);
     // postman-collection reads every request with its method and URL.
     EXPECT_NE(out.find(R"({"name":"get","method":"GET","url":"http://127.0.0.1:)" + std::to_string(server.port()) +
                        R"(/r/get?a=1&b=x y"})"),
@@ -305,8 +312,6 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
         R"("header":[{"key":"Content-Type","value":"application/vnd.api+json"}],)"
         R"("body":{"mode":"raw","raw":"{}","options":{"raw":{"language":"json"}}}}}]})",
     };
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NODE_PATH"), QString::fromStdString((tools / "node_modules").string()));
     for (std::size_t i = 0; i < std::size(files); ++i) {
         SCOPED_TRACE(i);
         const std::string source = (work / ("source" + std::to_string(i) + ".json")).string();
@@ -323,13 +328,7 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
         ASSERT_FALSE(export_collection_to_file(imported, exported).has_value());
         const std::size_t sent_count = server.requests().size();
 
-        QProcess run;
-        run.setWorkingDirectory(QString::fromStdString(work.string()));
-        run.setProcessEnvironment(environment);
-        run.start(node, {QStringLiteral(TARNWICK_NEWMAN_SCRIPT), QString::fromStdString(exported)});
-        ASSERT_TRUE(run.waitForFinished(120000)) << "newman did not finish";
-        const std::string out = run.readAllStandardOutput().toStdString() + run.readAllStandardError().toStdString();
-        ASSERT_EQ(run.exitCode(), 0) << out;
+        const std::string out = run_newman(exported);
         const auto received = server.requests();
         ASSERT_EQ(received.size(), sent_count + sent.size()) << out;
         for (std::size_t at = sent_count; at < received.size(); ++at) {
@@ -359,4 +358,128 @@ TEST_F(NewmanRoundTrip, ImportedQueriesAndBodyKindsReachTheServerAsSent)
     EXPECT_EQ(media_type(first_to("/i/raw-xml").header("Content-Type")), "text/xml");
     EXPECT_EQ(first_to("/i/raw-token").header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(first_to("/i/raw-json-api").header("Content-Type"), "application/vnd.api+json");
+}
+
+namespace {
+
+// The credentials a request carried: its Authorization and X-Key headers and its query.
+std::string credentials(const test::ReceivedRequest& request)
+{
+    const auto q = request.target.find('?');
+    return "Authorization=" + request.header("Authorization") + " X-Key=" + request.header("X-Key") +
+           " query=" + (q == std::string::npos ? std::string() : request.target.substr(q + 1));
+}
+
+}  // namespace
+
+TEST_F(NewmanRoundTrip, NoAuthorizationSendsNoneAfterImportExportAndInNewman)
+{
+    // Requests marked "noauth" below a collection's bearer token, a folder's Basic, a folder's API
+    // key in a header and in the query, and a request that inherits from a "noauth" folder:
+    // none sends credentials, imported, exported and imported again, or run by newman; a row of
+    // their own still goes out.
+    const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
+    ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman")) << "run scripts/setup.sh --tests";
+    const auto request = [&](const std::string& name, const std::string& auth, const std::string& header = "") {
+        return R"({"name":")" + name + R"(","request":{"method":"GET","url":")" + server.url("/n/" + name) + R"(")" +
+               (auth.empty() ? "" : R"(,"auth":)" + auth) + (header.empty() ? "" : R"(,"header":[)" + header + "]") + "}}";
+    };
+    const std::string none = R"({"type":"noauth"})";
+    const std::string file =
+        R"({"info":{"name":"No auth","schema":")" + std::string(postman_v21_schema) + R"("},)"
+        R"("auth":{"type":"bearer","bearer":[{"key":"token","value":"coll-tok","type":"string"}]},"item":[)" +
+        request("coll-none", none) + "," + request("coll-inherit", "") + "," +
+        request("own-header", none, R"({"key":"Authorization","value":"Mine"})") + "," +
+        R"({"name":"Basic","auth":{"type":"basic","basic":[{"key":"username","value":"u"},{"key":"password","value":"p"}]},"item":[)" +
+        request("basic-none", none) + "," + request("basic-inherit", "") + "]}," +
+        R"({"name":"Key","auth":{"type":"apikey","apikey":[{"key":"key","value":"X-Key"},{"key":"value","value":"k"},{"key":"in","value":"header"}]},"item":[)" +
+        request("key-none", none) + "]}," +
+        R"({"name":"Query","auth":{"type":"apikey","apikey":[{"key":"key","value":"key"},{"key":"value","value":"k"},{"key":"in","value":"query"}]},"item":[)" +
+        request("query-none", none) + "]}," + R"({"name":"Open","auth":{"type":"noauth"},"item":[)" +
+        request("open-inherit", "") + "]}]}";
+    const std::map<std::string, std::string> expected = {
+        {"/n/coll-none", "Authorization= X-Key= query="},
+        {"/n/coll-inherit", "Authorization=Bearer coll-tok X-Key= query="},
+        {"/n/own-header", "Authorization=Mine X-Key= query="},
+        {"/n/basic-none", "Authorization= X-Key= query="},
+        {"/n/basic-inherit", "Authorization=Basic dTpw X-Key= query="},
+        {"/n/key-none", "Authorization= X-Key= query="},
+        {"/n/query-none", "Authorization= X-Key= query="},
+        {"/n/open-inherit", "Authorization= X-Key= query="},
+    };
+    // Each request of the tree sent through its tab: what the server received, by path.
+    const auto send_all = [&](const Collection& root) {
+        std::map<std::string, std::string> got;
+        std::vector<const Collection*> nodes{&root};
+        while (!nodes.empty()) {
+            const Collection* node = nodes.back();
+            nodes.pop_back();
+            for (const Request& stored : node->requests) {
+                const test::ReceivedRequest received = send(stored);
+                got[received.path] = credentials(received);
+            }
+            for (const Collection* child = node->first; child; child = child->next) nodes.push_back(child);
+        }
+        return got;
+    };
+    const auto import_file = [&](const std::string& path, ImportedCollection& read) {
+        const std::atomic<bool> stop{false};
+        EXPECT_FALSE(import_collection_from_file(path, read, stop).has_value());
+        EXPECT_TRUE(read.warnings.empty()) << ::testing::PrintToString(read.warnings);
+        return read.root != nullptr;
+    };
+
+    const std::string source = (work / "noauth.json").string();
+    std::ofstream(source) << file;
+    ImportedCollection first;
+    ASSERT_TRUE(import_file(source, first));
+    EXPECT_EQ(send_all(*first.root), expected);
+
+    const std::string exported = (work / "noauth-exported.json").string();
+    ASSERT_FALSE(export_collection_to_file(*first.root, exported).has_value());
+    ImportedCollection again;
+    ASSERT_TRUE(import_file(exported, again));
+    EXPECT_EQ(send_all(*again.root), expected);
+
+    const std::size_t before = server.requests().size();
+    const std::string out = run_newman(exported);
+    const auto received = server.requests();
+    std::map<std::string, std::string> by_newman;
+    for (std::size_t i = before; i < received.size(); ++i) by_newman[received[i].path] = credentials(received[i]);
+    EXPECT_EQ(by_newman, expected) << out;
+}
+
+TEST_F(NewmanRoundTrip, FolderExportedAloneKeepsTheAuthorizationItInherits)
+{
+    // A collection with a bearer token, a folder "Users" that inherits it and a request in it
+    // that inherits: the folder's file sends the token, imported back and in newman.
+    const std::filesystem::path tools = TARNWICK_NODE_TOOLS;
+    ASSERT_TRUE(std::filesystem::exists(tools / "node_modules" / "newman")) << "run scripts/setup.sh --tests";
+    Collection& root = *state.collections_arena.make();
+    root.id = generate_id();
+    root.name.set("Root");
+    root.auth.type = AuthType::Token;
+    root.auth.bearer_token.set("root-tok");
+    Collection& users = *state.collections_arena.make();
+    users.id = generate_id();
+    users.name.set("Users");
+    append_child(&root, &users);
+    active_workspace().collections.push_back(&root);
+    add_request(users, "list", HttpMethod::Get, "/u/list");
+    EXPECT_EQ(send(users.requests.front()).header("Authorization"), "Bearer root-tok");
+
+    const std::string exported = (work / "users.json").string();
+    ASSERT_FALSE(export_collection_to_file(users, exported).has_value());
+    ImportedCollection read;
+    const std::atomic<bool> stop{false};
+    ASSERT_FALSE(import_collection_from_file(exported, read, stop).has_value());
+    ASSERT_NE(read.root, nullptr);
+    ASSERT_EQ(read.root->requests.size(), 1u);
+    EXPECT_EQ(send(read.root->requests.front()).header("Authorization"), "Bearer root-tok");
+
+    const std::size_t before = server.requests().size();
+    const std::string out = run_newman(exported);
+    const auto received = server.requests();
+    ASSERT_EQ(received.size(), before + 1) << out;
+    EXPECT_EQ(received.back().header("Authorization"), "Bearer root-tok");
 }

@@ -1,7 +1,7 @@
 // The texts prepared for display, straight into UTF-16 and in pieces, against the reference:
-// the response processing over UTF-8 followed by the plain conversion up to the first zero.
+// the response processing over UTF-8 followed by the plain conversion of the whole, each zero
+// byte shown as a mark.
 #include "backend/response_display.h"
-#include "models/item_model.h"
 #include "net/response_text.h"
 #include "net/worker.h"
 
@@ -22,6 +22,14 @@ struct Shown {
     bool raw_as_bytes = false;  // the escaped view's texts are held as bytes
 };
 
+// The whole text as fromUtf8 gives it, each zero as the mark.
+QString shown_text(const std::string& bytes)
+{
+    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    text.replace(QChar(0), QChar(zero_byte_mark));
+    return text;
+}
+
 Shown reference(const std::string& body, const std::string& content_type)
 {
     Response response;
@@ -29,8 +37,8 @@ Shown reference(const std::string& body, const std::string& content_type)
     if (!content_type.empty()) response.headers = {{"content-type", content_type}};
     process_response_body(response);
     ensure_raw_pretty_data(response);
-    return {to_qstring_to_nul(response.data), to_qstring_to_nul(response.pretty_data), to_qstring_to_nul(response.raw_data),
-            to_qstring_to_nul(response.raw_pretty_data), response.has_escaped_unicode};
+    return {shown_text(response.data), shown_text(response.pretty_data), shown_text(response.raw_data),
+            shown_text(response.raw_pretty_data), response.has_escaped_unicode};
 }
 
 Shown prepared(const std::string& body, const std::string& content_type)
@@ -64,7 +72,8 @@ void expect_same(const std::string& body, const std::string& content_type, const
     EXPECT_TRUE(got.pretty == want.pretty) << name << ": pretty";
     EXPECT_TRUE(got.raw == want.raw) << name << ": raw";
     EXPECT_TRUE(got.raw_pretty == want.raw_pretty) << name << ": raw pretty";
-    const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // A zero byte is shown as its mark, which is no ASCII.
+    const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; });
     if (got.has_escaped_unicode) {
         EXPECT_EQ(got.raw_as_bytes, ascii) << name << ": the escaped view is held as bytes";
     }
@@ -171,16 +180,16 @@ TEST(ResponseDisplay, ConversionInStepsMatchesTheWholeConversion)
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         c = static_cast<char>(1 + (seed >> 33) % 255);  // no zero: the whole is converted
     }
-    EXPECT_TRUE(utf16_up_to_nul(bytes) == QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    EXPECT_TRUE(utf16_for_display(bytes) == QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
     std::string text;
     while (text.size() < bytes.size()) text += "a\xf0\x9f\x98\x80\xe6\x9d\xb1\xc3\xa9\x80\x80\x80\x80";
     const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    EXPECT_TRUE(utf16_up_to_nul(text) == whole);
-    EXPECT_TRUE(utf16_up_to_nul(text, true) == whole) << "giving memory back as it goes changes nothing";
-    EXPECT_EQ(utf16_up_to_nul(std::string("ab\0cd", 5)), QString("ab"));
+    EXPECT_TRUE(utf16_for_display(text) == whole);
+    EXPECT_TRUE(utf16_for_display(text, true) == whole) << "giving memory back as it goes changes nothing";
+    EXPECT_EQ(utf16_for_display(std::string("ab\0cd\0", 6)), QStringLiteral(u"ab\u2400cd\u2400"));
     // A byte order mark inside the text is a character, also where a step begins.
     const std::string marked = "\xEF\xBB\xBF" + std::string((std::size_t{4} << 20) - 3, 'a') + "\xEF\xBB\xBFz";
-    EXPECT_TRUE(utf16_up_to_nul(marked) == QString::fromUtf8(marked.data(), static_cast<qsizetype>(marked.size())));
+    EXPECT_TRUE(utf16_for_display(marked) == QString::fromUtf8(marked.data(), static_cast<qsizetype>(marked.size())));
 }
 
 TEST(ResponseDisplay, OneStringWhereTheFormsAreEqual)
@@ -210,7 +219,7 @@ TEST(ResponseDisplay, BodyTooLargeToProcessIsShownAsReceived)
 }
 
 // A failed transfer shows the end of what arrived, where its failure text is: whole
-// characters, nothing before a zero byte, and "…" where something was left out.
+// characters, a zero byte marked, and "…" where something was left out.
 TEST(ResponseDisplay, FailedTransferShowsTheEnd)
 {
     const std::string failure = "Request timed out";
@@ -227,7 +236,7 @@ TEST(ResponseDisplay, FailedTransferShowsTheEnd)
          QString(u'\u2026') + QString(static_cast<qsizetype>(most - failure.size()), 'a') + QString::fromStdString(failure)},
         {"cut inside a character", e_acute + std::string(most - 1 - failure.size(), 'b') + failure,
          QString(u'\u2026') + QString(static_cast<qsizetype>(most - 1 - failure.size()), 'b') + QString::fromStdString(failure)},
-        {"zero byte", std::string("bin\0ary", 7) + failure, QString(u'\u2026') + "ary" + QString::fromStdString(failure)},
+        {"zero byte", std::string("bin\0ary", 7) + failure, QStringLiteral(u"bin\u2400ary") + QString::fromStdString(failure)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(end_for_display(c.received), c.shown) << c.name;

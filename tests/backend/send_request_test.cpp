@@ -410,7 +410,7 @@ TEST_F(SendRequest, BodyPastTheCapIsAnErrorKeepingTheBytes)
     EXPECT_EQ(status(0), static_cast<int>(RequestStatus::Error));
     const QString text = "Response too large: stopped after 97 KiB";
     EXPECT_EQ(role(0, R::ResponseData).toString(),
-              QString(u'\u2026') + QString(static_cast<qsizetype>(shown_end_bytes) - text.size(), 'a') + text);
+              QString(u'\u2026') + QString(static_cast<qsizetype>(shown_end_bytes) - text.size() - 1, 'a') + "\n" + text);
 
     b.set_request_url(0, QString::fromStdString(server.url("/after")));
     b.send_request(0);

@@ -180,6 +180,44 @@ TEST(ExportDocument, AuthorizationAndPathVariables)
               std::string::npos);
 }
 
+// A request or folder with no authorization says so; the file of a folder exported alone holds
+// the authorization that applies to it: its own, else the nearest one above it.
+TEST(ExportDocument, NoAuthorizationAndTheAuthorizationAFolderInherits)
+{
+    Collection root, users, inner;
+    root.name.set("Root");
+    users.name.set("Users");
+    inner.name.set("Inner");
+    append_child(&root, &users);
+    append_child(&users, &inner);
+    users.requests.push_back(make_request("none", HttpMethod::Get, "h"));
+    users.requests.back().auth = no_authorization();
+    const std::string none = R"({"name":"none","request":{"url":{"raw":"h","host":"h","path":""},"auth":{"type":"noauth"},)";
+    EXPECT_NE(collection_text(users).find(none), std::string::npos) << collection_text(users);
+
+    // The file's own "auth", as written; "none" when it has none.
+    const auto file_auth = [](const Collection& exported) {
+        json::Value document;
+        std::string error;
+        EXPECT_TRUE(parse_import_text(collection_text(exported), document, error)) << error;
+        const json::Value* auth = document.find("auth");
+        return auth ? R"("auth":)" + write_export_text(*auth) : std::string("none");
+    };
+    EXPECT_EQ(file_auth(inner), "none");  // nothing set anywhere above
+    root.auth.type = AuthType::Token;
+    root.auth.bearer_token.set("root-tok");
+    const std::string bearer = R"("auth":{"type":"bearer","bearer":[{"key":"token","value":"root-tok","type":"string"}]})";
+    EXPECT_EQ(file_auth(root), bearer);
+    EXPECT_EQ(file_auth(users), bearer);
+    EXPECT_EQ(file_auth(inner), bearer);
+    users.auth = no_authorization();
+    EXPECT_EQ(file_auth(users), R"("auth":{"type":"noauth"})");
+    EXPECT_EQ(file_auth(inner), R"("auth":{"type":"noauth"})");
+    inner.auth.type = AuthType::Basic;
+    inner.auth.basic_username.set("u");
+    EXPECT_EQ(file_auth(inner).substr(0, 23), R"("auth":{"type":"basic",)");
+}
+
 TEST(ExportDocument, Bodies)
 {
     const auto body_text = [](RequestBody body) {

@@ -55,9 +55,8 @@ TEST(ImportRealFiles, CountsAndWarnings)
         std::size_t warnings;
     };
     const Case cases[] = {
-        // 13 unsupported authorizations, "noauth" below the folder's API key, the array src, the
-        // missing body file, graphql.
-        {"postman_httpiness_conversion.postman_collection.json", CollectionSchema::PostmanV21, 5, 29, 0, 4, 17},
+        // 13 unsupported authorizations, the array src, the missing body file, graphql.
+        {"postman_httpiness_conversion.postman_collection.json", CollectionSchema::PostmanV21, 5, 29, 0, 4, 16},
         {"postman_yaak_params.postman_collection.json", CollectionSchema::PostmanV21, 0, 1, 2, 3, 0},
         {"postman_codegen_basicCollection.postman_collection.json", CollectionSchema::PostmanV21, 0, 14, 0, 3, 1},
         {"insomnia_v4_slumber.json", CollectionSchema::InsomniaV4, 3, 12, 0, 0, 1},
@@ -74,7 +73,7 @@ TEST(ImportRealFiles, CountsAndWarnings)
         EXPECT_EQ(counts.path_params, c.path_params);
         EXPECT_EQ(counts.query_rows, c.query_rows);
         EXPECT_EQ(run.warnings().size(), c.warnings) << ::testing::PrintToString(run.warnings());
-        EXPECT_EQ(run.counted.count(), c.warnings);
+        EXPECT_EQ(run.report.warnings, run.warnings());
     }
 }
 
@@ -256,7 +255,9 @@ TEST(ImportRealFiles, PostmanEnvironments)
         ASSERT_EQ(detect_environment_schema(document), EnvironmentSchema::Postman);
         PostmanEnvironment typed;
         ASSERT_TRUE(read_postman_environment(document, typed, error)) << error;
-        const Environment environment = import_postman_environment(typed);
+        ImportReport report;
+        const Environment environment = import_postman_environment(typed, report);
+        EXPECT_TRUE(report.warnings.empty());
         EXPECT_EQ(environment.name.view(), c.name);
         EXPECT_EQ(environment.variables, c.variables);
         EXPECT_GT(environment.id, 0);
@@ -491,20 +492,17 @@ TEST(ImportPostman, CollectionAndFolderAuthorization)
     EXPECT_EQ(basic->auth.type, AuthType::Basic);
     EXPECT_EQ(basic->auth.basic_username.view(), "u");
     EXPECT_EQ(basic->auth.basic_password.view(), "p");
-    EXPECT_EQ(find_folder(*run.root, "Open")->auth.type, AuthType::InheritFromParent);
+    EXPECT_TRUE(is_no_authorization(find_folder(*run.root, "Open")->auth));
     EXPECT_EQ(find_folder(*run.root, "Odd")->auth.type, AuthType::InheritFromParent);
     EXPECT_EQ(find_folder(*run.root, "Empty")->auth.type, AuthType::Token);
     // The requests keep inheriting: the walk up from each finds its folder's or the collection's.
     EXPECT_EQ(find_request(*run.root, "R1")->auth.type, AuthType::InheritFromParent);
     EXPECT_EQ(find_request(*run.root, "R1")->collection, basic);
     EXPECT_EQ(find_request(*run.root, "R0")->collection, run.root);
-    // "No auth" below an authorization cannot be kept: the folder inherits, and the user is told.
     EXPECT_EQ(run.warnings(), (std::vector<std::string>{
-                                  "Unsupported auth type \"noauth\" for collection \"Open\" below a collection with auth. "
-                                  "Setting auth to InheritFromParent",
                                   "Unsupported auth type \"oauth2\" for collection \"Odd\". Setting auth to InheritFromParent",
                                   "Bearer auth with no token for collection \"Empty\"."}));
-    EXPECT_EQ(run.counted.count(), 3u);
+    EXPECT_EQ(run.report.warnings, run.warnings());
 
     // A folder's authorization of the wrong shape fails the reading as a request's does; an
     // "auth" beside a request is not the format's and is skipped.
@@ -567,7 +565,7 @@ TEST(ImportPostman, RequestMappings)
              EXPECT_EQ(r.auth.api_key_key.view(), "K");
          }},
         {R"({"name":"R","request":{"method":"GET","auth":{"type":"noauth"}}})", nullptr,
-         [](const Request& r) { EXPECT_EQ(r.auth.type, AuthType::InheritFromParent); }},
+         [](const Request& r) { EXPECT_TRUE(is_no_authorization(r.auth)); }},
         {R"({"name":"R","request":{"method":"GET","auth":{"type":""}}})",
          "Unsupported auth type \"\" for request \"R\". Setting auth to InheritFromParent",
          [](const Request& r) { EXPECT_EQ(r.auth.type, AuthType::InheritFromParent); }},
@@ -914,6 +912,11 @@ TEST(ImportInsomnia, RequestMappings)
              EXPECT_TRUE(r.headers[0].disabled);
              EXPECT_FALSE(r.headers[1].disabled);
          }},
+        // "No Authentication" sends none, whatever a folder above says; an empty one inherits.
+        {R"("method":"GET","authentication":{"type":"none"})", nullptr,
+         [](const Request& r) { EXPECT_TRUE(is_no_authorization(r.auth)); }},
+        {R"("method":"GET","authentication":{})", nullptr,
+         [](const Request& r) { EXPECT_EQ(r.auth.type, AuthType::InheritFromParent); }},
         {R"("method":"GET","authentication":{"type":"bearer","token":"t","prefix":"Token"})", nullptr,
          [](const Request& r) {
              EXPECT_EQ(r.auth.type, AuthType::Token);
@@ -984,7 +987,7 @@ TEST(ImportInsomnia, RequestMappings)
             EXPECT_EQ(run.warnings(), std::vector<std::string>{c.warning});
         else
             EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
-        EXPECT_EQ(run.counted.count(), run.warnings().size());
+        EXPECT_EQ(run.report.warnings, run.warnings());
     }
 }
 
@@ -1019,7 +1022,7 @@ TEST(ImportInsomnia, BodyMediaTypeIgnoresParametersCaseAndBlanks)
         else
             EXPECT_EQ(request.body.text, "t");
         EXPECT_TRUE(run.warnings().empty()) << ::testing::PrintToString(run.warnings());
-        EXPECT_EQ(run.counted.count(), 0u);
+        EXPECT_TRUE(run.report.warnings.empty());
     }
 }
 
@@ -1037,7 +1040,9 @@ TEST(ImportEnvironment, Variables)
     ASSERT_TRUE(parse_import_text(text, document, error));
     PostmanEnvironment typed;
     ASSERT_TRUE(read_postman_environment(document, typed, error)) << error;
-    const Environment environment = import_postman_environment(typed);
+    ImportReport report;
+    const Environment environment = import_postman_environment(typed, report);
+    EXPECT_TRUE(report.warnings.empty());  // names and keys are cut without a word
     EXPECT_EQ(environment.name.size(), 128u);
     ASSERT_EQ(environment.variables.size(), 4u);
     EXPECT_TRUE(environment.variables[0].enabled);
@@ -1064,4 +1069,53 @@ TEST(ImportEnvironment, WrongTypesFail)
         EXPECT_FALSE(read_postman_environment(document, typed, error));
         EXPECT_EQ(error, message);
     }
+}
+
+// A value longer than a field holds is cut, and each cut is a warning that names the value and
+// its request or environment; names and keys are cut to their smaller capacities without one.
+TEST(ImportCutValues, CountedAndNamed)
+{
+    const std::string big(71680, 'v');
+    CollectionImport postman_run(postman(
+        R"({"name":"R","request":{"method":"GET","url":{"raw":"http://h/:p","query":[{"key":"q","value":")" + big +
+        R"("}],"variable":[{"key":"p","value":")" + big + R"("}]},"header":[{"key":"X-Big","value":")" + big +
+        R"("},{"key":"X-Small","value":"s"}],"auth":{"type":"bearer","bearer":[{"key":"token","value":")" + big +
+        R"("}]},"body":{"mode":"urlencoded","urlencoded":[{"key":"f","value":")" + big + R"("}]}}})"));
+    const Request& request = only_request(postman_run);
+    EXPECT_EQ(request.headers.at(0).value.size(), max_value_bytes);
+    EXPECT_EQ(request.headers.at(1).value.view(), "s");
+    EXPECT_EQ(postman_run.report.warnings,
+              (std::vector<std::string>{
+                  "Value of query parameter \"q\" of request \"R\" cut from 71680 to 65536 bytes",
+                  "Value of path parameter \"p\" of request \"R\" cut from 71680 to 65536 bytes",
+                  "Bearer token of request \"R\" cut from 71680 to 65536 bytes",
+                  "Value of header \"X-Big\" of request \"R\" cut from 71680 to 65536 bytes",
+                  "Value of form field \"f\" of request \"R\" cut from 71680 to 65536 bytes",
+              }));
+    EXPECT_EQ(postman_run.report.warnings, postman_run.warnings());  // each also in the log
+
+    CollectionImport insomnia_run(insomnia(
+        insomnia_workspace + R"(,{"_id":"r","_type":"request","parentId":"wrk","name":"I","method":"GET","url":"http://h/)" + big +
+        R"(","headers":[{"name":"H","value":")" + big + R"("}],"authentication":{"type":"basic","username":"u","password":")" +
+        big + R"("}})"));
+    ASSERT_NE(insomnia_run.root, nullptr) << insomnia_run.error;
+    EXPECT_EQ(insomnia_run.report.warnings,
+              (std::vector<std::string>{
+                  "URL of request \"I\" cut from 71689 to 65536 bytes",
+                  "Value of header \"H\" of request \"I\" cut from 71680 to 65536 bytes",
+                  "Basic auth password of request \"I\" cut from 71680 to 65536 bytes",
+              }));
+
+    json::Value document;
+    std::string error;
+    ASSERT_TRUE(parse_import_text(R"({"name":"E","values":[{"key":"big","value":")" + big + R"("},{"key":")" +
+                                      std::string(200, 'k') + R"(","value":"small"}]})",
+                                  document, error));
+    PostmanEnvironment typed;
+    ASSERT_TRUE(read_postman_environment(document, typed, error)) << error;
+    ImportReport report;
+    const Environment environment = import_postman_environment(typed, report);
+    EXPECT_EQ(environment.variables.at(0).value.size(), max_value_bytes);
+    EXPECT_EQ(report.warnings,
+              std::vector<std::string>{"Value of variable \"big\" of environment \"E\" cut from 71680 to 65536 bytes"});
 }

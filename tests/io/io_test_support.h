@@ -19,7 +19,7 @@ struct CollectionImport {
     CollectionArena arena;
     HashState hash;
     LogCapture log;
-    ImportWarningCount counted;  // what the import tells the user it left out
+    ImportReport report;  // what the import tells the user it left out
     std::string error;  // parse or typed-reading error; empty when the import ran
     CollectionSchema kind = CollectionSchema::Unknown;
     Collection* root = nullptr;
@@ -31,11 +31,11 @@ struct CollectionImport {
         kind = detect_collection_schema(document);
         if (kind == CollectionSchema::PostmanV21) {
             PostmanCollection typed;
-            if (read_postman_collection(document, typed, error)) root = import_postman_collection(typed, arena, hash);
+            if (read_postman_collection(document, typed, error)) root = import_postman_collection(typed, arena, hash, report);
         } else if (kind == CollectionSchema::InsomniaV4) {
             InsomniaV4Collection typed;
             if (read_insomnia_v4_collection(document, typed, error))
-                root = import_insomnia_v4_collection(typed, arena, hash);
+                root = import_insomnia_v4_collection(typed, arena, hash, report);
         }
     }
 

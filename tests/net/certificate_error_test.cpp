@@ -180,10 +180,11 @@ TEST(CertificateErrors, SayWhatIsWrongAndHowToTrustAnAuthority)
         CertPtr cert;
         bool authority_trusted;  // as the advice says to do
         std::string found;       // what OpenSSL finds; empty: the certificate is good
+        bool advice = false;     // how to trust an authority: only where that mends it
     };
     Case cases[] = {
-        {"self-signed", make_certificate(key.get(), {"127.0.0.1", "IP:127.0.0.1"}), false, "self-signed certificate"},
-        {"unknown issuer", issued("IP:127.0.0.1", -3600, 3600), false, "unable to get local issuer certificate"},
+        {"self-signed", make_certificate(key.get(), {"127.0.0.1", "IP:127.0.0.1"}), false, "self-signed certificate", true},
+        {"unknown issuer", issued("IP:127.0.0.1", -3600, 3600), false, "unable to get local issuer certificate", true},
         {"expired", issued("IP:127.0.0.1", -7200, -3600), true, "certificate has expired"},
         {"another host's name", issued("DNS:other.example", -3600, 3600), true,
          "no alternative certificate subject name matches target host name '127.0.0.1'"},
@@ -211,8 +212,9 @@ TEST(CertificateErrors, SayWhatIsWrongAndHowToTrustAnAuthority)
         if (openssl) {
             EXPECT_NE(text.find(c.found), std::string::npos) << text;
         }
-        EXPECT_NE(text.find("/usr/local/share/ca-certificates"), std::string::npos) << text;
+        EXPECT_EQ(text.find("/usr/local/share/ca-certificates") != std::string::npos, c.advice) << text;
         EXPECT_EQ(text.find("Skip certificate verification"), std::string::npos) << text;
+        EXPECT_EQ(text.find("start Tarnwick again"), std::string::npos) << text;
     }
     std::filesystem::remove(authority_file);
     std::filesystem::remove(other_file);

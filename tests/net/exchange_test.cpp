@@ -710,10 +710,14 @@ TEST_F(Exchange, ErrorTexts)
     EXPECT_EQ(completion.response.status_code, 0);
     EXPECT_EQ(completion.body.view(), "Could not connect to host");
 
-    // A timeout after part of the body: that part, then the text.
+    // A timeout after part of the body: that part, then the text on a line of its own (after a
+    // part that ends its line, on the next).
     server.route("/slow", CannedReply(200, {}, "partial and the rest").paused_after(7, 5000));
     completion = harness.send(make_request(HttpMethod::Get, server.url("/slow")), {300, false});
-    EXPECT_EQ(completion.body.view(), "partialRequest timed out");
+    EXPECT_EQ(completion.body.view(), "partial\nRequest timed out");
+    server.route("/slow-line", CannedReply(200, {}, "line\nand the rest").paused_after(5, 5000));
+    completion = harness.send(make_request(HttpMethod::Get, server.url("/slow-line")), {300, false});
+    EXPECT_EQ(completion.body.view(), "line\nRequest timed out");
     EXPECT_EQ(completion.response.status_code, 0);
 
     server.route("/hangup", CannedReply().hang_up());
@@ -724,12 +728,29 @@ TEST_F(Exchange, ErrorTexts)
     EXPECT_EQ(completion.body.view(), "URL is not properly formatted");
 }
 
-// A code without a text of its own (here a proxy that refuses a CONNECT) shows libcurl's own
-// description under the unknown error's text, and is logged as an Error.
+// What libcurl itself reports for a transfer through a proxy at `proxy` to `url`, asked of a
+// bare easy handle: its result and the words of its error buffer.
+std::pair<CURLcode, std::string> libcurl_through_proxy(const std::string& url, const std::string& proxy)
+{
+    CURL* easy = curl_easy_init();
+    char buffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, buffer);
+    const CURLcode result = curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    return {result, curl_error_description(result, buffer)};
+}
+
+// A code without a text of its own (here a proxy that refuses a CONNECT with 403) shows
+// libcurl's own description under the unknown error's text, and is logged as an Error.
 TEST_F(Exchange, UnknownErrorSaysWhatLibcurlFound)
 {
     test::LogCapture log;
-    server.route("127.0.0.1:1", CannedReply(407, {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}));
+    server.route("127.0.0.1:1", CannedReply(403));
+    const auto [libcurl_result, description] = libcurl_through_proxy("https://127.0.0.1:1/", server.url("/"));
+    ASSERT_NE(libcurl_result, CURLE_OK);
+    ASSERT_FALSE(description.empty());
     TransferBuild build = build_transfer(make_request(HttpMethod::Get, "https://127.0.0.1:1/"), nullptr, {});
     ASSERT_NE(build.transfer, nullptr);
     ASSERT_EQ(curl_easy_setopt(build.transfer->easy, CURLOPT_PROXY, server.url("/").c_str()), CURLE_OK);
@@ -737,11 +758,31 @@ TEST_F(Exchange, UnknownErrorSaysWhatLibcurlFound)
     ASSERT_TRUE(completion.has_value());
     EXPECT_EQ(last_received().method, "CONNECT");
     EXPECT_EQ(completion->status, RequestStatus::Error);
-    const std::string description = "CONNECT tunnel failed, response 407";
+    EXPECT_EQ(completion->result, libcurl_result);
     EXPECT_EQ(completion->body.view(), "An unknown error occurred.\n" + description);
     EXPECT_TRUE(log.contains(logging::Level::Error, "Request finished with unhandled non OK result. Result: " +
                                                         curl_code_name(completion->result) + " - " + description))
         << ::testing::PrintToString(log.messages());
+}
+
+// A proxy that answers the CONNECT with 407 asks for authentication, and the text says so.
+TEST_F(Exchange, ProxyAskingForAuthenticationIsSaidSo)
+{
+    test::LogCapture log;
+    server.route("127.0.0.1:1", CannedReply(407, {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}));
+    const std::string description = libcurl_through_proxy("https://127.0.0.1:1/", server.url("/")).second;
+    TransferBuild build = build_transfer(make_request(HttpMethod::Get, "https://127.0.0.1:1/"), nullptr, {});
+    ASSERT_NE(build.transfer, nullptr);
+    ASSERT_EQ(curl_easy_setopt(build.transfer->easy, CURLOPT_PROXY, server.url("/").c_str()), CURLE_OK);
+    const std::optional<Completion> completion = harness.wait(harness.worker.start(7, std::move(build.transfer)));
+    ASSERT_TRUE(completion.has_value());
+    EXPECT_EQ(completion->status, RequestStatus::Error);
+    const std::string text(completion->body.view());
+    EXPECT_TRUE(text.starts_with("The proxy asked for authentication (407 Proxy Authentication Required).")) << text;
+    EXPECT_TRUE(text.ends_with("\n" + description)) << text;
+    EXPECT_EQ(text.find("unknown"), std::string::npos) << text;
+    EXPECT_FALSE(log.contains(logging::Level::Error, "Request finished with unhandled non OK result. Result: " +
+                                                         curl_code_name(completion->result) + " - " + description));
 }
 
 TEST(TransferErrorText, Table)
@@ -755,17 +796,32 @@ TEST(TransferErrorText, Table)
         EXPECT_TRUE(has_own_error_text(code));
         EXPECT_EQ(transfer_error_text(code, "libcurl's words"), text);
     }
-    // Certificate failures: what libcurl found, and how to trust an authority; no setting that
-    // does not exist.
+    // Certificate failures: what libcurl found, and how to trust an authority where that mends
+    // it (a self-signed certificate, an unknown issuer); no setting that does not exist, and no
+    // restart (the next send reads the system's authorities again).
+    const std::pair<const char*, bool> found[] = {
+        {"SSL certificate problem: self-signed certificate", true},
+        {"SSL certificate problem: self signed certificate in certificate chain", true},
+        {"SSL certificate problem: unable to get local issuer certificate", true},
+        {"SSL certificate problem: unable to verify the first certificate", true},
+        {"SSL certificate problem: certificate has expired", false},
+        {"SSL: no alternative certificate subject name matches target host name 'h'", false},
+    };
     for (const CURLcode code : {CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_ISSUER_ERROR}) {
         EXPECT_TRUE(has_own_error_text(code));
-        const std::string text = transfer_error_text(code, "SSL certificate problem: self-signed certificate");
-        EXPECT_TRUE(text.starts_with("Failed to verify the server's certificate: SSL certificate problem: self-signed "
-                                     "certificate\n")) << text;
-        EXPECT_NE(text.find("/usr/local/share/ca-certificates"), std::string::npos) << text;
-        EXPECT_NE(text.find("update-ca-certificates"), std::string::npos) << text;
-        EXPECT_EQ(text.find("setting"), std::string::npos) << text;
+        for (const auto& [description, advice] : found) {
+            SCOPED_TRACE(description);
+            const std::string text = transfer_error_text(code, description);
+            EXPECT_TRUE(text.starts_with("Failed to verify the server's certificate: " + std::string(description))) << text;
+            EXPECT_EQ(text.find("/usr/local/share/ca-certificates") != std::string::npos, advice) << text;
+            EXPECT_EQ(text.find("update-ca-certificates") != std::string::npos, advice) << text;
+            EXPECT_EQ(text.find('\n') != std::string::npos, advice) << text;
+            EXPECT_EQ(text.find("setting"), std::string::npos) << text;
+            EXPECT_EQ(text.find("again"), std::string::npos) << text;
+        }
     }
+    EXPECT_TRUE(has_own_error_text(CURLE_RECV_ERROR, 407));
+    EXPECT_FALSE(has_own_error_text(CURLE_RECV_ERROR, 403));
     EXPECT_FALSE(has_own_error_text(CURLE_SEND_ERROR));
     EXPECT_EQ(transfer_error_text(CURLE_SEND_ERROR, "Connection reset"), "An unknown error occurred.\nConnection reset");
     EXPECT_EQ(curl_error_description(CURLE_SEND_ERROR, "Connection reset\n"), "Connection reset");

@@ -103,7 +103,7 @@ TEST_F(LargeBody, StopsAtTheCapKeepingWhatArrived)
     const std::string_view text = completion.body.view();
     ASSERT_GE(text.size(), 100000u);
     EXPECT_TRUE(text.substr(0, 100000) == std::string_view(body).substr(0, 100000));
-    EXPECT_EQ(text.substr(100000), "Response too large: stopped after 97 KiB");
+    EXPECT_EQ(text.substr(100000), "\nResponse too large: stopped after 97 KiB");  // on a line of its own
 
     // Up to the cap exactly is no error.
     ::setenv("TARNWICK_RESPONSE_LIMIT", "300000", 1);
@@ -187,7 +187,7 @@ TEST_F(LargeBody, CapReachedAroundAPauseStopsTheTransfer)
             const std::string_view text = completion.body.view();
             ASSERT_GE(text.size(), cap);
             EXPECT_TRUE(text.substr(0, cap) == std::string_view(body).substr(0, cap));
-            EXPECT_EQ(text.substr(cap), transfer_stop_text(TransferStop::TooLarge, cap));
+            EXPECT_EQ(text.substr(cap), "\n" + transfer_stop_text(TransferStop::TooLarge, cap));
         }
     }
 }

@@ -386,5 +386,58 @@ TEST(BuildTransfer, NegativeTimeoutIsNoTimeout)
     EXPECT_TRUE(log.contains(logging::Level::Warning, "Negative request timeout read as no timeout: -5"));
 }
 
+
+// A request marked as having no authorization sends none, whatever its collection or a folder
+// above it sets, and keeps its own Authorization and query rows as typed.
+TEST(BuildTransfer, NoAuthorizationBelowAuthorizedParents)
+{
+    const auto api_key = [](ApiKeyAddTo where) {
+        Authorization auth;
+        auth.type = AuthType::ApiKey;
+        auth.api_key_key.set("key");
+        auth.api_key_value.set("secret");
+        auth.api_key_add_to = where;
+        return auth;
+    };
+    Authorization basic;
+    basic.type = AuthType::Basic;
+    basic.basic_username.set("user");
+    basic.basic_password.set("pw");
+    Authorization bearer;
+    bearer.type = AuthType::Token;
+    bearer.bearer_token.set("coll-tok");
+    const std::pair<const char*, Authorization> parents[] = {
+        {"Basic", basic}, {"bearer", bearer}, {"API key in a header", api_key(ApiKeyAddTo::Header)},
+        {"API key in the query", api_key(ApiKeyAddTo::QueryParam)}};
+    for (const auto& [name, parent_auth] : parents) {
+        for (const bool on_the_collection : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (on_the_collection ? " on the collection" : " on a folder"));
+            Collection root, folder;
+            folder.parent = &root;
+            (on_the_collection ? root : folder).auth = parent_auth;
+            Request request = make_request(HttpMethod::Get, "http://h/login");
+            request.collection = &folder;
+            request.headers = {header_row("X-Other", "1")};
+            request.query_params = {query_row("q", "1")};
+            // What the parent sends, to show that it would reach the request.
+            const Authorization inherited = authorization_for_send(request, nullptr);
+            EXPECT_EQ(inherited, parent_auth);
+            const bool sends = build_header_lines(request, inherited, nullptr).size() > 1 ||
+                               build_final_url(request, inherited, nullptr) != "http://h/login?q=1";
+            EXPECT_TRUE(sends);
+
+            request.auth = no_authorization();
+            const Authorization none = authorization_for_send(request, nullptr);
+            EXPECT_EQ(build_header_lines(request, none, nullptr), (Lines{"X-Other: 1"}));
+            EXPECT_EQ(build_final_url(request, none, nullptr), "http://h/login?q=1");
+            // Rows of its own go out as typed, as they do with no authorization in Postman.
+            request.headers = {header_row("Authorization", "mine"), header_row("key", "row"), header_row("", "empty key")};
+            request.query_params = {query_row("key", "row"), query_row("", "x")};
+            EXPECT_EQ(build_header_lines(request, none, nullptr), (Lines{"Authorization: mine", "key: row", ": empty key"}));
+            EXPECT_EQ(build_final_url(request, none, nullptr), "http://h/login?key=row");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -294,6 +294,37 @@ TestCase {
         compare(raw.selAnchorLine, -1, "the URL field took it")
     }
 
+    // A body with a zero byte is shown whole in both views, the zero as a mark that is also
+    // what is copied.
+    function test_zero_byte_shown_marked_and_copied() {
+        const head = '{"nul":"a'  // the zero is byte 9
+        let body = head + "\u0000" + 'b","list":[1,2,3],"tail":"'
+        body += "t".repeat(79 - body.length - 2) + '"}'
+        compare(body.length, 79)
+        loopback.route("/zero", 200, [["Content-Type", "application/json"]], body)
+        sendAndWait("/zero")
+        const marked = body.replace("\u0000", "\u2400")
+        const pretty = find("prettyView")
+        tryCompare(pretty, "_lineCount", 9)
+        compare(pretty._rowRepeater.itemAt(1).text, '  "nul": "a\u2400b",')
+        testClipboard.clear()
+        keySequence(StandardKey.SelectAll)
+        keySequence(StandardKey.Copy)
+        const tail = body.slice(body.indexOf('"tail"') + 7, -1)
+        compare(testClipboard.text(), ['{', '  "nul": "a\u2400b",', '  "list": [', '    1,', '    2,', '    3', '  ],',
+                                       '  "tail": ' + tail, '}'].join("\n"))
+
+        mouseClick(find("responseTabRaw"))
+        const raw = find("rawView")
+        tryCompare(raw, "_lineCount", 1)
+        const first = raw._rowRepeater.itemAt(0).text  // a long line may be drawn in pieces
+        verify(first.length > 10 && marked.startsWith(first), first)
+        testClipboard.clear()
+        keySequence(StandardKey.SelectAll)
+        keySequence(StandardKey.Copy)
+        compare(testClipboard.text(), marked)
+    }
+
     function test_headers_page() {
         window.visibility = Window.Windowed
         window.width = 900

@@ -43,14 +43,19 @@ TEST(TextBuf, CutNeverSplitsAUtf8Character)
 // as every text is, never inside a character.
 TEST(TextBuf, ValuesHoldSixtyFourKibibytes)
 {
+    // The figure the user is told, written out: a change of the constant must show here.
+    constexpr std::size_t kib64 = 65536;
+    EXPECT_EQ(TextValue::capacity, kib64);
+    EXPECT_EQ(max_value_bytes, kib64);
     const std::string euro = "\xE2\x82\xAC";
     const std::string jwt(3000, 't');
     EXPECT_EQ(TextValue(jwt).view(), jwt);
-    EXPECT_EQ(TextValue(std::string(max_value_bytes, 'v')).size(), max_value_bytes);
-    const std::string across = std::string(max_value_bytes - 2, 'v') + euro + "tail";
-    EXPECT_EQ(TextValue(across).view(), std::string(max_value_bytes - 2, 'v'));
-    const std::string fits = std::string(max_value_bytes - 3, 'v') + euro + "tail";
-    EXPECT_EQ(TextValue(fits).view(), std::string_view(fits).substr(0, max_value_bytes));
+    EXPECT_EQ(TextValue(std::string(kib64, 'v')).size(), kib64);
+    EXPECT_EQ(TextValue(std::string(kib64 + 1, 'v')).size(), kib64);
+    const std::string across = std::string(kib64 - 2, 'v') + euro + "tail";
+    EXPECT_EQ(TextValue(across).view(), std::string(kib64 - 2, 'v'));
+    const std::string fits = std::string(kib64 - 3, 'v') + euro + "tail";
+    EXPECT_EQ(TextValue(fits).view(), std::string_view(fits).substr(0, kib64));
 }
 
 TEST(Ids, GeneratedIdsAreNonNegativeAndVary)
