@@ -46,6 +46,15 @@ QString with_plain_breaks(QString text)
     return text;
 }
 
+// A mark that combines with the letter before it (an accent), as opposed to the parts of an
+// emoji: variation selectors and the keycap's enclosing mark.
+bool is_combining_accent(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x20E3) return false;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+}
+
 // Whether a key press types its text: printable characters and Tab, not commands.
 bool types_text(const QKeyEvent* event)
 {
@@ -146,6 +155,16 @@ void PlainTextEditor::setText(const QString& text)
     m_goalX = -1;
     setSelection(0, 0);
 }
+// The line end Enter types on `line`: that line's own, or the one before it on the last line,
+// so that a CR LF text stays CR LF; "\n" in a text of one line.
+QString PlainTextEditor::lineBreakAt(int line) const
+{
+    if (line + 1 >= lineCount()) --line;
+    if (line < 0) return QStringLiteral("\n");
+    const int end = lineEnd(line);
+    return m_text.mid(end, lineStart(line + 1) - end);
+}
+
 QString PlainTextEditor::selectedText() const
 {
     return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
@@ -650,16 +669,26 @@ bool PlainTextEditor::handleKey(QKeyEvent* event, bool dryRun)
                 removeByUser(selectionStart(), selectionEnd(), EditKind::Other);
                 return;
             }
-            // One character back: a whole "\r\n" at a line's start, a surrogate pair whole,
-            // a combining mark alone.
-            int from = m_cursor - 1;
+            // What the Left arrow steps over (a whole line break, a flag, an emoji with its
+            // joiners and skin tone), but a combining accent alone, so that a mistyped accent
+            // goes without its letter.
+            int from = previousPosition(m_cursor, false);
             const int line = lineOf(m_cursor);
-            if (m_cursor == lineStart(line) && line > 0) from = lineEnd(line - 1);
-            else if (from > 0 && m_text.at(from).isLowSurrogate() && m_text.at(from - 1).isHighSurrogate()) --from;
-            if (from >= 0) removeByUser(from, m_cursor, EditKind::Erasing);
+            if (m_cursor > lineStart(line)) {
+                const int last = m_cursor >= 2 && QChar::isLowSurrogate(m_text.at(m_cursor - 1).unicode()) &&
+                                         QChar::isHighSurrogate(m_text.at(m_cursor - 2).unicode())
+                                     ? m_cursor - 2
+                                     : m_cursor - 1;
+                if (last > from && is_combining_accent(QStringView(m_text).mid(last, m_cursor - last).toUcs4().value(0)))
+                    from = last;
+            }
+            if (from < m_cursor) removeByUser(from, m_cursor, EditKind::Erasing);
         };
     } else if (is(K::InsertParagraphSeparator) || is(K::InsertLineSeparator)) {
-        action = [this] { insertByUser(QStringLiteral("\n")); };
+        action = [this] {
+            const int start = selectionStart();
+            replace(start, selectionEnd() - start, lineBreakAt(lineOf(start)), EditKind::Other);
+        };
     } else if (types_text(event)) {
         action = [this, text = event->text()] { insertByUser(text, EditKind::Typing); };
     }

@@ -34,7 +34,9 @@ class CaretItem;
 // - `placeholders` lists the "{{name}}" spans of the text in order, as {start, end (exclusive),
 //   key, text}; braces around blanks only name nothing and are left out. Looked for again only
 //   when a change touches braces or falls after a "{{"; others move the spans after them.
-// - Line breaks are "\n"; a pasted "\r\n" or "\r" becomes one.
+// - A line ends at "\r\n", "\r" or "\n", and the text keeps each as it is. Enter types the
+//   line end the text already has (so a CR LF text stays CR LF); a pasted "\r\n" or "\r"
+//   comes in as "\n".
 //
 // The text and its line index (`TextLines`), the laid-out lines (`LayoutCache`) and the undo
 // history (`UndoStack`) live apart from the item; the item draws the lines in view into one
@@ -148,6 +150,7 @@ private:
 
     void replace(int position, int removed, const QString& added, EditKind kind);
     void applyText(int position, int removed, const QString& added);
+    QString lineBreakAt(int line) const;
     void insertByUser(QString text, EditKind kind = EditKind::Other);
     void takeStep(std::optional<UndoStack::Step> step, bool back);
     void removeByUser(int start, int end, EditKind kind);

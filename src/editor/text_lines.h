@@ -7,8 +7,8 @@
 
 namespace tarnwick {
 
-// The editor's text and where its lines start. Lines end at "\n"; a "\r" before that "\n"
-// belongs to the line end, not to the line's characters. An edit updates the index around the
+// The editor's text and where its lines start. A line ends at "\r\n", at a "\r" alone or at a
+// "\n" alone; the line end is not among the line's characters. An edit updates the index around the
 // change alone, so a key costs the same in a text of megabytes as in a short one.
 class TextLines {
 public:
@@ -32,7 +32,8 @@ public:
     // What an edit did to the lines.
     struct Change {
         int line = 0;  // the line the edit began in
-        bool linesMoved = false;  // lines came or went (a break was made or undone)
+        // Lines came or went, or a line end changed: more changed than the characters of `line`.
+        bool linesMoved = false;
         bool widestRecounted = false;  // the longest line was looked for again
     };
     // `removed` UTF-16 units at `position` replaced by `added`.
