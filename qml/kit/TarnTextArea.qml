@@ -217,6 +217,9 @@ Item {
 
                 PlainTextEditor {
                     id: textArea
+                    // Seen by assistive technology as an editable text (named by its placeholder
+                    // text unless `Accessible.name` is given).
+                    Accessible.role: Accessible.EditableText
                     width: Math.max(implicitWidth, flickable.width - 2 * root.contentInset)
                     height: Math.max(implicitHeight, flickable.height - 2 * root.contentInset)
                     // Only the part in view is laid out and drawn.

@@ -1,5 +1,9 @@
 #include "plain_text_editor.h"
 
+#include "editor_accessible.h"
+
+#include <QAccessible>
+
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
@@ -124,6 +128,7 @@ PlainTextEditor::PlainTextEditor(QQuickItem* parent) : QQuickItem(parent)
     connect(this, &PlainTextEditor::placeholderTextChanged, this, &QQuickItem::polish);
     m_scrollTimer.setInterval(50);
     connect(&m_scrollTimer, &QTimer::timeout, this, &PlainTextEditor::autoScroll);
+    EditorAccessible::install();
     m_caret = new CaretItem(this);
     m_caret->setVisible(false);
     connect(this, &PlainTextEditor::colorsChanged, this, [this] { m_caret->setColor(m_color); });
@@ -137,9 +142,14 @@ PlainTextEditor::~PlainTextEditor() = default;
 void PlainTextEditor::setText(const QString& text)
 {
     if (text == m_text) return;
+    const QString old = QAccessible::isActive() ? m_text : QString();
     const int oldLines = lineCount();
     const qreal oldWidth = contentWidth();
     m_lines.setText(text);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, old, m_text);
+        QAccessible::updateAccessibility(&event);
+    }
     m_layout.clear();
     m_measuredWidth = 0;
     m_preedit.clear();
@@ -178,6 +188,7 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
     const int oldLines = lineCount();
     const qreal oldWidth = contentWidth();
     const QStringView gone = QStringView(m_text).mid(position, removed);
+    const QString goneText = QAccessible::isActive() ? gone.toString() : QString();
     const bool braces = has_brace(added) || has_brace(gone);
     m_openBraces += added.count(u'{') - gone.count(u'{');
     const int delta = static_cast<int>(added.size()) - removed;
@@ -187,6 +198,7 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
     if (change.linesMoved) m_layout.clear();
     else m_layout.lineEdited(change.line, offset, removed, delta);
     if (change.widestRecounted) m_measuredWidth = 0;
+    announceEdit(position, goneText, added);
 
     if (braces || (m_openBraces > 0 && inside_braces(m_text, position)))
         findPlaceholders();
@@ -197,6 +209,22 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
     emit textChanged();
     if (oldLines != lineCount()) emit lineCountChanged();
     announceSize(oldWidth, oldLines);
+}
+
+// Assistive technology is told each change of the text.
+void PlainTextEditor::announceEdit(int position, const QString& removed, const QString& added)
+{
+    if (!QAccessible::isActive()) return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, position, added);
+        QAccessible::updateAccessibility(&event);
+    } else if (added.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, position, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, position, removed, added);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void PlainTextEditor::announceSize(qreal oldWidth, int oldLines)
@@ -339,8 +367,19 @@ void PlainTextEditor::setSelection(int anchor, int cursor)
     // The image shows the selection; a cursor alone moves without drawing the text again.
     if (oldAnchor != oldCursor || m_anchor != m_cursor) polish();
     else placeCaret();
+    const bool selectionMoved = std::minmax(oldAnchor, oldCursor) != std::minmax(m_anchor, m_cursor);
+    if (QAccessible::isActive()) {
+        if (selectionMoved) {
+            QAccessibleTextSelectionEvent event(this, selectionStart(), selectionEnd());
+            event.setCursorPosition(m_cursor);
+            QAccessible::updateAccessibility(&event);
+        } else if (oldCursor != m_cursor) {
+            QAccessibleTextCursorEvent event(this, m_cursor);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     if (oldCursor != m_cursor) emit cursorPositionChanged();
-    if (std::minmax(oldAnchor, oldCursor) != std::minmax(m_anchor, m_cursor)) emit selectionChanged();
+    if (selectionMoved) emit selectionChanged();
     emit cursorRectangleChanged();
     if (hasActiveFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }

@@ -165,6 +165,10 @@ private:
     void placeCaret();
     void autoScroll();
     void announceSize(qreal oldWidth, int oldLines);
+    void announceEdit(int position, const QString& removed, const QString& added);
+
+    // Reads the text by ranges and lines, and edits as the user does.
+    friend class EditorAccessible;
 
     void findPlaceholders();
     void shiftPlaceholders(int position, int delta);
