@@ -357,8 +357,19 @@ void PlainTextEditor::moveCursor(int position, bool keepAnchor, bool keepGoal)
     if (keepAnchor) offerPrimarySelection();
 }
 
+// A place between the CR and the LF of a line end is taken as the line's end: a line end is one
+// step, never split by the cursor.
+int PlainTextEditor::outsideLineEnd(int position) const
+{
+    return position > 0 && position < length() && m_text.at(position - 1) == u'\r' && m_text.at(position) == u'\n'
+               ? position - 1
+               : position;
+}
+
 void PlainTextEditor::setSelection(int anchor, int cursor)
 {
+    anchor = outsideLineEnd(anchor);
+    cursor = outsideLineEnd(cursor);
     const int oldAnchor = m_anchor;
     const int oldCursor = m_cursor;
     m_anchor = anchor;

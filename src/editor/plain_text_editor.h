@@ -155,6 +155,7 @@ private:
     void takeStep(std::optional<UndoStack::Step> step, bool back);
     void removeByUser(int start, int end, EditKind kind);
     void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
+    int outsideLineEnd(int position) const;
     void setSelection(int anchor, int cursor);
     void offerPrimarySelection();
     bool handleKey(QKeyEvent* event, bool dryRun);

@@ -408,6 +408,9 @@ Item {
             start("x\r\ny", 3)
             press([Qt.Key_Backspace])
             compare(editor.text, "xy", "Backspace takes a CR LF whole")
+            start("x\r\ny", 0)
+            editor.cursorPosition = 2
+            compare(editor.cursorPosition, 1, "a place inside a CR LF is the line's end")
         }
 
         // Enter types the text's own line end: CR LF in a CR LF text.
