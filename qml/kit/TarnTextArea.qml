@@ -185,6 +185,18 @@ Item {
                 color: Theme.colors.border.primary._default
             }
 
+            // A press anywhere in the box, its margins too, focuses the text and puts the cursor
+            // at the nearest place (the text itself takes the presses on it, above this).
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.IBeamCursor
+                onPressed: (mouse) => {
+                    const at = mapToItem(textArea, mouse.x, mouse.y)
+                    textArea.forceActiveFocus(Qt.MouseFocusReason)
+                    textArea.cursorPosition = textArea.positionAt(at.x, at.y)
+                }
+            }
+
             Flickable {
                 id: flickable
                 anchors.fill: parent
@@ -198,12 +210,16 @@ Item {
                 rightMargin: root.contentInset
                 contentWidth: textArea.contentWidth
                 contentHeight: textArea.contentHeight
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Hidden when not needed, so that they take no press meant for the margins.
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: size < 1 }
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; visible: size < 1 }
                 Component.onCompleted: { contentX = -root.contentInset; contentY = -root.contentInset }
 
                 PlainTextEditor {
                     id: textArea
+                    // Seen by assistive technology as an editable text (named by its placeholder
+                    // text unless `Accessible.name` is given).
+                    Accessible.role: Accessible.EditableText
                     width: Math.max(implicitWidth, flickable.width - 2 * root.contentInset)
                     height: Math.max(implicitHeight, flickable.height - 2 * root.contentInset)
                     // Only the part in view is laid out and drawn.
@@ -275,6 +291,17 @@ Item {
                 }
             }
         }
+    }
+
+    // The focus shows as a field's does: a border in the brand's colour around the box.
+    Rectangle {
+        objectName: "focusBorder"
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: Theme.border.sm
+        border.color: Theme.colors.border.brand._default
+        visible: textArea.activeFocus
     }
 
     // The wheel scrolls by lines, with Shift sideways. At its first or last line the text

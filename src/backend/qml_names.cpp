@@ -4,7 +4,7 @@
 #include "backend/tabs_model.h"
 #include "backend/dialog_keys.h"
 #include "backend/local_files.h"
-#include "backend/plain_text_editor.h"
+#include "editor/plain_text_editor.h"
 #include "models/folder_entries.h"
 #include "models/collection_tree_model.h"
 #include "models/request_models.h"

@@ -31,6 +31,7 @@ Item {
 
     TarnTextField { id: field; x: 10; y: 10; width: 300; environmentVariablesModel: variables }
     TarnTextArea { id: area; x: 10; y: 80; width: 500; height: 200; environmentVariablesModel: variables }
+    FreshLayout { id: fresh }
 
     TestCase {
         name: "Highlighting"
@@ -189,17 +190,18 @@ Item {
 
         // A change before the placeholders moves their boxes with them.
         function test_area_boxes_follow_an_edit_before_them() {
-            area.text = "a {{host}}\nb {{host}}\nc {{host}}"
+            area.text = "a\t{{host}}\nb {{host}}\nc {{host}}"
             waitForRendering(area)
-            area.textArea.cursorPosition = 10
+            area.textArea.cursorPosition = 1
             area.textArea.forceActiveFocus()
             keyClick("x")
             keyClick("y")
             waitForRendering(area)
+            // Where a layout of the edited text made afresh puts each placeholder.
+            const expected = fresh.rectangles(area.textArea, area.variableRanges.map((range) => range.start))
             for (let i = 0; i < 3; ++i) {
                 const box = findChild(area, "variableBox" + i)
-                const rect = area.textArea.positionToRectangle(area.variableRanges[i].start)
-                compare([box.x, box.y], [rect.x - 2, rect.y], "box " + i)
+                compare([box.x, box.y], [expected[i].x - 2, expected[i].y], "box " + i)
             }
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import "qrc:///"
 
@@ -11,6 +12,8 @@ Item {
     height: 400
 
     TarnTextArea { id: area; x: 10; y: 10; width: 600; height: 300 }
+    TextField { id: field; x: 10; y: 330; width: 200 }
+    FreshLayout { id: fresh }
 
     // The text rebuilt from the changes the editor told alone.
     property string mirror: ""
@@ -163,7 +166,7 @@ Item {
             mouseDrag(editor, at(0).x + 1, lh / 2, at(16).x - at(0).x, lh)
             compare(editor.selectedText, "alpha beta\ngamma")
             // Below the last line: the last line, at that column.
-            mouseClick(editor, at(2).x + 1, editor.height - 2)
+            mouseClick(editor, at(13).x + 1, editor.height - 2)
             compare(editor.cursorPosition, 13)
         }
 
@@ -174,7 +177,7 @@ Item {
             press(["X", "Y", "Z"])
             waitForRendering(area)
             const h = editor.text.indexOf("h")
-            compare(editor.positionToRectangle(h).x, editor.positionToRectangle(1).x, "column 1 of the last line")
+            compare(editor.positionToRectangle(h), fresh.rectangles(editor, [h])[0], "column 1 of the last line")
             const r = editor.positionToRectangle(h)
             mouseClick(editor, r.x + 1, r.y + editor.lineHeight / 2)
             compare(editor.cursorPosition, h)
@@ -265,6 +268,162 @@ Item {
             compare(root.told, 3)
             press([{ sequence: StandardKey.Undo }])
             compare(editor.length, text.length + 2)
+        }
+
+        // Lines laid out before an edit on an earlier line, then the edits undone: each line
+        // ends where a fresh layout of the same text ends it, and a click lands on its column.
+        function test_lines_laid_out_before_an_undo() {
+            const lines = ["aaaa"]
+            for (let i = 0; i < 39; ++i) lines.push("filler " + String(i).padStart(2, "0"))
+            lines.push("中文中文中文中文", "\t\t\"key\": 1,", "ŴıŴıŴı", "tail")
+            const text = lines.join("\n")
+            start(text, 0)
+            press([{ sequence: StandardKey.MoveToEndOfDocument }])
+            for (let i = 0; i < 3; ++i)
+                press([Qt.Key_Up, Qt.Key_End, "Z"])
+            press([{ sequence: StandardKey.MoveToStartOfDocument }, "b", "b"])
+            waitForRendering(area)
+            area.flickable.contentY = area.flickable.contentHeight - area.flickable.height
+            waitForRendering(area)
+            for (let i = 0; i < 4; ++i)
+                press([{ sequence: StandardKey.Undo }])
+            compare(editor.text, text)
+            area.flickable.contentY = area.flickable.contentHeight - area.flickable.height
+            waitForRendering(area)
+            const ends = []
+            for (let line = 0, at = 0; line < lines.length; at += lines[line].length + 1, ++line)
+                ends.push(at + lines[line].length)
+            const expected = fresh.rectangles(editor, ends)
+            for (let line = 0; line < lines.length; ++line)
+                compare(editor.positionToRectangle(ends[line]).x, expected[line].x, "the end of line " + line)
+            // A click between the third and fourth characters of each of the three lines.
+            for (const line of [40, 41, 42]) {
+                const at = ends[line] - lines[line].length + 3
+                const r = fresh.rectangles(editor, [at])[0]
+                mouseClick(editor, r.x + 1, r.y + editor.lineHeight / 2)
+                compare(editor.cursorPosition, at, "a click on line " + line)
+            }
+        }
+
+        // A click anywhere in the box, its margins too, focuses the text and puts the cursor at
+        // the nearest place; what is typed then goes into the text.
+        function test_a_click_on_the_margins_data() {
+            // Places in the box, from its edges; lines "one", "two", "three".
+            return [
+                { tag: "top", x: (box) => box.width / 2, y: (box) => 6, expected: "onek\ntwo\nthree" },
+                { tag: "left", x: (box) => 6, y: (box) => 17 + editor.lineHeight * 1.5, expected: "one\nktwo\nthree" },
+                { tag: "right", x: (box) => box.width - 6, y: (box) => 17 + editor.lineHeight * 1.5, expected: "one\ntwok\nthree" },
+                { tag: "bottom", x: (box) => 17, y: (box) => box.height - 6, expected: "one\ntwo\nkthree" },
+            ]
+        }
+        function test_a_click_on_the_margins(data) {
+            start("one\ntwo\nthree", 0)
+            mouseClick(field)
+            verify(field.activeFocus)
+            const box = area.flickable.parent
+            mouseClick(box, data.x(box), data.y(box))
+            verify(editor.activeFocus, "the text has no focus")
+            keyClick("k")
+            compare(editor.text, data.expected)
+            compare(field.text, "")
+            verify(findChild(area, "focusBorder").visible, "no focus border")
+            mouseClick(field)
+            verify(!findChild(area, "focusBorder").visible, "a focus border without the focus")
+        }
+
+        // The focus that comes by Tab shows a border around the box.
+        function test_focus_from_the_keyboard() {
+            start("x", 0)
+            field.forceActiveFocus()
+            const border = findChild(area, "focusBorder")
+            verify(!border.visible)
+            keyClick(Qt.Key_Tab)
+            verify(editor.activeFocus)
+            verify(border.visible)
+            waitForRendering(area)
+            const image = grabImage(root)
+            const c = image.pixel(area.x + area.width / 2, area.y + 1)
+            const brand = Theme.colors.border.brand._default
+            verify(Math.abs(c.r - brand.r) + Math.abs(c.g - brand.g) + Math.abs(c.b - brand.b) < 0.2, "the border is not drawn: " + c)
+        }
+
+        // Backspace takes what the arrows step over: a flag, a family joined by ZWJ, a hand with
+        // its skin tone; a combining accent goes alone.
+        function test_backspace_after_emoji_data() {
+            return [
+                { tag: "flag", text: "a🇩🇪", expected: "a" },
+                { tag: "family", text: "a👨‍👩‍👧", expected: "a" },
+                { tag: "skin tone", text: "a👍🏽", expected: "a" },
+                { tag: "two flags", text: "🇩🇪🇫🇷", expected: "🇩🇪" },
+                { tag: "keycap", text: "a1️⃣", expected: "a" },
+                { tag: "combining accent", text: "ae\u0301", expected: "ae" },
+            ]
+        }
+        function test_backspace_after_emoji(data) {
+            start(data.text, -1)
+            press([Qt.Key_Left, Qt.Key_Right])
+            compare(editor.cursorPosition, data.text.length, "the arrows step over it whole")
+            press([Qt.Key_Backspace])
+            compare(editor.text, data.expected)
+        }
+
+        // A lone CR breaks a line as LF and CR LF do, and its lines are drawn one under another;
+        // the text keeps its characters.
+        function test_a_lone_cr() {
+            start("one\rtwo\rthree", 0)
+            compare(area.lineCount, 3)
+            const r = [0, 4, 8].map((at) => editor.positionToRectangle(at))
+            compare(r.map((rect) => rect.x), [r[0].x, r[0].x, r[0].x])
+            compare(r.map((rect) => rect.y), [0, editor.lineHeight, 2 * editor.lineHeight])
+            waitForRendering(area)
+            const image = grabImage(area)
+            const left = findChild(area, "gutter").width + 12
+            const ground = image.pixel(area.width - 30, 20)
+            for (let line = 0; line < 4; ++line) {
+                const y = Math.round(editor.mapToItem(area, 0, (line + 0.5) * editor.lineHeight).y)
+                let inked = 0
+                for (let x = left; x < left + 60; ++x) {
+                    const c = image.pixel(x, y)
+                    if (Math.abs(c.r - ground.r) + Math.abs(c.g - ground.g) + Math.abs(c.b - ground.b) > 0.5) ++inked
+                }
+                if (line < 3) verify(inked > 3, "line " + line + " is not drawn")
+                else compare(inked, 0, "something drawn below the third line")
+            }
+            press([Qt.Key_End])
+            compare(editor.cursorPosition, 3)
+            press([Qt.Key_Right])
+            compare(editor.cursorPosition, 4, "a CR is one step")
+            press([Qt.Key_Down, Qt.Key_End])
+            compare(editor.cursorPosition, 13)
+            press([Qt.Key_Home, Qt.Key_Backspace])
+            compare(editor.text, "one\rtwothree")
+            compare(area.lineCount, 2)
+            press([Qt.Key_Return])
+            compare(editor.text, "one\rtwo\rthree", "Enter types the text's own line end")
+            // Mixed: each of CR LF, CR and LF ends one line.
+            start("a\r\nb\rc\nd", 0)
+            compare(area.lineCount, 4)
+            const ends = [0, 1, 2, 3].map((line) => editor.positionAt(editor.width - 1, (line + 0.5) * editor.lineHeight))
+            compare(ends, [1, 4, 6, 8])
+            start("x\r\ny", 3)
+            press([Qt.Key_Backspace])
+            compare(editor.text, "xy", "Backspace takes a CR LF whole")
+            start("x\r\ny", 0)
+            editor.cursorPosition = 2
+            compare(editor.cursorPosition, 1, "a place inside a CR LF is the line's end")
+        }
+
+        // Enter types the text's own line end: CR LF in a CR LF text.
+        function test_enter_in_a_cr_lf_text() {
+            start("one\r\ntwo", 3)
+            press([Qt.Key_Return])
+            compare(editor.text, "one\r\n\r\ntwo")
+            compare(area.lineCount, 3)
+            press(["x"])
+            compare(editor.text, "one\r\nx\r\ntwo")
+            start("one\ntwo", 3)
+            press([Qt.Key_Return])
+            compare(editor.text, "one\n\ntwo")
         }
     }
 }
