@@ -23,6 +23,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libgl1-mesa-dri
   python3 curl jq
+  # The body editor read through the desktop's accessibility bus, as a screen reader does.
+  at-spi2-core dbus-daemon python3-dbus
 )
 # npm comes with the machine's Node.js; Debian's own npm only where there is none.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
