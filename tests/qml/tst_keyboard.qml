@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tarnwick.Models
+import "qrc:///"
 import "Drawn.js" as Drawn
 
 // The window from the keyboard alone: the request editor and the response area walked with Tab
@@ -175,6 +176,63 @@ WindowTestCase {
         nextFrame()
         compare(view._firstVisibleRow, Math.floor((scroll.contentY - view.verticalPadding) / view._lineHeight))
         backTo(named("wrapLinesCheckBox"), "Wrap lines")
+    }
+
+    // A drop-down list opened with Space draws the row that Down and Up move to as the row under
+    // the pointer is drawn, and no other; Enter picks that row. The method, the authorization
+    // type and a form row's type, with the pointer away from the list.
+    function test_drop_down_lists_draw_the_keyboard_row_data() {
+        return [
+            { tag: "method", combo: "methodCombo", owner: "tabContentLoader", page: RequestOptionsTab.Parameters,
+              read: () => role(0, TabRole.Method), start: "GET", down: 2, up: 1, picked: "POST" },
+            { tag: "authorization type", combo: "authTypeCombo", owner: "tabContentLoader", page: RequestOptionsTab.Authorization,
+              read: () => role(0, TabRole.AuthType), start: AuthType.InheritFromParent, down: 2, up: 1, picked: AuthType.Basic },
+            { tag: "form row type", combo: "formTypeCombo", owner: "body", page: RequestOptionsTab.Body,
+              read: () => role(0, TabRole.BodyForm).data(role(0, TabRole.BodyForm).index(0, 0), FormFieldRole.IsFile),
+              start: false, down: 1, up: 1, picked: true },
+        ]
+    }
+    function test_drop_down_lists_draw_the_keyboard_row(data) {
+        keySequence(StandardKey.AddTab)
+        if (data.tag === "form row type") {
+            backend.set_request_body_type(0, BodyType.Form)
+            backend.add_form_field(0)
+        }
+        backend.set_request_active_options_tab(0, data.page)
+        nextFrame()
+        let combo = null
+        tryVerify(() => (combo = findAll(child(data.owner), (o) => o.objectName === data.combo && o.visible)[0]) !== undefined)
+        compare(data.read(), data.start)
+        mouseMove(window.contentItem, window.width - 20, window.height - 20)
+        combo.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(combo.popup, "opened", true)
+        const list = findChild(combo.popup.contentItem, "comboList")
+        verify(list)
+        const brand = String(Theme.colors.background.brand._default)
+        const drawnRows = () => {
+            const rows = []
+            for (let i = 0; i < combo.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row && String(row.background.color) === brand && Drawn.drawnRect(row).height > 0)
+                    rows.push(i)
+            }
+            return rows
+        }
+        for (let i = 0; i < data.down; ++i)
+            keyClick(Qt.Key_Down)
+        compare(combo.highlightedIndex, data.down)
+        tryCompare(list, "currentIndex", data.down)
+        nextFrame()
+        compare(drawnRows(), [data.down])
+        compare(String(list.itemAtIndex(data.down).contentItem.color), String(Theme.colors.text.primary._default))
+        for (let i = data.down; i > data.up; --i)
+            keyClick(Qt.Key_Up)
+        nextFrame()
+        compare(drawnRows(), [data.up])
+        keyClick(Qt.Key_Return)
+        tryCompare(combo.popup, "visible", false)
+        compare(data.read(), data.picked)
     }
 
     // Tab reaches every remove cell of the three kinds of table; Space on one removes its row
