@@ -137,6 +137,9 @@ TarnDialog {
                     pointerNavigationEnabled: false
                     keyNavigationEnabled: false
                     activeFocusOnTab: true
+                    // The keys move the view at once, as in any list: a move animated to a far row makes
+                    // and lays out every row it passes on its way.
+                    animate: false
                     model: backend.collections
                     Keys.onPressed: (event) => saveToCollectionDialog.treeKeys.handle(event)
                     onActiveFocusChanged: if (activeFocus) saveToCollectionDialog.treeKeys.begin(currentRow)
@@ -197,6 +200,10 @@ TarnDialog {
                                 implicitWidth: treeView.width
                                 implicitHeight: 32
                                 enabled: !isRequest
+                                // Kept for reuse: not drawn, and named by the row it showed last.
+                                property bool pooled: false
+                                TableView.onPooled: pooled = true
+                                TableView.onReused: pooled = false
 
                                 Rectangle {
                                     anchors.fill: parent
@@ -224,7 +231,7 @@ TarnDialog {
                                 // Inside the row: the tree clips at its edges.
                                 TarnFocusRing {
                                     anchors.margins: 1
-                                    visible: collectionTree.activeFocus && saveToCollectionDialog.treeKeys.row === treeRow.row
+                                    visible: !treeRow.pooled && collectionTree.activeFocus && saveToCollectionDialog.treeKeys.row === treeRow.row
                                     radius: Theme.border.radius.sm
                                 }
                                 TapHandler {

@@ -25,15 +25,9 @@ QtObject {
     function isPlaceholder(at) { return valueAt(at, TreeRole.IsEmpty) === true }
     function isRequest(at) { return valueAt(at, TreeRole.IsRequest) === true }
 
-    // Opens or closes the collection at `at`; the tree counts its rows anew at once, so that
-    // the next key, come before the next frame, meets them.
-    function _fold(at, open) {
-        if (open)
-            tree.expand(at)
-        else
-            tree.collapse(at)
-        tree.forceLayout()
-    }
+    // Whether the tree shows a row `at`. Its count of rows follows a collection opened or closed
+    // only with the next frame; its indexes follow at once.
+    function _exists(at) { return at >= 0 && tree.modelIndex(0, at).valid }
 
     // Puts the keys on `at`, or, when it is a placeholder, on the row beyond it in the direction
     // `step` (a placeholder is never first, and never next to another).
@@ -43,10 +37,25 @@ QtObject {
             row = -1
             return
         }
-        at = Math.max(0, Math.min(rows - 1, at))
+        at = Math.max(0, at)
+        while (at > 0 && !_exists(at))
+            at = Math.min(at - 1, rows - 1)
         if (isPlaceholder(at))
-            at = at + step >= 0 && at + step < rows ? at + step : at - step
+            at = _exists(at + step) ? at + step : at - step
         row = at
+        // A row the tree has not counted yet is shown once it has.
+        if (at < rows)
+            show(at)
+        else
+            Qt.callLater(() => { if (row === at && at < tree.rows) show(at) })
+    }
+
+    // Scrolls the tree to the row unless it is in view already: the tree lays its rows out anew
+    // for each scroll it is asked for, even one that moves nothing.
+    function show(at) {
+        const item = tree.itemAtCell(0, at)
+        if (item && item.y >= tree.contentY && item.y + item.height <= tree.contentY + tree.height)
+            return
         tree.positionViewAtRow(at, TableView.Contain)
     }
 
@@ -63,7 +72,7 @@ QtObject {
         const key = event.key
         let handled = true
         if (MenuKeys.opensMenu(event)) {
-            tree.positionViewAtRow(row, TableView.Contain)
+            show(row)
             menuRequested(row)
         } else if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) {
             handled = false
@@ -78,13 +87,13 @@ QtObject {
         } else if (key === Qt.Key_Right) {
             if (!isRequest(row)) {
                 if (!tree.isExpanded(row))
-                    _fold(row, true)
-                else if (row + 1 < tree.rows && tree.depth(row + 1) > tree.depth(row) && !isPlaceholder(row + 1))
+                    tree.expand(row)
+                else if (_exists(row + 1) && tree.depth(row + 1) > tree.depth(row) && !isPlaceholder(row + 1))
                     moveTo(row + 1, 1)
             }
         } else if (key === Qt.Key_Left) {
             if (!isRequest(row) && tree.isExpanded(row)) {
-                _fold(row, false)
+                tree.collapse(row)
             } else {
                 const parent = tree.modelIndex(0, row).parent
                 if (parent.valid)

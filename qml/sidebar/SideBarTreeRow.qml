@@ -31,8 +31,12 @@ Rectangle {
         const p = hover.point.position
         return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height
     }
-    // The row the keys act on, while the tree has the focus.
-    readonly property bool keyCurrent: treeView.activeFocus && owner.treeKeys.row === row
+    // The row the keys act on, while the tree has the focus. An item the tree keeps for reuse
+    // (not drawn, but still visible by its flag) keeps the number of the row it showed last.
+    property bool pooled: false
+    TableView.onPooled: pooled = true
+    TableView.onReused: pooled = false
+    readonly property bool keyCurrent: !pooled && treeView.activeFocus && owner.treeKeys.row === row
     property bool holdsDrop: false
     // The hover buttons are made the first time the row item is hovered and then kept, hidden,
     // as the view reuses the item for other rows: making and dropping them at every row the

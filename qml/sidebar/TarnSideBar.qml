@@ -265,6 +265,9 @@ Rectangle {
                         pointerNavigationEnabled: false
                         keyNavigationEnabled: false
                         activeFocusOnTab: true
+                        // The keys move the view at once, as in any list: a move animated to a far row makes
+                        // and lays out every row it passes on its way.
+                        animate: false
                         boundsBehavior: Flickable.StopAtBounds
                         model: backend.collections
                         Keys.onPressed: (event) => sideBar.treeKeys.handle(event)

@@ -254,10 +254,12 @@ WindowTestCase {
         const rows = findAll(tree, (o) => o.objectName === "rowName" && o.text === name && o.visible)
         return rows.length > 0 ? rows[0] : null
     }
-    // The ring drawn on the row the keys act on (one at most), and the name in that row.
+    // The ring drawn on the row the keys act on, and the name in that row; null and "" unless
+    // one item shows it (between an expansion and the next frame, items not yet laid out again
+    // can name the same row).
+    function keyRings(tree) { return findAll(tree.contentItem, (o) => o.objectName === "focusRing" && o.visible) }
     function keyRing(tree) {
-        const rings = findAll(tree.contentItem, (o) => o.objectName === "focusRing" && o.visible)
-        verify(rings.length <= 1, rings.length + " rows show the keys")
+        const rings = keyRings(tree)
         return rings.length === 1 ? rings[0] : null
     }
     function keyRowName(tree) {
@@ -327,6 +329,9 @@ WindowTestCase {
         const step = (key, modifiers, name) => {
             press(key, modifiers, named("collectionsTree"), "the collections tree")
             tryVerify(() => keyRowName(tree) === name, 2000, "the keys are on " + keyRowName(tree) + ", not on " + name)
+            nextFrame()
+            compare(keyRings(tree).length, 1)
+            compare(keyRowName(tree), name)
         }
         step(Qt.Key_Down, Qt.NoModifier, "Keys Other")
         step(Qt.Key_Up, Qt.NoModifier, "Keys Folder")
