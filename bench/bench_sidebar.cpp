@@ -6,12 +6,14 @@
 //   2. switch to the empty workspace and back (the tree resets);
 //   3. expand every collection with a click on its row, scrolling down by wheel notches;
 //   4. scroll from top to bottom by wheel notches, then drag the scroll bar to the top in 100 steps;
-//   5. drag a request row across every visible row, then press Escape.
+//   5. drag a request row across every visible row, then press Escape;
+//   6. the keys in the expanded tree: End, Left out to the collection, Home, 300 Down and 300 Up
+//      presses, Shift+F10 and Escape for a row's menu, Left and Right on a collection of 525 rows.
 //
 // A 1 ms timer on the UI thread records the longest gap between its ticks in each step (goal:
 // no gap over 16 ms). Runs under Xvfb: when no DISPLAY is set it starts its own server.
 //
-//   bench_sidebar [last_step]     (default 5: all steps)
+//   bench_sidebar [last_step]     (default 6: all steps)
 #include "app/startup.h"
 #include "backend/backend.h"
 #include "store/file_io.h"
@@ -256,7 +258,7 @@ pid_t start_xvfb()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each step's line shows as it is measured
-    const int last_step = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 5) : 5;
+    const int last_step = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 6) : 6;
     const auto work = std::filesystem::temp_directory_path() / ("tarnwick-bench-sidebar-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work / "home");
     std::filesystem::current_path(work);
@@ -440,6 +442,46 @@ int main(int argc, char** argv)
             stalls.push_back(step5);
             std::printf("5. drag across %d rows, then Escape: longest stall %.1f ms (UI thread busy %.1f ms), %d over 16 ms\n",
                         moves, step5, meter.longest_cpu_ms(), meter.over_16ms());
+        }
+
+        if (last_step >= 6) {
+            // 6. The keys, in the tree of 10,420 rows.
+            tree->forceActiveFocus(Qt::TabFocusReason);
+            spin(50);
+            meter.restart();
+            int presses = 0;
+            // The row the side bar's keys are on.
+            auto key_row = [&] {
+                auto* side_bar = window->property("sideBar").value<QObject*>();
+                auto* keys = side_bar ? side_bar->property("treeKeys").value<QObject*>() : nullptr;
+                return keys ? keys->property("row").toInt() : -1;
+            };
+            auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QTest::keyClick(window, k, modifiers);
+                ++presses;
+                spin(3);
+            };
+            key(Qt::Key_End);
+            key(Qt::Key_Left);
+            key(Qt::Key_Home);
+            for (int i = 0; i < 300; ++i) key(Qt::Key_Down);
+            for (int i = 0; i < 300; ++i) key(Qt::Key_Up);
+            key(Qt::Key_F10, Qt::ShiftModifier);
+            spin(100);
+            key(Qt::Key_Escape);
+            spin(50);
+            key(Qt::Key_Left);  // the first collection, with 20 sub-collections of 25 requests, closes
+            spin(50);
+            key(Qt::Key_Right);
+            spin(100);
+            const double step6 = meter.longest_ms();
+            busy.push_back(meter.longest_cpu_ms());
+            stalls.push_back(step6);
+            std::printf("6. %d key presses in the tree (on row %d at the end, focus %s): longest stall %.1f ms (UI thread "
+                        "busy %.1f ms), %d over 16 ms\n",
+                        presses, key_row(),
+                        tree->hasActiveFocus() ? "in the tree" : "elsewhere", step6, meter.longest_cpu_ms(),
+                        meter.over_16ms());
         }
 
         std::printf("live row items at the end: %d shown, %d created (rows in the tree: %d)\n",

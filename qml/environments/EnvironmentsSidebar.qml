@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tarnwick.Models
+import "MenuKeys.js" as MenuKeys
 
 // Page 1 of the side bar: the environments of the active workspace. A click opens one in an
 // environment tab; its menu renames, moves, exports and deletes it.
@@ -28,6 +29,62 @@ ColumnLayout {
         menu.targetRow = row
         menu.targetName = name
         menu.popup(at.x, at.y)
+    }
+
+    // The row the keys act on while the list has the focus (-1 before it first had it): Up,
+    // Down, Home and End move it, Enter or Space opens its environment, the menu key (or
+    // Shift+F10) opens its menu.
+    property int keyRow: -1
+
+    function openRow(row) {
+        const tab = backend.open_environment_tab(row)
+        if (tabbar) tabbar.currentIndex = tab
+    }
+
+    function moveKeyRow(row) {
+        if (environmentList.count === 0) {
+            keyRow = -1
+            return
+        }
+        keyRow = Math.max(0, Math.min(environmentList.count - 1, row))
+        environmentList.positionViewAtIndex(keyRow, ListView.Contain)
+    }
+
+    function handleKey(event) {
+        if (environmentList.count === 0)
+            return
+        if (keyRow < 0 || keyRow >= environmentList.count)
+            moveKeyRow(0)
+        const key = event.key
+        let handled = true
+        if (MenuKeys.opensMenu(event)) {
+            environmentList.positionViewAtIndex(keyRow, ListView.Contain)
+            let item = environmentList.itemAtIndex(keyRow)
+            if (!item) {
+                environmentList.forceLayout()
+                item = environmentList.itemAtIndex(keyRow)
+            }
+            const name = String(backend.environments.data(backend.environments.index(keyRow, 0), EnvironmentRole.Name) ?? "")
+            if (item)
+                openMenu(keyRow, name, item, 8, item.height)
+            else
+                openMenu(keyRow, name, environmentList, 8, 0)
+        } else if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) {
+            handled = false
+        } else if (key === Qt.Key_Down) {
+            moveKeyRow(keyRow + 1)
+        } else if (key === Qt.Key_Up) {
+            moveKeyRow(keyRow - 1)
+        } else if (key === Qt.Key_Home) {
+            moveKeyRow(0)
+        } else if (key === Qt.Key_End) {
+            moveKeyRow(environmentList.count - 1)
+        } else if (key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Space) {
+            openRow(keyRow)
+        } else {
+            handled = false
+        }
+        event.accepted = handled
     }
 
     objectName: "environmentsPage"
@@ -80,6 +137,11 @@ ColumnLayout {
             boundsBehavior: Flickable.StopAtBounds
             flickDeceleration: 10000
             currentIndex: -1
+            keyNavigationEnabled: false
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => page.handleKey(event)
+            onActiveFocusChanged: if (activeFocus && (page.keyRow < 0 || page.keyRow >= count)) page.moveKeyRow(0)
+            onCountChanged: if (page.keyRow >= count) page.keyRow = count - 1
 
             delegate: Rectangle {
                 id: environmentRow
@@ -106,13 +168,21 @@ ColumnLayout {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: (mouse) => {
+                        page.keyRow = environmentRow.index
                         if (mouse.button === Qt.RightButton) {
                             page.openMenu(environmentRow.index, environmentRow.name, rowMouse, mouse.x, mouse.y)
                             return
                         }
-                        const tab = backend.open_environment_tab(environmentRow.index)
-                        if (page.tabbar) page.tabbar.currentIndex = tab
+                        page.openRow(environmentRow.index)
                     }
+                }
+
+                // Inside the row: the list clips at its edges.
+                TarnFocusRing {
+                    z: 1
+                    anchors.margins: 1
+                    visible: environmentList.activeFocus && page.keyRow === environmentRow.index
+                    radius: environmentRow.radius
                 }
 
                 // Placed by anchors, which hold from the start: the more button is where it is

@@ -110,6 +110,8 @@ ComboBox {
         rightPadding: 8
         topPadding: 4
         bottomPadding: 4
+        // The row Enter would pick: the one the arrows moved to, or the one under the pointer
+        // (which the list makes the highlighted one as the pointer moves).
         highlighted: control.highlightedIndex === index
         focusPolicy: Qt.NoFocus
         contentItem: Text {
@@ -117,12 +119,12 @@ ComboBox {
             textFormat: Text.PlainText
             font: control.itemFont
             elide: Text.ElideRight
-            color: row.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
+            color: row.highlighted ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
             radius: 8
-            color: row.hovered ? Theme.colors.background.brand._default : "transparent"
+            color: row.highlighted ? Theme.colors.background.brand._default : "transparent"
         }
     }
 
@@ -167,17 +169,20 @@ ComboBox {
                             topPadding: 4
                             bottomPadding: 4
                             focusPolicy: Qt.NoFocus
+                            // Row 0 is drawn here: lit under the pointer, or when the arrows
+                            // reach it.
+                            readonly property bool lit: hovered || control.highlightedIndex === 0
                             contentItem: Text {
                                 text: control.firstText
                                 textFormat: Text.PlainText
                                 font: control.itemFont
                                 elide: Text.ElideRight
-                                color: headerRow.hovered ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
+                                color: headerRow.lit ? Theme.colors.text.primary._default : Theme.colors.text.secondary._default
                                 verticalAlignment: Text.AlignVCenter
                             }
                             background: Rectangle {
                                 radius: 8
-                                color: headerRow.hovered ? Theme.colors.background.brand._default : "transparent"
+                                color: headerRow.lit ? Theme.colors.background.brand._default : "transparent"
                             }
                             onClicked: {
                                 control.currentIndex = 0

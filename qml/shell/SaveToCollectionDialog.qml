@@ -11,13 +11,17 @@ TarnDialog {
     objectName: "saveToCollectionDialog"
     width: 400
     // Up to 550 px, above the middle of the window; below the top bar (whose bottom edge is
-    // `topBarBottom` in the window) as far as the window leaves room, and cut to fit a short window.
-    height: Math.min(550, _windowHeight - topBarBottom - 2 * _gap)
-    y: Math.round(Math.max(_windowHeight / 2 - height / 2 - 100, Math.min(topBarBottom + _gap, _windowHeight - height)))
+    // `topBarBottom` in the window) as far as the window leaves room, and cut to fit a short
+    // window, but never so far that the tree shows no row: then it rises over the top bar.
+    height: Math.min(550, Math.max(_leastHeight, _windowHeight - topBarBottom - 2 * _gap))
+    y: Math.round(Math.max(0, Math.max(_windowHeight / 2 - height / 2 - 100,
+                                       Math.min(topBarBottom + _gap, _windowHeight - height - _gap))))
 
     property real topBarBottom: 0
     readonly property real _windowHeight: parent ? parent.height : 0
     readonly property real _gap: 16
+    // Everything with the tree one row high.
+    readonly property real _leastHeight: content.implicitHeight + topPadding + bottomPadding
     property int requestIndex: -1
     readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
 
@@ -25,6 +29,22 @@ TarnDialog {
         requestIndex = index
         collectionName.text = currentName
         open()
+    }
+
+    // A click on a collection, or Space or Enter on it: it becomes the chosen one (or is no
+    // longer selected when it was), and opens or closes.
+    function chooseRow(row) {
+        if (treeKeys.isRequest(row))
+            return
+        treeKeys.row = row
+        treeSelection.setCurrentIndex(collectionTree.modelIndex(0, row), ItemSelectionModel.Toggle)
+        collectionTree.toggleExpanded(row)
+    }
+
+    // Tab reaches the tree: the arrows walk it, Space or Enter chooses a collection.
+    readonly property CollectionTreeKeys treeKeys: CollectionTreeKeys {
+        tree: collectionTree
+        onActivated: (row) => saveToCollectionDialog.chooseRow(row)
     }
 
     function submit() {
@@ -43,11 +63,13 @@ TarnDialog {
     onClosed: {
         treeSelection.clear()
         treeSelection.clearCurrentIndex()
+        treeKeys.row = -1
         collectionName.text = ""
         requestIndex = -1
     }
 
     ColumnLayout {
+        id: content
         anchors.fill: parent
         spacing: 16
 
@@ -77,6 +99,8 @@ TarnDialog {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Room for one row at the least.
+            implicitHeight: 2 * treeScroll.anchors.margins + 32
             radius: Theme.border.radius.md
             color: Theme.colors.background.secondary._default
             border.width: 1
@@ -112,7 +136,13 @@ TarnDialog {
                     boundsBehavior: Flickable.StopAtBounds
                     pointerNavigationEnabled: false
                     keyNavigationEnabled: false
+                    activeFocusOnTab: true
+                    // The keys move the view at once, as in any list: a move animated to a far row makes
+                    // and lays out every row it passes on its way.
+                    animate: false
                     model: backend.collections
+                    Keys.onPressed: (event) => saveToCollectionDialog.treeKeys.handle(event)
+                    onActiveFocusChanged: if (activeFocus) saveToCollectionDialog.treeKeys.begin(currentRow)
                     selectionModel: ItemSelectionModel {
                         id: treeSelection
                         model: backend.collections
@@ -170,6 +200,10 @@ TarnDialog {
                                 implicitWidth: treeView.width
                                 implicitHeight: 32
                                 enabled: !isRequest
+                                // Kept for reuse: not drawn, and named by the row it showed last.
+                                property bool pooled: false
+                                TableView.onPooled: pooled = true
+                                TableView.onReused: pooled = false
 
                                 Rectangle {
                                     anchors.fill: parent
@@ -194,14 +228,15 @@ TarnDialog {
                                     folderColor: treeRow.current ? Theme.colors.icon.brand.hover : Theme.colors.icon.secondary._default
                                     nameColor: treeRow.isRequest ? Theme.colors.text.primary.disabled : Theme.colors.text.secondary._default
                                 }
+                                // Inside the row: the tree clips at its edges.
+                                TarnFocusRing {
+                                    anchors.margins: 1
+                                    visible: !treeRow.pooled && collectionTree.activeFocus && saveToCollectionDialog.treeKeys.row === treeRow.row
+                                    radius: Theme.border.radius.sm
+                                }
                                 TapHandler {
                                     acceptedButtons: Qt.LeftButton
-                                    onTapped: {
-                                        if (treeRow.isRequest)
-                                            return
-                                        treeSelection.setCurrentIndex(collectionTree.modelIndex(0, treeRow.row), ItemSelectionModel.Toggle)
-                                        collectionTree.toggleExpanded(treeRow.row)
-                                    }
+                                    onTapped: saveToCollectionDialog.chooseRow(treeRow.row)
                                 }
                             }
                         }

@@ -17,11 +17,15 @@ TarnContextMenu {
     signal closeOthersChosen(int row)
     signal closeAllChosen()
 
-    function openFor(row, name, type) {
+    // At the pointer, or below `item` (the tab) when one is given.
+    function openFor(row, name, type, item) {
         targetRow = row
         targetName = name
         targetType = type
-        popup()
+        if (item)
+            popup(item, 0, item.height)
+        else
+            popup()
     }
 
     objectName: "tabMenu"

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Tarnwick.Models
+import "MenuKeys.js" as MenuKeys
 
 // The right-hand pane: the strip of open tabs with the new-tab button and the environment
 // selector, then the current tab's content (or the empty state), and every dialog of a tab's
@@ -129,6 +130,16 @@ Item {
             backend.close_all_request_tabs()
     }
 
+    // The next tab (`step` 1) or the previous one (-1), round from the last to the first.
+    function switchTab(step) {
+        const count = bar.count
+        if (count === 0)
+            return
+        const row = bar.currentIndex
+        bar.currentIndex = row < 0 ? (step > 0 ? 0 : count - 1) : (row + step + count) % count
+        bar.positionViewAtIndex(bar.currentIndex, ListView.Contain)
+    }
+
     function saveCurrentTab() {
         const row = bar.currentIndex
         if (!rowExists(row) || !closeQueue.isUnsavedRequest(row))
@@ -149,6 +160,16 @@ Item {
     Shortcut {
         sequences: [StandardKey.Save]
         onActivated: mainArea.saveCurrentTab()
+    }
+    Shortcut {
+        sequence: "Ctrl+PgDown"
+        enabled: bar.count > 0
+        onActivated: mainArea.switchTab(1)
+    }
+    Shortcut {
+        sequence: "Ctrl+PgUp"
+        enabled: bar.count > 0
+        onActivated: mainArea.switchTab(-1)
     }
     Shortcut {
         sequence: "Ctrl+R"
@@ -204,6 +225,14 @@ Item {
                     onClosed: {
                         if (rowIndex >= 0)
                             mainArea.onTabClose(rowIndex, rowIndex === bar.currentIndex)
+                    }
+                    // The menu key (or Shift+F10) opens the tab's menu below it.
+                    Keys.onPressed: (event) => {
+                        if (!MenuKeys.opensMenu(event) || rowIndex < 0)
+                            return
+                        event.accepted = true
+                        bar.positionViewAtIndex(rowIndex, ListView.Contain)
+                        tabMenu.get().openFor(rowIndex, tabButton.text, tabButton.tabType, tabButton)
                     }
 
                     // Middle and right buttons: a Basic tab button would take them as clicks.

@@ -25,7 +25,11 @@ TabButton {
     bottomPadding: 0
     hoverEnabled: true
     checkable: false
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it; a click leaves the focus where it was (in the URL field, say).
+    focusPolicy: Qt.TabFocus
+
+    Keys.onReturnPressed: click()
+    Keys.onEnterPressed: click()
 
     background: Rectangle {
         implicitHeight: 40
@@ -37,6 +41,12 @@ TabButton {
             height: 1
             visible: control.active
             color: Theme.colors.border.brand._default
+        }
+        // Inside the tab: the strip clips at its ends.
+        TarnFocusRing {
+            anchors.margins: 2
+            visible: control.visualFocus
+            radius: Theme.border.radius.sm
         }
     }
 

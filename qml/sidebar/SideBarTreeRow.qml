@@ -31,6 +31,12 @@ Rectangle {
         const p = hover.point.position
         return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height
     }
+    // The row the keys act on, while the tree has the focus. An item the tree keeps for reuse
+    // (not drawn, but still visible by its flag) keeps the number of the row it showed last.
+    property bool pooled: false
+    TableView.onPooled: pooled = true
+    TableView.onReused: pooled = false
+    readonly property bool keyCurrent: !pooled && treeView.activeFocus && owner.treeKeys.row === row
     property bool holdsDrop: false
     // The hover buttons are made the first time the row item is hovered and then kept, hidden,
     // as the view reuses the item for other rows: making and dropping them at every row the
@@ -69,6 +75,7 @@ Rectangle {
         }
         onClicked: (mouse) => {
             owner.clickedRow = mouse.button === Qt.LeftButton ? itemRow.row : -1
+            owner.treeKeys.row = itemRow.row
             if (mouse.button === Qt.RightButton)
                 owner.openRowMenu(itemRow.row, itemRow.name, itemRow.isRequest,
                                     dragArea, mouse.x, mouse.y)
@@ -190,6 +197,14 @@ Rectangle {
                                       - (moreButton.visible ? moreButton.width + 4 : 0))
 
         Item { Layout.preferredWidth: 6 - rowContent.spacing }
+    }
+
+    // Inside the row: the tree clips at its edges.
+    TarnFocusRing {
+        z: 3
+        anchors.margins: 1
+        visible: itemRow.keyCurrent
+        radius: itemRow.radius
     }
 
     // The hover buttons, shown only while the row is hovered. Placed by anchors, which hold from

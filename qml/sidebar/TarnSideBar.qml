@@ -94,6 +94,32 @@ Rectangle {
         selectTab(backend.open_collection_tab(treeIndex(row)))
     }
 
+    // The keys of the tree: Enter opens a request or a collection's tab, Space does what a click
+    // does (a request opens, a collection folds), the menu key opens the row's menu at the row.
+    readonly property CollectionTreeKeys treeKeys: CollectionTreeKeys {
+        tree: treeView
+        onActivated: (row, enter) => {
+            if (isRequest(row))
+                sideBar.openRequestRow(row)
+            else if (enter)
+                sideBar.selectTab(backend.open_collection_tab(sideBar.treeIndex(row)))
+            else
+                treeView.toggleExpanded(row)
+        }
+        onMenuRequested: (row) => {
+            let item = treeView.itemAtCell(0, row)
+            if (!item) {
+                treeView.forceLayout()
+                item = treeView.itemAtCell(0, row)
+            }
+            const name = String(valueAt(row, TreeRole.Name) ?? "")
+            if (item)
+                sideBar.openRowMenu(row, name, isRequest(row), item, 24 + 20 * treeView.depth(row), item.height)
+            else
+                sideBar.openRowMenu(row, name, isRequest(row), treeView, 24, 0)
+        }
+    }
+
     color: Theme.colors.background.secondary._default
 
     Component.onCompleted: refreshWorkspaceCount()
@@ -237,8 +263,15 @@ Rectangle {
                         reuseItems: true
                         interactive: false
                         pointerNavigationEnabled: false
+                        keyNavigationEnabled: false
+                        activeFocusOnTab: true
+                        // The keys move the view at once, as in any list: a move animated to a far row makes
+                        // and lays out every row it passes on its way.
+                        animate: false
                         boundsBehavior: Flickable.StopAtBounds
                         model: backend.collections
+                        Keys.onPressed: (event) => sideBar.treeKeys.handle(event)
+                        onActiveFocusChanged: if (activeFocus) sideBar.treeKeys.begin(-1)
                         columnWidthProvider: function() { return Math.max(0, treeView.width - 12) }
                         onWidthChanged: forceLayout()
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tarnwick.Models
+import "qrc:///"
 import "Drawn.js" as Drawn
 
 // The window from the keyboard alone: the request editor and the response area walked with Tab
@@ -14,6 +15,8 @@ WindowTestCase {
 
     function cleanup() {
         window.height = 800
+        dropCollections()
+        backend.set_sidebar_tab(SideBarPage.Collections)
     }
 
     function typeText(text) {
@@ -175,6 +178,315 @@ WindowTestCase {
         nextFrame()
         compare(view._firstVisibleRow, Math.floor((scroll.contentY - view.verticalPadding) / view._lineHeight))
         backTo(named("wrapLinesCheckBox"), "Wrap lines")
+    }
+
+    // A drop-down list opened with Space draws the row that Down and Up move to as the row under
+    // the pointer is drawn, and no other; Enter picks that row. The method, the authorization
+    // type and a form row's type, with the pointer away from the list.
+    function test_drop_down_lists_draw_the_keyboard_row_data() {
+        return [
+            { tag: "method", combo: "methodCombo", owner: "tabContentLoader", page: RequestOptionsTab.Parameters,
+              read: () => role(0, TabRole.Method), start: "GET", down: 2, up: 1, picked: "POST" },
+            { tag: "authorization type", combo: "authTypeCombo", owner: "tabContentLoader", page: RequestOptionsTab.Authorization,
+              read: () => role(0, TabRole.AuthType), start: AuthType.InheritFromParent, down: 2, up: 1, picked: AuthType.Basic },
+            { tag: "form row type", combo: "formTypeCombo", owner: "body", page: RequestOptionsTab.Body,
+              read: () => role(0, TabRole.BodyForm).data(role(0, TabRole.BodyForm).index(0, 0), FormFieldRole.IsFile),
+              start: false, down: 1, up: 1, picked: true },
+        ]
+    }
+    function test_drop_down_lists_draw_the_keyboard_row(data) {
+        keySequence(StandardKey.AddTab)
+        if (data.tag === "form row type") {
+            backend.set_request_body_type(0, BodyType.Form)
+            backend.add_form_field(0)
+        }
+        backend.set_request_active_options_tab(0, data.page)
+        nextFrame()
+        let combo = null
+        tryVerify(() => (combo = findAll(child(data.owner), (o) => o.objectName === data.combo && o.visible)[0]) !== undefined)
+        compare(data.read(), data.start)
+        mouseMove(window.contentItem, window.width - 20, window.height - 20)
+        combo.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(combo.popup, "opened", true)
+        const list = findChild(combo.popup.contentItem, "comboList")
+        verify(list)
+        const brand = String(Theme.colors.background.brand._default)
+        const drawnRows = () => {
+            const rows = []
+            for (let i = 0; i < combo.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row && String(row.background.color) === brand && Drawn.drawnRect(row).height > 0)
+                    rows.push(i)
+            }
+            return rows
+        }
+        for (let i = 0; i < data.down; ++i)
+            keyClick(Qt.Key_Down)
+        compare(combo.highlightedIndex, data.down)
+        tryCompare(list, "currentIndex", data.down)
+        nextFrame()
+        compare(drawnRows(), [data.down])
+        compare(String(list.itemAtIndex(data.down).contentItem.color), String(Theme.colors.text.primary._default))
+        for (let i = data.down; i > data.up; --i)
+            keyClick(Qt.Key_Up)
+        nextFrame()
+        compare(drawnRows(), [data.up])
+        keyClick(Qt.Key_Return)
+        tryCompare(combo.popup, "visible", false)
+        compare(data.read(), data.picked)
+    }
+
+    // A top-level collection named `name`, and its model index.
+    function makeCollection(name) {
+        backend.create_collection(backend.collections.index(-1, 0), name)
+        return backend.collections.index(backend.collections.rowCount() - 1, 0)
+    }
+    function dropCollections() {
+        while (backend.collections.rowCount() > 0)
+            backend.delete_collection(backend.collections.index(0, 0))
+        while (backend.environments.rowCount() > 0)
+            backend.delete_environment(0)
+        backend.close_all_request_tabs()
+    }
+    // The tree's row item that shows `name`.
+    function rowNamed(tree, name) {
+        const rows = findAll(tree, (o) => o.objectName === "rowName" && o.text === name && o.visible)
+        return rows.length > 0 ? rows[0] : null
+    }
+    // The ring drawn on the row the keys act on, and the name in that row; null and "" unless
+    // one item shows it (between an expansion and the next frame, items not yet laid out again
+    // can name the same row).
+    function keyRings(tree) { return findAll(tree.contentItem, (o) => o.objectName === "focusRing" && o.visible) }
+    function keyRing(tree) {
+        const rings = keyRings(tree)
+        return rings.length === 1 ? rings[0] : null
+    }
+    function keyRowName(tree) {
+        const ring = keyRing(tree)
+        if (!ring)
+            return ""
+        const names = findAll(ring.parent, (o) => o.objectName === "rowName" || o.objectName === "environmentName")
+        return names.length > 0 ? names[0].text : ""
+    }
+    // Presses keys until `done()` holds (at most `turns` of them), each landing as `expected`.
+    function tabUntil(done, expected, what, turns) {
+        for (let turn = 0; turn < (turns || 10) && !done(); ++turn)
+            tabTo(expected, what)
+        verify(done(), "Tab never reached " + what)
+    }
+
+    // From Ctrl+S on a new tab to the request stored, by keyboard alone: the name typed, Tab to
+    // the tree, Down to the second collection, Space chooses it, Tab to Save, Space saves.
+    function test_save_to_collection_by_keyboard() {
+        makeCollection("Keys First")
+        const second = makeCollection("Keys Second")
+        keySequence(StandardKey.AddTab)
+        tryVerify(() => child("urlField").activeFocus)
+        typeText("http://127.0.0.1:9/kept")
+        verify(role(0, TabRole.IsModified))
+        keySequence(StandardKey.Save)
+        const dialog = child("saveToCollectionDialog")
+        tryCompare(dialog, "opened", true)
+        tryVerify(() => child("saveToCollectionName").activeFocus)
+        typeText("Stored by keys")
+        const tree = tabTo(named("saveToCollectionTree"), "the collection tree")
+        compare(keyRowName(tree), "Keys First")
+        verify(child("saveToCollectionSave").disabled, "a collection is chosen before any was")
+        press(Qt.Key_Down, Qt.NoModifier, named("saveToCollectionTree"), "the collection tree")
+        compare(keyRowName(tree), "Keys Second")
+        keyClick(Qt.Key_Space)
+        compare(tree.currentRow, 1)
+        verify(!child("saveToCollectionSave").disabled)
+        // The chosen row is drawn on the brand colour.
+        const chosen = rowNamed(tree, "Keys Second").parent.parent.children[0]
+        compare(String(chosen.color), String(Theme.colors.background.brand._default))
+        tabTo(named("saveToCollectionCancel"), "Cancel")
+        tabTo(named("saveToCollectionSave"), "Save")
+        keyClick(Qt.Key_Space)
+        tryCompare(dialog, "opened", false)
+        verify(!role(0, TabRole.IsModified))
+        compare(backend.collections.rowCount(second), 1)
+        compare(backend.collections.data(backend.collections.index(0, 0, second), TreeRole.Name), "Stored by keys")
+        dropCollections()
+    }
+
+    // The side bar's tree entered with Tab and walked with the arrows: Right opens a collection
+    // and steps in, Enter opens a request, Shift+F10 and the menu key open a row's menu, Left
+    // steps out and closes, Enter on a collection opens its tab.
+    function test_side_bar_tree_by_keyboard() {
+        const folder = makeCollection("Keys Folder")
+        makeCollection("Keys Other")
+        backend.create_collection_request(folder)
+        backend.rename_collection_request(backend.collections.index(0, 0, folder), "Keys Request")
+        backend.close_all_request_tabs()
+        bar.currentIndex = -1
+        const tree = child("collectionsTree", window.sideBar)
+        child("sideBarTab0", window.sideBar).forceActiveFocus(Qt.TabFocusReason)
+        tabUntil(() => tree.activeFocus, (item) => within(item, window.sideBar), "the collections tree")
+        tryVerify(() => focusShown(tree), 2000, "the tree shows no focus")
+        compare(keyRowName(tree), "Keys Folder")
+        const step = (key, modifiers, name) => {
+            press(key, modifiers, named("collectionsTree"), "the collections tree")
+            tryVerify(() => keyRowName(tree) === name, 2000, "the keys are on " + keyRowName(tree) + ", not on " + name)
+            nextFrame()
+            compare(keyRings(tree).length, 1)
+            compare(keyRowName(tree), name)
+        }
+        step(Qt.Key_Down, Qt.NoModifier, "Keys Other")
+        step(Qt.Key_Up, Qt.NoModifier, "Keys Folder")
+        step(Qt.Key_Right, Qt.NoModifier, "Keys Folder")
+        verify(tree.isExpanded(0))
+        step(Qt.Key_Right, Qt.NoModifier, "Keys Request")
+        step(Qt.Key_Return, Qt.NoModifier, "Keys Request")
+        tryCompare(bar, "count", 1)
+        compare(bar.currentIndex, 0)
+        compare(role(0, TabRole.Name), "Keys Request")
+
+        // Shift+F10 opens the request's menu at its row; Escape gives the keys back to the tree.
+        const rowAt = Drawn.windowRect(keyRing(tree).parent)
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        let menu = child("requestMenu", window.sideBar)
+        tryCompare(menu, "opened", true)
+        compare(menu.targetRow, 1)
+        compare(menu.targetName, "Keys Request")
+        const menuAt = menu.contentItem.parent.mapToItem(null, 0, 0)
+        verify(menuAt.y >= rowAt.y && menuAt.y <= rowAt.y + rowAt.height + 1, "the menu opened at y " + menuAt.y + ", away from the row at " + rowAt.y)
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+        tryVerify(() => tree.activeFocus, 2000, "the tree lost the keys to " + describe(window.activeFocusItem))
+
+        step(Qt.Key_Left, Qt.NoModifier, "Keys Folder")
+        // The menu key opens the collection's menu; Down and Enter choose "New Request" there.
+        keyClick(Qt.Key_Menu)
+        menu = child("collectionMenu", window.sideBar)
+        tryCompare(menu, "opened", true)
+        compare(menu.targetRow, 0)
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+        step(Qt.Key_Left, Qt.NoModifier, "Keys Folder")
+        verify(!tree.isExpanded(0))
+        step(Qt.Key_End, Qt.NoModifier, "Keys Other")
+        step(Qt.Key_Home, Qt.NoModifier, "Keys Folder")
+        step(Qt.Key_Space, Qt.NoModifier, "Keys Folder")
+        verify(tree.isExpanded(0))
+        step(Qt.Key_Enter, Qt.NoModifier, "Keys Folder")
+        tryCompare(bar, "count", 2)
+        compare(role(bar.currentIndex, TabRole.TabTypeRole), TabKind.Collection)
+        verify(tree.isExpanded(0), "Enter folded the collection")
+        dropCollections()
+    }
+
+    // The environments entered with Tab: the arrows move, Enter opens one, Shift+F10 opens its
+    // menu.
+    function test_environments_by_keyboard() {
+        backend.create_environment("Keys Dev")
+        backend.create_environment("Keys Prod")
+        const page1 = child("sideBarTab1", window.sideBar)
+        page1.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(backend, "sidebar_tab", SideBarPage.Environments)
+        const list = child("environmentsList", window.sideBar)
+        tabUntil(() => list.activeFocus, (item) => within(item, window.sideBar), "the environments")
+        tryVerify(() => focusShown(list), 2000, "the list shows no focus")
+        compare(keyRowName(list), "Keys Dev")
+        press(Qt.Key_Down, Qt.NoModifier, named("environmentsList"), "the environments")
+        compare(keyRowName(list), "Keys Prod")
+        keyClick(Qt.Key_Return)
+        tryCompare(bar, "count", 1)
+        compare(role(0, TabRole.TabTypeRole), TabKind.Environment)
+        compare(role(0, TabRole.Name), "Keys Prod")
+        compare(bar.currentIndex, 0)
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        const menu = child("environmentRowMenu", window.sideBar)
+        tryCompare(menu, "opened", true)
+        compare(menu.targetRow, 1)
+        compare(menu.targetName, "Keys Prod")
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+        tryVerify(() => list.activeFocus)
+        press(Qt.Key_Up, Qt.NoModifier, named("environmentsList"), "the environments")
+        compare(keyRowName(list), "Keys Dev")
+        backend.set_sidebar_tab(SideBarPage.Collections)
+        dropCollections()
+    }
+
+    // Tabs take the focus from Tab and show it; Space makes one current; Shift+F10 or the menu
+    // key opens its menu below it; Ctrl+PgDown and Ctrl+PgUp switch tabs round the ends, also
+    // from the URL field.
+    function test_tab_strip_by_keyboard_data() {
+        return [ { tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier },
+                 { tag: "Menu", key: Qt.Key_Menu, modifiers: Qt.NoModifier } ]
+    }
+    function test_tab_strip_by_keyboard(data) {
+        for (let i = 0; i < 3; ++i)
+            keySequence(StandardKey.AddTab)
+        compare(bar.currentIndex, 2)
+        tryVerify(() => child("urlField").activeFocus)
+        keyClick(Qt.Key_PageDown, Qt.ControlModifier)
+        compare(bar.currentIndex, 0)
+        keyClick(Qt.Key_PageUp, Qt.ControlModifier)
+        compare(bar.currentIndex, 2)
+        keyClick(Qt.Key_PageUp, Qt.ControlModifier)
+        compare(bar.currentIndex, 1)
+        verify(Drawn.whollyDrawn(tab(1)))
+
+        tab(0).forceActiveFocus(Qt.TabFocusReason)
+        const first = tabTo((item) => item === tab(1), "the second tab")
+        tabTo((item) => item === tab(2), "the third tab")
+        backTo((item) => item === tab(1), "the second tab")
+        backTo((item) => item === tab(0), "the first tab")
+        keyClick(Qt.Key_Space)
+        compare(bar.currentIndex, 0)
+        tabTo((item) => item === tab(1), "the second tab")
+        keyClick(data.key, data.modifiers)
+        const menu = child("tabMenu")
+        tryCompare(menu, "opened", true)
+        compare(menu.targetRow, 1)
+        const below = tab(1).mapToItem(null, 0, tab(1).height)
+        const placed = menu.contentItem.parent.mapToItem(null, 0, 0)
+        verify(Math.abs(placed.x - below.x) < 1 && Math.abs(placed.y - below.y) < 1,
+               "the menu opened at " + placed + ", not below the tab at " + below)
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+        tryVerify(() => tab(1).activeFocus, 2000, "the tab lost the focus to " + describe(window.activeFocusItem))
+        compare(bar.currentIndex, 0)
+    }
+
+    // In a window 333 px high "Save to Collection" keeps a row of its tree in view, with its
+    // buttons; the keys scroll the tree to the row they reach.
+    function test_save_to_collection_in_a_short_window() {
+        for (let i = 0; i < 6; ++i)
+            makeCollection("Keys Short " + i)
+        window.height = 333
+        tryCompare(window.contentItem, "height", 333)
+        keySequence(StandardKey.AddTab)
+        tryVerify(() => child("urlField").activeFocus)
+        typeText("x")
+        keySequence(StandardKey.Save)
+        const dialog = child("saveToCollectionDialog")
+        tryCompare(dialog, "opened", true)
+        nextFrame()
+        const tree = child("saveToCollectionTree")
+        for (const name of ["saveToCollectionName", "saveToCollectionCancel", "saveToCollectionSave"])
+            verify(Drawn.whollyDrawn(child(name)), name + " is cut: " + JSON.stringify(Drawn.drawnRect(child(name))))
+        const firstRow = rowNamed(tree, "Keys Short 0")
+        verify(firstRow, "no row of the tree is made")
+        verify(Drawn.whollyDrawn(firstRow.parent.parent), "the first row is cut: " + JSON.stringify(Drawn.drawnRect(firstRow.parent.parent)))
+        tryVerify(() => child("saveToCollectionName").activeFocus)
+        tabTo(named("saveToCollectionTree"), "the collection tree")
+        for (let i = 1; i < 6; ++i) {
+            press(Qt.Key_Down, Qt.NoModifier, named("saveToCollectionTree"), "the collection tree")
+            nextFrame()
+            const ring = keyRing(tree)
+            tryVerify(() => keyRing(tree) && Drawn.whollyDrawn(keyRing(tree).parent))
+            verify(ring && Drawn.whollyDrawn(ring.parent), "row " + i + " is not in view: " + JSON.stringify([tree.height, tree.contentY, tree.contentHeight, ring ? Drawn.windowRect(ring.parent) : null, ring ? Drawn.drawnRect(ring.parent) : null]))
+            compare(keyRowName(tree), "Keys Short " + i)
+        }
+        keyClick(Qt.Key_Return)
+        compare(tree.currentRow, 5)
+        dialog.close()
+        dropCollections()
     }
 
     // Tab reaches every remove cell of the three kinds of table; Space on one removes its row

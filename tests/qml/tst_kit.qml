@@ -181,6 +181,47 @@ Item {
             workspacesModel.setProperty(1, "name", "Team")
         }
 
+        // The row Enter picks is the one drawn lit: reached with the arrows (row 0 in the pinned
+        // header too) or under the pointer.
+        function test_combo_draws_the_row_enter_picks() {
+            activatedSpy.clear()
+            const brand = String(Theme.colors.background.brand._default)
+            combo.currentIndex = 1
+            combo.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(combo.popup, "opened", true)
+            waitForRendering(combo.popup.contentItem)
+            const header = findChild(combo.popup.contentItem, "stickyHeaderRow")
+            const list = findChild(combo.popup.contentItem, "comboList")
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const team = list.itemAtIndex(1)
+            compare(String(team.background.color), brand)
+            compare(String(header.background.color), "#00000000")
+            keyClick(Qt.Key_Up)
+            compare(combo.highlightedIndex, 0)
+            compare(String(header.background.color), brand)
+            compare(String(team.background.color), "#00000000")
+            keyClick(Qt.Key_Return)
+            tryCompare(combo.popup, "visible", false)
+            compare(combo.currentIndex, 0)
+            compare(activatedSpy.signalArguments[0][0], 0)
+
+            keyClick(Qt.Key_Space)
+            tryCompare(combo.popup, "opened", true)
+            waitForRendering(combo.popup.contentItem)
+            compare(String(header.background.color), brand)
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const again = list.itemAtIndex(1)
+            mouseMove(again, again.width / 2, again.height / 2)
+            tryCompare(combo, "highlightedIndex", 1)
+            compare(String(again.background.color), brand)
+            compare(String(header.background.color), "#00000000")
+            keyClick(Qt.Key_Return)
+            tryCompare(combo.popup, "visible", false)
+            compare(combo.currentIndex, 1)
+            compare(activatedSpy.count, 2)
+        }
+
         // Tab reaches a table's enabled box, which then shows its ring and toggles with Space.
         function test_table_check_cell_by_keyboard() {
             cellToggledSpy.clear()
