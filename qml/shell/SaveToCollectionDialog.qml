@@ -18,11 +18,11 @@ TarnDialog {
                                        Math.min(topBarBottom + _gap, _windowHeight - height - _gap))))
 
     property real topBarBottom: 0
-    readonly property real _windowHeight: parent ? parent.height : 0
     readonly property real _gap: 16
     // Everything with the tree one row high.
     readonly property real _leastHeight: content.implicitHeight + topPadding + bottomPadding
     property int requestIndex: -1
+    defaultButton: saveButton
     readonly property bool canSave: collectionTree.currentRow >= 0 && collectionName.text !== ""
 
     function openForRequest(index, currentName) {
@@ -259,6 +259,7 @@ TarnDialog {
                 onClicked: saveToCollectionDialog.close()
             }
             TarnButton {
+                id: saveButton
                 objectName: "saveToCollectionSave"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
