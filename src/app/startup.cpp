@@ -37,6 +37,8 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -249,7 +251,10 @@ constexpr auto main_thread_wait = std::chrono::seconds(2);
 // window may still be loading, or already closing. Destroying the program's objects from
 // there, with the window and its threads still running, crashes. What matters then is what
 // the user changed: the saves under way are written (a failed one is tried again), and the
-// program ends without destroying anything.
+// program ends without destroying anything. Qt says so before it calls exit() (or abort(), when
+// the window cannot be drawn for want of the display): this runs from that message, before any
+// exit function, so nothing made since the start (a library's or a function's static) is
+// destroyed under the threads that still run; from exit() it runs only where no message came.
 void end_without_the_window()
 {
     if (!display_in_use) return;  // the program's own end
@@ -267,7 +272,37 @@ void end_without_the_window()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     finish_saves();
     logging::close_file();
+    release_config_dir_lock();  // the socket file goes with it
     std::_Exit(1);
+}
+
+// Set while the application object is being made: it opens the display.
+std::atomic<bool> opening_display = false;
+
+// No display could be opened (none runs at that address, it is not ready yet, the platform's
+// library is missing): Qt has said so in its messages, held back meanwhile, and would abort.
+// Like the other start-up failures this ends with one line and status 1; nothing was made yet
+// that holds a change, and the socket file goes.
+[[noreturn]] void end_without_a_display(std::string_view fatal)
+{
+    std::string cause;
+    for (const std::string& text : release_qt_messages(false)) {
+        if (text == fatal) continue;
+        if (!cause.empty()) cause += "; ";
+        cause += text;
+    }
+    if (cause.empty()) cause = fatal.substr(0, fatal.find('\n'));
+    LOG_ERROR("Failed to open the display:", cause);
+    logging::close_file();
+    release_config_dir_lock();
+    std::_Exit(1);
+}
+
+// Qt is about to end the program (see on_qt_ending).
+void end_on_qt_message(std::string_view message)
+{
+    if (opening_display) end_without_a_display(message);
+    end_without_the_window();  // returns only once the window's time is over: Qt then ends as it would
 }
 
 // Each exit() takes the next function off the list and runs it, so each thread that calls it
@@ -437,9 +472,16 @@ int run_program(int argc, char** argv)
     main_thread = std::this_thread::get_id();
     wait_for_saves();  // makes the saver, which outlives these exit functions
     end_without_the_window_on_exit(2);
+    on_qt_ending(&end_on_qt_message);
     display_in_use = true;
     {
+        // What Qt says while it opens the display is logged once it is open, or folded into
+        // the one line that says it could not be.
+        hold_qt_messages();
+        opening_display = true;
         QGuiApplication app(argc, argv);
+        opening_display = false;
+        release_qt_messages(true);
         name_application();
         load_fonts();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up and crash behaviour of the real program: startup_test.sh PATH_TO_TARNWICK [CASE]
-# runs one case (basic, races, another-user, launch-token, display-gone), or all of them. A case
+# runs one case (basic, races, another-user, launch-token, no-display, display-gone), or all of them. A case
 # that cannot run here ends its run with status 77 (a skip to CTest); run with all, it is named.
 set -u
 program=$(realpath "$1")
@@ -529,6 +529,32 @@ else
   skip "launch token: Xvfb, xwininfo or xprop is not installed"
 fi
 
+# 18. No display at the address given (nothing listens there, as when the display is not ready
+#     yet): the start ends as the other start-up failures do, with one line on standard error and
+#     in the log and status 1; no crash report, no socket file left behind, the lock let go. Both
+#     with the platform chosen by default and with X11 named.
+if runs no-display; then
+  number=231
+  while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  for platform in default xcb; do
+    home18="$work/home18-$platform"
+    mkdir -p "$home18/run" "$home18/runtime"
+    chmod 700 "$home18/runtime"
+    (cd "$home18/run" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE HOME="$home18" XDG_CONFIG_HOME= \
+      XDG_RUNTIME_DIR="$home18/runtime" DISPLAY=":$number" $([ "$platform" = xcb ] && echo QT_QPA_PLATFORM=xcb) \
+      timeout -s KILL 60 "$program" >"$home18/out" 2>"$home18/err")
+    status=$?
+    words="Failed to open the display: could not connect to display :$number"
+    [ "$status" -eq 1 ] || fail "no display ($platform): status $status, expected 1: $(cat "$home18/err")"
+    { grep -qF "$words" "$home18/err" && [ "$(wc -l <"$home18/err")" -eq 1 ]; } ||
+      fail "no display ($platform): standard error is not the one line: $(cat "$home18/err")"
+    grep -Eq "^\[ERROR\] --- .*$words\$" "$home18/run/tarnwick.log" || fail "no display ($platform): no Error line in the log"
+    ls "$home18/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "no display ($platform): a crash report was written"
+    [ -z "$(ls -A "$home18/runtime")" ] || fail "no display ($platform): left in the runtime folder: $(ls -A "$home18/runtime")"
+    flock -n "$home18/.config/tarnwick/tarnwick.lock" true || fail "no display ($platform): the lock is still held"
+  done
+fi
+
 # 13. The display server going away while the window runs (the session ended) ends the program
 #     with status 1 and no crash: the saves under way are written, nothing is torn down.
 if ! runs display-gone; then
@@ -559,6 +585,7 @@ elif command -v Xvfb >/dev/null; then
   expect_end 1 "display gone"
   ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
+  ls "$TMPDIR"/runtime-*/tarnwick-* >/dev/null 2>&1 && fail "display gone: the socket file was left behind"
 
   # The same while the window is being made (held back here): Qt ends the program before the
   # window's loop ever runs.
@@ -579,6 +606,7 @@ elif command -v Xvfb >/dev/null; then
     fail "display gone while the window is made: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" ||
     fail "display gone while the window is made: no line in the log"
+  ls "$TMPDIR"/runtime-*/tarnwick-* >/dev/null 2>&1 && fail "display gone while the window is made: the socket file was left behind"
 else
   skip "display gone: Xvfb is not installed (scripts/setup.sh installs it)"
 fi
