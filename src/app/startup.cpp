@@ -90,21 +90,22 @@ void say_why_this_copy_ends(const logging::Location& where, const std::string& m
     ::close(log);
 }
 
-// How long a later copy tries to reach the running copy, or to take the lock of one that is
-// going, before it gives up.
-constexpr int later_copy_wait_ms = 5000;
+// How long a later copy tries to reach the running copy before it gives up; a copy that is
+// starting or closing is waited for as long as it does, and this much after.
+constexpr auto later_copy_wait = std::chrono::seconds(5);
 
 // Another copy holds the lock of the configuration folder: it is asked to show its window, and
 // this one ends without opening any of the folder's files (status 0). A copy that is starting
-// or going may not answer: until the deadline the lock is tried again and the copy asked again.
-// True when the lock came free (`lock` and `lock_error` then say how it was taken): this copy
-// starts as the running one. Otherwise `exit_status` is set, 1 when the copy that held the lock
-// never answered.
+// or closing may not answer: while it is (and so alive: the lock goes with it), the lock is
+// tried again and the copy asked again. True when the lock came free (`lock` and `lock_error`
+// then say how it was taken): this copy starts as the running one. Otherwise `exit_status` is
+// set, 1 when the copy that held the lock never answered.
 bool wait_beside_running_copy(const std::string& config_dir, long owner, ConfigLock& lock, std::string& lock_error,
                               int& exit_status)
 {
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(later_copy_wait_ms);
+    const auto started = clock::now();
+    auto deadline = started + later_copy_wait;
     const auto left_ms = [&] {
         return std::max<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count(), 0);
@@ -117,21 +118,27 @@ bool wait_beside_running_copy(const std::string& config_dir, long owner, ConfigL
         if (owner > 0) text += " (process " + std::to_string(owner) + ")";
         return text;
     };
+    CopyPhase phase = running_copy_phase(config_dir);
     for (;;) {
-        if (!socket.empty() && left_ms() > 0 &&
+        // A closing copy answers no more: its socket goes with the lock.
+        if (phase != CopyPhase::Closing && !socket.empty() && left_ms() > 0 &&
             ask_running_copy_to_show_window(socket, token, static_cast<int>(left_ms()), why)) {
             say_why_this_copy_ends(TW_HERE, running() + ": its window is brought to the front and this copy ends");
             exit_status = 0;
             return false;
         }
-        if (left_ms() == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left_ms(), 50)));
         long holder = 0;
         lock = lock_config_dir(config_dir, holder, lock_error);
         if (lock != ConfigLock::HeldByOther) return true;
         if (holder > 0) owner = holder;
+        phase = running_copy_phase(config_dir);
+        if (phase == CopyPhase::Closing) why = "it is closing";
+        if (phase != CopyPhase::Running) deadline = std::max(deadline, clock::now() + later_copy_wait);
+        if (left_ms() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left_ms(), 50)));
     }
-    say_why_this_copy_ends(TW_HERE, running() + " and could not be asked to show its window (" + why + "): this copy ends");
+    say_why_this_copy_ends(TW_HERE, running() + " and could not be asked to show its window (" + why + "; waited " +
+                                        seconds_since(started) + " s): this copy ends");
     exit_status = 1;
     return false;
 }
@@ -430,7 +437,10 @@ void shut_down_core()
     stop_worker();
     if (curl_started) curl_global_cleanup();
     curl_started = false;
-    cleanup();
+    finish_saves();
+    // The stores are not freed record by record: with a large workspace that took seconds after
+    // everything was written, and the system takes the memory back at once when the program ends
+    // (see main).
     state.request_hash_state.reset();
     crash_reporter_close();
     pause_for_tests("TARNWICK_TEST_SLOW_SHUTDOWN_MS");
@@ -508,6 +518,7 @@ int run_program(int argc, char** argv)
         if (exit_status == 0) {
             show_requests = answer_show_requests(
                 [&engine](const LaunchToken& token) { return show_to_later_copy(*engine, token); });
+            tell_later_copies(CopyPhase::Running);
             QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { window_closed = true; });
             // Again: what loading the window made is not destroyed under the loop either.
             end_without_the_window_on_exit(2);
@@ -517,6 +528,7 @@ int run_program(int argc, char** argv)
         // shut-down that hangs ends the program.
         end_on_termination_signals();
         // A later copy is no longer answered: it waits for the lock, which comes free at the end.
+        tell_later_copies(CopyPhase::Closing);
         show_requests.reset();
         finish_saves();  // while the engine and the application object still exist
 
@@ -526,6 +538,12 @@ int run_program(int argc, char** argv)
     display_in_use = false;
     shut_down_core();
     return exit_status;
+}
+
+void end_process(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 }  // namespace tarnwick

@@ -356,10 +356,11 @@ start_on_17() {
   pid=$!
 }
 #     A second launch while the first starts (a double click): the second asks, waits in the
-#     socket's queue, and the first shows its window once it has one.
-start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_START_MS=4000
+#     socket's queue, and the first shows its window once it has one. The first takes longer
+#     than a later copy waits for an answer: one that is starting is waited for as long as it is.
+start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_START_MS=7000
 first=$pid
-for _ in $(seq 300); do [ "$(cat "$config17/tarnwick.lock" 2>/dev/null)" = "$first" ] && break; sleep 0.05; done
+for _ in $(seq 300); do [ "$(head -n 1 "$config17/tarnwick.lock" 2>/dev/null)" = "$first" ] && break; sleep 0.05; done
 (cd "$work/run17b" && HOME="$home17" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$runtime17" QT_QPA_PLATFORM=offscreen \
   timeout -s KILL 60 "$program" >/dev/null 2>"$work/run17b/err")
 status=$?
@@ -371,13 +372,16 @@ kill -0 "$first" 2>/dev/null || fail "a launch while the first starts: the first
 kill "$first"
 wait "$first" 2>/dev/null
 #     Closing and opening again at once: the new copy is not told "shown" by the copy that is
-#     going; it waits for the lock and starts as the running copy.
-start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_SHUTDOWN_MS=3000
+#     going; it waits for the lock, as long as the shut-down takes (longer here than a later copy
+#     waits for an answer), and starts as the running copy.
+start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_SHUTDOWN_MS=7000
 first=$pid
 wait_for_socket "$runtime17"
 grep -qF "$loaded" "$work/run17a/tarnwick.log" || sleep 1
 kill -TERM "$first"
-sleep 0.5  # the first copy is in its shut-down now
+# The first copy is in its shut-down once its lock file says so.
+for _ in $(seq 300); do grep -qx closing "$config17/tarnwick.lock" 2>/dev/null && break; sleep 0.05; done
+grep -qx closing "$config17/tarnwick.lock" || fail "opening again at once: the first copy never said it was closing"
 rm -f "$work/run17b/tarnwick.log"
 start_on_17 "$work/run17b"
 second=$pid
@@ -459,10 +463,17 @@ PY
   }
   # Runs a later copy on home12 in the shared temporary folder; $1 names the case.
   later_copy() {
+    local started ended said
+    started=$(date +%s%N)
     (cd "$work/run12" && HOME="$home12" XDG_CONFIG_HOME= TMPDIR="$shared" QT_QPA_PLATFORM=offscreen \
       timeout -s KILL 30 "$program" >/dev/null 2>"$work/err12")
     local status=$?
+    ended=$(date +%s%N)
     [ "$status" -eq 1 ] || fail "$1: the later copy ended with status $status, expected 1"
+    # The time it says it waited (in tenths of a second): at least its 5 s, and no more than it ran.
+    said=$(sed -n 's/.*; waited \([0-9]*\)\.\([0-9]\) s).*/\1\2/p' "$work/err12")
+    { [ -n "$said" ] && [ "$said" -ge 50 ] && [ $(((said - 1) * 100000000)) -le $((ended - started)) ]; } ||
+      fail "$1: the time waited is not said as it was: $(cat "$work/err12")"
     grep -qF "Tarnwick is already running on the configuration folder \"$config12\" and could not be asked to show its window (" "$work/err12" ||
       fail "$1: not said on standard error: $(cat "$work/err12")"
     grep -qF "brought to the front" "$work/err12" && fail "$1: the later copy believed another user"
