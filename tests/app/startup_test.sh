@@ -278,29 +278,52 @@ grep -q 'already running' "$work/run11b/tarnwick.log" && fail "after a killed co
 kill "$first"
 wait "$first" 2>/dev/null
 
-# 14. A crash report folder that cannot be made (a file in its place; a read-only folder on a
-#     first start, where modes stop the user) ends the start as a program does: one line on
-#     standard error and in the log saying what and why, status 1, no abort.
+# 14. A crash report folder that cannot be made or written into (a file in its place; a
+#     read-only folder on a first start; a folder of mode 000) ends the start as a program does:
+#     one line on standard error and in the log saying what and why, status 1, no abort. $1 is
+#     the home, $2 what follows "Failed to start the crash reporter: ", the rest what the program
+#     is run through.
 crash_folder_case() {
   local home=$1 expected=$2 status
+  shift 2
   mkdir -p "$home/run"
-  (cd "$home/run" && HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen timeout -s KILL 60 "$program" \
+  [ $# -gt 0 ] && chown 65534:65534 "$home" "$home/run"
+  (cd "$home/run" && HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen timeout -s KILL 60 "$@" "$program" \
     >"$home/out" 2>"$home/err")
   status=$?
   [ "$status" -eq 1 ] || fail "crash report folder: status $status, expected 1: $(cat "$home/err")"
-  local words="Failed to start the crash reporter: cannot make the crash report folder $home/.config/tarnwick/.sentry-native: $expected"
+  local words="Failed to start the crash reporter: $expected"
   { grep -qF "$words" "$home/err" && [ "$(wc -l <"$home/err")" -eq 1 ]; } ||
     fail "crash report folder: standard error is not the one line: $(cat "$home/err")"
   grep -Eq "^\[ERROR\] --- .*$words" "$home/run/tarnwick.log" || fail "crash report folder: no Error line in the log"
 }
 mkdir -p "$work/home14/.config/tarnwick"
 : >"$work/home14/.config/tarnwick/.sentry-native"
-crash_folder_case "$work/home14" "a file of that name is in the way"
-if [ "$(id -u)" -ne 0 ]; then
+crash_folder_case "$work/home14" \
+  "cannot make the crash report folder $work/home14/.config/tarnwick/.sentry-native: a file of that name is in the way"
+#     Modes stop no one running as root: there these cases run as "nobody", where a folder of
+#     another owner can be made (the program makes its own configuration folder 0700 again).
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(none)
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$work"
   mkdir -p "$work/home14b/.config/tarnwick"
   chmod 500 "$work/home14b/.config/tarnwick"
-  crash_folder_case "$work/home14b" "Permission denied"
-  chmod 700 "$work/home14b/.config/tarnwick"
+  crash_folder_case "$work/home14b" \
+    "cannot make the crash report folder $work/home14b/.config/tarnwick/.sentry-native: Permission denied" "${as_user[@]}"
+else
+  skipped="${skipped:+$skipped; }a configuration folder of another owner: needs root and setpriv to run as another user"
+fi
+if [ "${as_user[*]}" = none ]; then
+  skipped="${skipped:+$skipped; }a crash report folder of mode 000: run as root without setpriv"
+else
+  mkdir -p "$work/home14c/.config/tarnwick/.sentry-native"
+  [ "${#as_user[@]}" -gt 0 ] && chown -R 65534:65534 "$work/home14c/.config"
+  chmod 000 "$work/home14c/.config/tarnwick/.sentry-native"
+  crash_folder_case "$work/home14c" \
+    "cannot write reports into the crash report folder $work/home14c/.config/tarnwick/.sentry-native: Permission denied" \
+    "${as_user[@]}"
 fi
 
 # 15. A window that cannot be loaded (here a QML module the window imports is found first in a
@@ -623,4 +646,8 @@ else
 fi
 
 [ "$failures" -eq 0 ] || exit 1
+# Parts of a case that could not run here make the case a skip, once the rest has passed.
+if [ -n "${skipped:-}" ]; then
+  skip "$skipped"
+fi
 echo "startup checks passed${only:+: $only}"
