@@ -78,7 +78,7 @@ sleep 1.5
 if ! kill -0 "$pid" 2>/dev/null; then fail "program did not keep running"; cat "$work/out1"; fi
 limits=$(awk '/^Max open files/ {print $4 " " $5}' "/proc/$pid/limits" 2>/dev/null)
 [ -n "$limits" ] && [ "${limits% *}" = "${limits#* }" ] ||
-  fail "the soft descriptor limit was not raised to the hard one: ${limits:-the program's limits could not be read}"
+  fail "the soft descriptor limit was not raised to the hard one: ${limits:-no limits to read, the program is gone}"
 config="$work/home/.config/tarnwick"
 [ -d "$config" ] || fail "configuration folder not created"
 [ "$(stat -c %a "$config" 2>/dev/null)" = 700 ] || fail "configuration folder mode is not 0700"
