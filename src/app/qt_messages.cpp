@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -62,10 +63,8 @@ void handle_qt_message(QtMsgType type, const QMessageLogContext& context, const 
     }
     if (!message.text.empty()) log_message(message);
     if (!ends) return;
-    if (const QtEndingHandler handler = ending_handler.load()) {
-        const QByteArray whole = text.toUtf8();
-        handler(std::string_view(whole.constData(), static_cast<std::size_t>(whole.size())));
-    }
+    if (const QtEndingHandler handler = ending_handler.load())
+        handler(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace

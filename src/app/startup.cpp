@@ -132,7 +132,6 @@ bool wait_beside_running_copy(const std::string& config_dir, long owner, ConfigL
         if (lock != ConfigLock::HeldByOther) return true;
         if (holder > 0) owner = holder;
         phase = running_copy_phase(config_dir);
-        if (phase == CopyPhase::Closing) why = "it is closing";
         if (phase != CopyPhase::Running) deadline = std::max(deadline, clock::now() + later_copy_wait);
         if (left_ms() == 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left_ms(), 50)));
@@ -438,9 +437,9 @@ void shut_down_core()
     if (curl_started) curl_global_cleanup();
     curl_started = false;
     finish_saves();
-    // The stores are not freed record by record: with a large workspace that took seconds after
-    // everything was written, and the system takes the memory back at once when the program ends
-    // (see main).
+    // The stores are not freed record by record: once everything is written that only delays the
+    // end (and a later copy waiting for the lock), and the system takes the memory back at once
+    // when the program ends (see main).
     state.request_hash_state.reset();
     crash_reporter_close();
     pause_for_tests("TARNWICK_TEST_SLOW_SHUTDOWN_MS");
