@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     std::printf("\ngoal: each operation at most 50 ms on the UI thread: %s (worst %.2f ms)\n",
                 worst_ui <= 50.0 ? "MET" : "MISSED", worst_ui);
 
-    cleanup();
+    finish_saves();
     destroy_global_models();
     std::system(("rm -rf '" + home + "'").c_str());
     return 0;

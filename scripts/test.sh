@@ -72,6 +72,8 @@ suite() { (cd "$here/build" && ctest --output-on-failure -j"${CTEST_JOBS:-$jobs}
 phase setup scripts/setup.sh --tests "$here/build"
 phase build scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+# What the test programs cache (Qt's compiled QML) stays in the build, out of the HOME this runs in.
+export XDG_CACHE_HOME="$here/build/test-cache"
 phase asan-build asan_build
 for program in store io net backend models; do phase "asan-$program" asan "$program"; done
 phase tsan-build tsan_build

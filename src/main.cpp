@@ -1,3 +1,3 @@
 #include "app/startup.h"
 
-int main(int argc, char** argv) { return tarnwick::run_program(argc, argv); }
+int main(int argc, char** argv) { tarnwick::end_process(tarnwick::run_program(argc, argv)); }

@@ -101,6 +101,12 @@ bool crash_reporter_init(const CrashReporterOptions& options, std::string& error
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return not_made(std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) return not_made("a file of that name is in the way");
+    // A folder that is there but closed to this user (mode 000, another owner) would take no
+    // report when one is due.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "cannot write reports into the crash report folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
 
     std::size_t at = append(report_prefix, 0, sizeof report_prefix, options.database_path.c_str());
     append(report_prefix, at, sizeof report_prefix, "/crash-");

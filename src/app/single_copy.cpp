@@ -143,22 +143,25 @@ Flock lock_without_waiting(int fd)
     return Flock::Taken;
 }
 
-// The process id that the holder wrote into its lock file; 0 when there is none to read.
-long holder_in(int fd)
+// What the holder wrote into its lock file: its process id, then the phase it is in.
+std::string text_in(int fd)
 {
-    char text[32] = {};
-    return ::pread(fd, text, sizeof text - 1, 0) > 0 ? std::strtol(text, nullptr, 10) : 0;
+    char text[64] = {};
+    return ::pread(fd, text, sizeof text - 1, 0) > 0 ? std::string(text) : std::string();
 }
 
-long holder_named_in(const std::string& path)
+std::string text_named_in(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return 0;
+    if (fd < 0) return {};
     struct stat info {};
-    const long holder = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? holder_in(fd) : 0;
+    std::string text = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? text_in(fd) : std::string();
     ::close(fd);
-    return holder;
+    return text;
 }
+
+// The holder's process id in the text of its lock file; 0 when there is none.
+long holder_in(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 std::string described(const std::string& path, int error_number)
 {
@@ -423,7 +426,7 @@ ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& err
         const Flock locked = lock_without_waiting(folder);
         if (locked == Flock::Held) {
             ::close(folder);
-            owner = holder_named_in(path);
+            owner = holder_in(text_named_in(path));
             return ConfigLock::HeldByOther;
         }
         if (locked == Flock::Failed) {
@@ -446,7 +449,7 @@ ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& err
     } else {
         const Flock locked = lock_without_waiting(file);
         if (locked == Flock::Held) {
-            owner = holder_in(file);
+            owner = holder_in(text_in(file));
             ::close(file);
             if (folder >= 0) ::close(folder);
             return ConfigLock::HeldByOther;
@@ -461,17 +464,30 @@ ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& err
         error = file_error + "; " + folder_error;
         return ConfigLock::Unavailable;
     }
-    if (file >= 0) {
-        // The holder's process id, for the words of a copy started later.
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(file, 0) == 0) {
-            [[maybe_unused]] const ssize_t written = ::pwrite(file, pid.data(), pid.size(), 0);
-        }
-    }
     lock_fd = file;
     folder_lock_fd = folder;
     error = file_error;
+    tell_later_copies(CopyPhase::Starting);
     return ConfigLock::Taken;
+}
+
+void tell_later_copies(CopyPhase phase)
+{
+    if (lock_fd < 0) return;
+    // The holder's process id, for the words of a copy started later, and the phase it is in.
+    const char* word = phase == CopyPhase::Starting ? "starting" : phase == CopyPhase::Running ? "running" : "closing";
+    const std::string text = std::to_string(::getpid()) + "\n" + word + "\n";
+    if (::ftruncate(lock_fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(lock_fd, text.data(), text.size(), 0);
+    }
+}
+
+CopyPhase running_copy_phase(const std::string& dir)
+{
+    const std::string text = text_named_in(dir + "/tarnwick.lock");
+    if (text.find("\nstarting\n") != std::string::npos) return CopyPhase::Starting;
+    if (text.find("\nclosing\n") != std::string::npos) return CopyPhase::Closing;
+    return CopyPhase::Running;
 }
 
 void release_config_dir_lock()
@@ -501,6 +517,13 @@ std::string window_socket_path(const std::string& config_dir, std::string& error
     std::snprintf(name, sizeof name, "%s%016llx", socket_name_prefix,
                   static_cast<unsigned long long>(XXH3_64bits(key.data(), key.size())));
     return folder + name;
+}
+
+std::string seconds_since(std::chrono::steady_clock::time_point start)
+{
+    const auto tenths =
+        (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 LaunchToken launch_token_from_environment()
@@ -536,7 +559,8 @@ bool ask_running_copy_to_show_window(const std::string& socket_path, const Launc
         ::close(fd);
         return false;
     };
-    const auto late = [&] { return fail("no answer within " + std::to_string(timeout_ms / 1000) + " s"); };
+    const auto started = clock::now();
+    const auto late = [&] { return fail("no answer within " + seconds_since(started) + " s"); };
     // Waits for `events` until the deadline; false when it passed.
     const auto wait_for = [&](short events) {
         for (;;) {

@@ -4,6 +4,7 @@
 // later copy asks it to bring its window to the front and ends without touching any file.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,17 @@ ConfigLock lock_config_dir(const std::string& dir, long& owner, std::string& err
 // socket that hold_show_socket made: its file is removed first, then the lock let go, then the
 // socket closed, so a later copy waiting in its queue finds the lock free.
 void release_config_dir_lock();
+
+// What the copy holding the lock is doing, written into its lock file for a later copy: from
+// taking the lock until its window answers, then until its window's loop is over, then until it
+// lets the lock go. A later copy waits for one starting or closing as long as it does.
+enum class CopyPhase { Starting, Running, Closing };
+void tell_later_copies(CopyPhase phase);
+// The phase the copy holding the lock of `dir` wrote; Running when it wrote none (an older version).
+CopyPhase running_copy_phase(const std::string& dir);
+
+// Seconds since `start`, with tenths: "5.3".
+std::string seconds_since(std::chrono::steady_clock::time_point start);
 
 // The local socket that the copy running on `config_dir` listens on, named after the folder's
 // path, in the user's runtime folder ($XDG_RUNTIME_DIR, else "runtime-<user>" in the temporary

@@ -37,6 +37,8 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -88,21 +90,22 @@ void say_why_this_copy_ends(const logging::Location& where, const std::string& m
     ::close(log);
 }
 
-// How long a later copy tries to reach the running copy, or to take the lock of one that is
-// going, before it gives up.
-constexpr int later_copy_wait_ms = 5000;
+// How long a later copy tries to reach the running copy before it gives up; a copy that is
+// starting or closing is waited for as long as it does, and this much after.
+constexpr auto later_copy_wait = std::chrono::seconds(5);
 
 // Another copy holds the lock of the configuration folder: it is asked to show its window, and
 // this one ends without opening any of the folder's files (status 0). A copy that is starting
-// or going may not answer: until the deadline the lock is tried again and the copy asked again.
-// True when the lock came free (`lock` and `lock_error` then say how it was taken): this copy
-// starts as the running one. Otherwise `exit_status` is set, 1 when the copy that held the lock
-// never answered.
+// or closing may not answer: while it is (and so alive: the lock goes with it), the lock is
+// tried again and the copy asked again. True when the lock came free (`lock` and `lock_error`
+// then say how it was taken): this copy starts as the running one. Otherwise `exit_status` is
+// set, 1 when the copy that held the lock never answered.
 bool wait_beside_running_copy(const std::string& config_dir, long owner, ConfigLock& lock, std::string& lock_error,
                               int& exit_status)
 {
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(later_copy_wait_ms);
+    const auto started = clock::now();
+    auto deadline = started + later_copy_wait;
     const auto left_ms = [&] {
         return std::max<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count(), 0);
@@ -115,21 +118,26 @@ bool wait_beside_running_copy(const std::string& config_dir, long owner, ConfigL
         if (owner > 0) text += " (process " + std::to_string(owner) + ")";
         return text;
     };
+    CopyPhase phase = running_copy_phase(config_dir);
     for (;;) {
-        if (!socket.empty() && left_ms() > 0 &&
+        // A closing copy answers no more: its socket goes with the lock.
+        if (phase != CopyPhase::Closing && !socket.empty() && left_ms() > 0 &&
             ask_running_copy_to_show_window(socket, token, static_cast<int>(left_ms()), why)) {
             say_why_this_copy_ends(TW_HERE, running() + ": its window is brought to the front and this copy ends");
             exit_status = 0;
             return false;
         }
-        if (left_ms() == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left_ms(), 50)));
         long holder = 0;
         lock = lock_config_dir(config_dir, holder, lock_error);
         if (lock != ConfigLock::HeldByOther) return true;
         if (holder > 0) owner = holder;
+        phase = running_copy_phase(config_dir);
+        if (phase != CopyPhase::Running) deadline = std::max(deadline, clock::now() + later_copy_wait);
+        if (left_ms() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left_ms(), 50)));
     }
-    say_why_this_copy_ends(TW_HERE, running() + " and could not be asked to show its window (" + why + "): this copy ends");
+    say_why_this_copy_ends(TW_HERE, running() + " and could not be asked to show its window (" + why + "; waited " +
+                                        seconds_since(started) + " s): this copy ends");
     exit_status = 1;
     return false;
 }
@@ -249,7 +257,10 @@ constexpr auto main_thread_wait = std::chrono::seconds(2);
 // window may still be loading, or already closing. Destroying the program's objects from
 // there, with the window and its threads still running, crashes. What matters then is what
 // the user changed: the saves under way are written (a failed one is tried again), and the
-// program ends without destroying anything.
+// program ends without destroying anything. Qt says so before it calls exit() (or abort(), when
+// the window cannot be drawn for want of the display): this runs from that message, before any
+// exit function, so nothing made since the start (a library's or a function's static) is
+// destroyed under the threads that still run; from exit() it runs only where no message came.
 void end_without_the_window()
 {
     if (!display_in_use) return;  // the program's own end
@@ -267,7 +278,37 @@ void end_without_the_window()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     finish_saves();
     logging::close_file();
+    release_config_dir_lock();  // the socket file goes with it
     std::_Exit(1);
+}
+
+// Set while the application object is being made: it opens the display.
+std::atomic<bool> opening_display = false;
+
+// No display could be opened (none runs at that address, it is not ready yet, the platform's
+// library is missing): Qt has said so in its messages, held back meanwhile, and would abort.
+// Like the other start-up failures this ends with one line and status 1; nothing was made yet
+// that holds a change, and the socket file goes.
+[[noreturn]] void end_without_a_display(std::string_view fatal)
+{
+    std::string cause;
+    for (const std::string& text : release_qt_messages(false)) {
+        if (text == fatal) continue;
+        if (!cause.empty()) cause += "; ";
+        cause += text;
+    }
+    if (cause.empty()) cause = fatal.substr(0, fatal.find('\n'));
+    LOG_ERROR("Failed to open the display:", cause);
+    logging::close_file();
+    release_config_dir_lock();
+    std::_Exit(1);
+}
+
+// Qt is about to end the program (see on_qt_ending).
+void end_on_qt_message(std::string_view message)
+{
+    if (opening_display) end_without_a_display(message);
+    end_without_the_window();  // returns only once the window's time is over: Qt then ends as it would
 }
 
 // Each exit() takes the next function off the list and runs it, so each thread that calls it
@@ -395,7 +436,10 @@ void shut_down_core()
     stop_worker();
     if (curl_started) curl_global_cleanup();
     curl_started = false;
-    cleanup();
+    finish_saves();
+    // The stores are not freed record by record: once everything is written that only delays the
+    // end (and a later copy waiting for the lock), and the system takes the memory back at once
+    // when the program ends (see main).
     state.request_hash_state.reset();
     crash_reporter_close();
     pause_for_tests("TARNWICK_TEST_SLOW_SHUTDOWN_MS");
@@ -437,9 +481,16 @@ int run_program(int argc, char** argv)
     main_thread = std::this_thread::get_id();
     wait_for_saves();  // makes the saver, which outlives these exit functions
     end_without_the_window_on_exit(2);
+    on_qt_ending(&end_on_qt_message);
     display_in_use = true;
     {
+        // What Qt says while it opens the display is logged once it is open, or folded into
+        // the one line that says it could not be.
+        hold_qt_messages();
+        opening_display = true;
         QGuiApplication app(argc, argv);
+        opening_display = false;
+        release_qt_messages(true);
         name_application();
         load_fonts();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.svg")));
@@ -466,6 +517,7 @@ int run_program(int argc, char** argv)
         if (exit_status == 0) {
             show_requests = answer_show_requests(
                 [&engine](const LaunchToken& token) { return show_to_later_copy(*engine, token); });
+            tell_later_copies(CopyPhase::Running);
             QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { window_closed = true; });
             // Again: what loading the window made is not destroyed under the loop either.
             end_without_the_window_on_exit(2);
@@ -475,6 +527,7 @@ int run_program(int argc, char** argv)
         // shut-down that hangs ends the program.
         end_on_termination_signals();
         // A later copy is no longer answered: it waits for the lock, which comes free at the end.
+        tell_later_copies(CopyPhase::Closing);
         show_requests.reset();
         finish_saves();  // while the engine and the application object still exist
 
@@ -484,6 +537,12 @@ int run_program(int argc, char** argv)
     display_in_use = false;
     shut_down_core();
     return exit_status;
+}
+
+void end_process(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 }  // namespace tarnwick

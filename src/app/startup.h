@@ -43,11 +43,15 @@ void end_on_termination_signals();
 
 // Everything after the event loop: the worker is stopped and joined before anything it
 // touches is freed, the saves are finished (finish_saves) before the application object goes;
-// the loggers close last.
+// the loggers close last. The stores themselves are left to the end of the process.
 void shut_down_backend();
 void shut_down_core();
 
-// The program: start-up, the window, the event loop and shut-down.
+// The program: start-up, the window, the event loop and shut-down; gives the exit status.
 int run_program(int argc, char** argv);
+
+// Ends the process with `status` once run_program is over, without destroying what it still
+// holds (the stores): the system takes it back at once. Standard output is flushed first.
+[[noreturn]] void end_process(int status);
 
 }  // namespace tarnwick

@@ -205,14 +205,4 @@ void finish_saves()
     finishing = false;
 }
 
-void cleanup()
-{
-    finish_saves();
-    state.tabs.clear();
-    for (Workspace& workspace : state.workspaces)
-        for (Collection* root : workspace.collections) destroy_collection(root);
-    state.workspaces.clear();
-    state.collections_arena.reset();
-}
-
 }  // namespace tarnwick

@@ -92,8 +92,5 @@ void start_worker();
 void stop_worker();
 // Stops the request's running transfer, if any; no completion reaches it afterwards.
 void cancel_transfer(Request& request);
-// Finishes the saves (finish_saves), then frees the collection trees, the open requests and the
-// state arrays.
-void cleanup();
 
 }  // namespace tarnwick

@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <pwd.h>
@@ -175,6 +176,39 @@ TEST(SingleCopy, AMinimisedOrHiddenWindowIsShownAgain)
         EXPECT_FALSE(window.windowStates() & Qt::WindowMinimized);
         EXPECT_EQ(window.windowStates() & Qt::WindowMaximized, c.states & Qt::WindowMaximized);
     }
+}
+
+// A later copy reads what the holder of the lock is doing from its lock file: starting from the
+// moment it took the lock, then running, then closing; a file of an older version, holding only
+// the process id, reads as running. The process id stays readable first.
+TEST(SingleCopy, TheLockFileSaysWhatItsHolderIsDoing)
+{
+    TempDir home;
+    const std::string dir = home.path();
+    const std::string file = dir + "/tarnwick.lock";
+    const auto holder = [&] {
+        std::ifstream in(file);
+        long pid = 0;
+        in >> pid;
+        return pid;
+    };
+    const int outcome = in_child(
+        [&] {
+            long owner = 0;
+            std::string error;
+            if (lock_config_dir(dir, owner, error) != ConfigLock::Taken) return 1;
+            if (running_copy_phase(dir) != CopyPhase::Starting || holder() != ::getpid()) return 2;
+            tell_later_copies(CopyPhase::Running);
+            if (running_copy_phase(dir) != CopyPhase::Running || holder() != ::getpid()) return 3;
+            tell_later_copies(CopyPhase::Closing);
+            if (running_copy_phase(dir) != CopyPhase::Closing || holder() != ::getpid()) return 4;
+            release_config_dir_lock();
+            return 0;
+        },
+        ::geteuid());
+    EXPECT_EQ(outcome, 0);
+    std::ofstream(file) << "4242\n";
+    EXPECT_EQ(running_copy_phase(dir), CopyPhase::Running);
 }
 
 // Whatever lies where the lock file goes, one copy takes the folder and a second is kept out

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up and crash behaviour of the real program: startup_test.sh PATH_TO_TARNWICK [CASE]
-# runs one case (basic, races, another-user, launch-token, display-gone), or all of them. A case
+# runs one case (basic, races, another-user, launch-token, no-display, display-gone), or all of them. A case
 # that cannot run here ends its run with status 77 (a skip to CTest); run with all, it is named.
 set -u
 program=$(realpath "$1")
@@ -77,7 +77,8 @@ for _ in $(seq 50); do [ -d "$work/home/.config/tarnwick/.sentry-native" ] && br
 sleep 1.5
 if ! kill -0 "$pid" 2>/dev/null; then fail "program did not keep running"; cat "$work/out1"; fi
 limits=$(awk '/^Max open files/ {print $4 " " $5}' "/proc/$pid/limits" 2>/dev/null)
-[ "${limits% *}" = "${limits#* }" ] || fail "the soft descriptor limit was not raised to the hard one: $limits"
+[ -n "$limits" ] && [ "${limits% *}" = "${limits#* }" ] ||
+  fail "the soft descriptor limit was not raised to the hard one: ${limits:-no limits to read, the program is gone}"
 config="$work/home/.config/tarnwick"
 [ -d "$config" ] || fail "configuration folder not created"
 [ "$(stat -c %a "$config" 2>/dev/null)" = 700 ] || fail "configuration folder mode is not 0700"
@@ -278,29 +279,52 @@ grep -q 'already running' "$work/run11b/tarnwick.log" && fail "after a killed co
 kill "$first"
 wait "$first" 2>/dev/null
 
-# 14. A crash report folder that cannot be made (a file in its place; a read-only folder on a
-#     first start, where modes stop the user) ends the start as a program does: one line on
-#     standard error and in the log saying what and why, status 1, no abort.
+# 14. A crash report folder that cannot be made or written into (a file in its place; a
+#     read-only folder on a first start; a folder of mode 000) ends the start as a program does:
+#     one line on standard error and in the log saying what and why, status 1, no abort. $1 is
+#     the home, $2 what follows "Failed to start the crash reporter: ", the rest what the program
+#     is run through.
 crash_folder_case() {
   local home=$1 expected=$2 status
+  shift 2
   mkdir -p "$home/run"
-  (cd "$home/run" && HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen timeout -s KILL 60 "$program" \
+  [ $# -gt 0 ] && chown 65534:65534 "$home" "$home/run"
+  (cd "$home/run" && HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen timeout -s KILL 60 "$@" "$program" \
     >"$home/out" 2>"$home/err")
   status=$?
   [ "$status" -eq 1 ] || fail "crash report folder: status $status, expected 1: $(cat "$home/err")"
-  local words="Failed to start the crash reporter: cannot make the crash report folder $home/.config/tarnwick/.sentry-native: $expected"
+  local words="Failed to start the crash reporter: $expected"
   { grep -qF "$words" "$home/err" && [ "$(wc -l <"$home/err")" -eq 1 ]; } ||
     fail "crash report folder: standard error is not the one line: $(cat "$home/err")"
   grep -Eq "^\[ERROR\] --- .*$words" "$home/run/tarnwick.log" || fail "crash report folder: no Error line in the log"
 }
 mkdir -p "$work/home14/.config/tarnwick"
 : >"$work/home14/.config/tarnwick/.sentry-native"
-crash_folder_case "$work/home14" "a file of that name is in the way"
-if [ "$(id -u)" -ne 0 ]; then
+crash_folder_case "$work/home14" \
+  "cannot make the crash report folder $work/home14/.config/tarnwick/.sentry-native: a file of that name is in the way"
+#     Modes stop no one running as root: there these cases run as "nobody", where a folder of
+#     another owner can be made (the program makes its own configuration folder 0700 again).
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(none)
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$work"
   mkdir -p "$work/home14b/.config/tarnwick"
   chmod 500 "$work/home14b/.config/tarnwick"
-  crash_folder_case "$work/home14b" "Permission denied"
-  chmod 700 "$work/home14b/.config/tarnwick"
+  crash_folder_case "$work/home14b" \
+    "cannot make the crash report folder $work/home14b/.config/tarnwick/.sentry-native: Permission denied" "${as_user[@]}"
+else
+  skipped="${skipped:+$skipped; }a configuration folder of another owner: needs root and setpriv to run as another user"
+fi
+if [ "${as_user[*]}" = none ]; then
+  skipped="${skipped:+$skipped; }a crash report folder of mode 000: run as root without setpriv"
+else
+  mkdir -p "$work/home14c/.config/tarnwick/.sentry-native"
+  [ "${#as_user[@]}" -gt 0 ] && chown -R 65534:65534 "$work/home14c/.config"
+  chmod 000 "$work/home14c/.config/tarnwick/.sentry-native"
+  crash_folder_case "$work/home14c" \
+    "cannot write reports into the crash report folder $work/home14c/.config/tarnwick/.sentry-native: Permission denied" \
+    "${as_user[@]}"
 fi
 
 # 15. A window that cannot be loaded (here a QML module the window imports is found first in a
@@ -356,10 +380,11 @@ start_on_17() {
   pid=$!
 }
 #     A second launch while the first starts (a double click): the second asks, waits in the
-#     socket's queue, and the first shows its window once it has one.
-start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_START_MS=4000
+#     socket's queue, and the first shows its window once it has one. The first takes longer
+#     than a later copy waits for an answer: one that is starting is waited for as long as it is.
+start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_START_MS=7000
 first=$pid
-for _ in $(seq 300); do [ "$(cat "$config17/tarnwick.lock" 2>/dev/null)" = "$first" ] && break; sleep 0.05; done
+for _ in $(seq 300); do [ "$(head -n 1 "$config17/tarnwick.lock" 2>/dev/null)" = "$first" ] && break; sleep 0.05; done
 (cd "$work/run17b" && HOME="$home17" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$runtime17" QT_QPA_PLATFORM=offscreen \
   timeout -s KILL 60 "$program" >/dev/null 2>"$work/run17b/err")
 status=$?
@@ -371,13 +396,16 @@ kill -0 "$first" 2>/dev/null || fail "a launch while the first starts: the first
 kill "$first"
 wait "$first" 2>/dev/null
 #     Closing and opening again at once: the new copy is not told "shown" by the copy that is
-#     going; it waits for the lock and starts as the running copy.
-start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_SHUTDOWN_MS=3000
+#     going; it waits for the lock, as long as the shut-down takes (longer here than a later copy
+#     waits for an answer), and starts as the running copy.
+start_on_17 "$work/run17a" TARNWICK_TEST_SLOW_SHUTDOWN_MS=7000
 first=$pid
 wait_for_socket "$runtime17"
 grep -qF "$loaded" "$work/run17a/tarnwick.log" || sleep 1
 kill -TERM "$first"
-sleep 0.5  # the first copy is in its shut-down now
+# The first copy is in its shut-down once its lock file says so.
+for _ in $(seq 300); do grep -qx closing "$config17/tarnwick.lock" 2>/dev/null && break; sleep 0.05; done
+grep -qx closing "$config17/tarnwick.lock" || fail "opening again at once: the first copy never said it was closing"
 rm -f "$work/run17b/tarnwick.log"
 start_on_17 "$work/run17b"
 second=$pid
@@ -459,10 +487,17 @@ PY
   }
   # Runs a later copy on home12 in the shared temporary folder; $1 names the case.
   later_copy() {
+    local started ended said
+    started=$(date +%s%N)
     (cd "$work/run12" && HOME="$home12" XDG_CONFIG_HOME= TMPDIR="$shared" QT_QPA_PLATFORM=offscreen \
       timeout -s KILL 30 "$program" >/dev/null 2>"$work/err12")
     local status=$?
+    ended=$(date +%s%N)
     [ "$status" -eq 1 ] || fail "$1: the later copy ended with status $status, expected 1"
+    # The time it says it waited (in tenths of a second): at least its 5 s, and no more than it ran.
+    said=$(sed -n 's/.*; waited \([0-9]*\)\.\([0-9]\) s).*/\1\2/p' "$work/err12")
+    { [ -n "$said" ] && [ "$said" -ge 50 ] && [ $(((said - 1) * 100000000)) -le $((ended - started)) ]; } ||
+      fail "$1: the time waited is not said as it was: $(cat "$work/err12")"
     grep -qF "Tarnwick is already running on the configuration folder \"$config12\" and could not be asked to show its window (" "$work/err12" ||
       fail "$1: not said on standard error: $(cat "$work/err12")"
     grep -qF "brought to the front" "$work/err12" && fail "$1: the later copy believed another user"
@@ -529,6 +564,32 @@ else
   skip "launch token: Xvfb, xwininfo or xprop is not installed"
 fi
 
+# 18. No display at the address given (nothing listens there, as when the display is not ready
+#     yet): the start ends as the other start-up failures do, with one line on standard error and
+#     in the log and status 1; no crash report, no socket file left behind, the lock let go. Both
+#     with the platform chosen by default and with X11 named.
+if runs no-display; then
+  number=231
+  while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  for platform in default xcb; do
+    home18="$work/home18-$platform"
+    mkdir -p "$home18/run" "$home18/runtime"
+    chmod 700 "$home18/runtime"
+    (cd "$home18/run" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE HOME="$home18" XDG_CONFIG_HOME= \
+      XDG_RUNTIME_DIR="$home18/runtime" DISPLAY=":$number" $([ "$platform" = xcb ] && echo QT_QPA_PLATFORM=xcb) \
+      timeout -s KILL 60 "$program" >"$home18/out" 2>"$home18/err")
+    status=$?
+    words="Failed to open the display: could not connect to display :$number"
+    [ "$status" -eq 1 ] || fail "no display ($platform): status $status, expected 1: $(cat "$home18/err")"
+    { grep -qF "$words" "$home18/err" && [ "$(wc -l <"$home18/err")" -eq 1 ]; } ||
+      fail "no display ($platform): standard error is not the one line: $(cat "$home18/err")"
+    grep -Eq "^\[ERROR\] --- .*$words\$" "$home18/run/tarnwick.log" || fail "no display ($platform): no Error line in the log"
+    ls "$home18/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "no display ($platform): a crash report was written"
+    [ -z "$(ls -A "$home18/runtime")" ] || fail "no display ($platform): left in the runtime folder: $(ls -A "$home18/runtime")"
+    flock -n "$home18/.config/tarnwick/tarnwick.lock" true || fail "no display ($platform): the lock is still held"
+  done
+fi
+
 # 13. The display server going away while the window runs (the session ended) ends the program
 #     with status 1 and no crash: the saves under way are written, nothing is torn down.
 if ! runs display-gone; then
@@ -559,6 +620,7 @@ elif command -v Xvfb >/dev/null; then
   expect_end 1 "display gone"
   ls "$work/home10/.config/tarnwick/.sentry-native"/crash-* >/dev/null 2>&1 && fail "display gone: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" || fail "display gone: no line in the log"
+  ls "$TMPDIR"/runtime-*/tarnwick-* >/dev/null 2>&1 && fail "display gone: the socket file was left behind"
 
   # The same while the window is being made (held back here): Qt ends the program before the
   # window's loop ever runs.
@@ -579,9 +641,14 @@ elif command -v Xvfb >/dev/null; then
     fail "display gone while the window is made: a crash report was written"
   grep -qF "Ending while the window runs" "$work/run10/tarnwick.log" ||
     fail "display gone while the window is made: no line in the log"
+  ls "$TMPDIR"/runtime-*/tarnwick-* >/dev/null 2>&1 && fail "display gone while the window is made: the socket file was left behind"
 else
   skip "display gone: Xvfb is not installed (scripts/setup.sh installs it)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
+# Parts of a case that could not run here make the case a skip, once the rest has passed.
+if [ -n "${skipped:-}" ]; then
+  skip "$skipped"
+fi
 echo "startup checks passed${only:+: $only}"

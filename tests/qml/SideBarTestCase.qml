@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Templates as T
 import QtTest
+import "ProgramWarnings.js" as ProgramWarnings
 
 // A test case that drives the real window (qrc:///main.qml) with the real backend: it makes the
 // window, finds what it shows (pop-ups included) and clicks and types into it like a user.
@@ -27,10 +28,10 @@ TestCase {
         waitForRendering(win.contentItem)
     }
 
-    // No warning may come from the side bar's files.
+    // No warning may come from the program's own QML.
     // Each test then starts with what `prepare` sets up.
     function init() {
-        failOnWarning(/(TarnSideBar|EnvironmentsSidebar|EnvironmentDetailView|SideBar[A-Za-z]+|CollectionTreeRow|LazyPopup|TarnNameDialog|TarnConfirmDialog|TarnFileDialog|BodyFileDialog)\.qml/)
+        failOnWarning(ProgramWarnings.pattern())
         test.prepare()
     }
     function prepare() {}

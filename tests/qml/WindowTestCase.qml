@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import Tarnwick.Models
+import "ProgramWarnings.js" as ProgramWarnings
 
 // A test case that drives the real window: it creates qrc:///main.qml against the real
 // backend, makes it 1280 by 800 and active, and starts every test with no tab and no pop-up.
@@ -35,9 +36,9 @@ TestCase {
         resetWindow()
     }
 
-    // Starts a test with no tab and no pop-up; any warning of the editor's files fails it.
+    // Starts a test with no tab and no pop-up; any warning from the program's own QML fails it.
     function resetWindow() {
-        failOnWarning(/qrc:\/(TarnMainArea|RequestTab|ResponseArea|ResponseHeadersPage|TarnTabButton|QueryParameters|Headers|Body|BodyFormEditor|BodyNoteText|Authorization|KeyValueTable|TableCheckCell|TableTextCell|TableRemoveCell|CollectionDetailView|EnvironmentDetailView|TabMenu|EnvironmentMenu|TabRenameDialog|TarnNameDialog|TarnConfirmDialog|UnsavedChangesDialog|TabCloseQueue|SaveToCollectionDialog|CollectionTreeRow|LazyPopup|ScrollingPage|TableRowsView|TarnFileDialog|BodyFileDialog)\.qml/)
+        failOnWarning(ProgramWarnings.pattern())
         // The main area makes its menus and dialogs when first opened.
         for (const name of ["renameDialog", "unsavedDialog", "saveToCollectionDialog", "tabMenu", "environmentMenu"]) {
             const popup = findChild(area, name)

@@ -929,9 +929,11 @@ WindowTestCase {
             click(child("unsavedDiscardButton"))
             tryVerify(() => !dialog.visible)
         }
+        // The strip takes the removal from the model on its next turn: its count and current
+        // index are read once they have it.
         const left = data.how === "others" ? 1 : 2
-        compare(bar.count, left)
-        compare(bar.currentIndex, left - 1)
+        tryVerify(() => bar.count === left && bar.currentIndex === left - 1, 5000,
+                  "tabs " + bar.count + ", current " + bar.currentIndex + "; expected " + left + ", " + (left - 1))
         compare(role(left - 1, TabRole.Name), "shown")
         for (let frame = 0; frame < 3; ++frame)
             nextFrame()

@@ -51,6 +51,11 @@ WindowTestCase {
         backend.open_request_tab()
         modify(backend.tabs.rowCount() - 1)
     }
+    // The close asked about is decided once every answer is in: the window has closed, or it
+    // stays with its tabs.
+    function closeDecided() {
+        tryVerify(() => !area._closingWindow || !window.visible, 5000, "the close was never decided")
+    }
     function closeAndAsk() {
         window.close()
         const dialog = child("unsavedDialog")
@@ -114,8 +119,7 @@ WindowTestCase {
         if (data.closes) {
             tryVerify(() => !window.visible, 5000, "the window stayed")
         } else {
-            // Whatever could close already has; the window waits long enough to be sure.
-            wait(200)
+            closeDecided()
             verify(window.visible, "the window closed")
             compare(backend.tabs.rowCount(), data.modified)
             for (let row = 0; row < data.modified; ++row)
@@ -141,7 +145,7 @@ WindowTestCase {
         let dialog = closeAndAsk()
         click(child("unsavedSaveButton"))
         tryVerify(() => !dialog.visible)
-        wait(200)
+        closeDecided()
         verify(window.visible, "the window closed")
         compare(backend.tabs.rowCount(), 2)
         verify(role(0, TabRole.IsModified) && role(1, TabRole.IsModified))
@@ -158,8 +162,9 @@ WindowTestCase {
         keySequence(StandardKey.Save)
         const save = child("saveToCollectionDialog")
         tryVerify(() => save.opened)
+        // The window answers inside close(): here it stays and asks nothing yet.
         window.close()
-        wait(200)
+        nextFrame()
         verify(window.visible, "the window closed")
         const unsaved = findChild(area, "unsavedDialog")
         verify(!unsaved || !unsaved.visible, "a second question opened")
