@@ -15,7 +15,6 @@ Column {
     property var formModel: null
     property int requestIndex: -1
     property string bodyBinaryPath: ""
-    property string bodyText: ""
     property string url: ""
     property int status: 0
 
@@ -89,7 +88,9 @@ Column {
             objectName: "bodyText"
             implicitHeight: Math.min(300, Math.max(200, Layout.preferredHeight > 0 ? Layout.preferredHeight : 200))
             text: {
-                page.bodyText; page.formModel; page.requestIndex
+                // Read once per request shown (its form model is its own): a body of
+                // megabytes is turned from UTF-8 once, not once per property it passes.
+                page.formModel; page.requestIndex
                 return page.storedBodyText()
             }
             placeholderText: "Enter request body here"

@@ -84,7 +84,8 @@ Item {
                 { tag: "inherited key names", text: "{{toString}}{{__proto__}}",
                   ranges: [{ start: 0, end: 12, hasValue: false, key: "toString", value: "" },
                            { start: 12, end: 25, hasValue: false, key: "__proto__", value: "" }] },
-                { tag: "braces inside", text: "{{a{{b}}", ranges: [{ start: 3, end: 8, hasValue: false, key: "b", value: "" }] },
+                { tag: "braces inside", text: "{{a{{b}}", ranges: [{ start: 0, end: 8, hasValue: false, key: "a{{b", value: "" }] },
+                { tag: "three braces", text: "{{{host}}}", ranges: [{ start: 0, end: 9, hasValue: false, key: "{host", value: "" }] },
                 { tag: "unclosed", text: "{{host", ranges: [] }
             ]
         }
