@@ -2,7 +2,7 @@
 
 #include "backend/app_state.h"
 #include "backend/tabs_model.h"
-#include "backend/plain_text_editor.h"
+#include "editor/plain_text_editor.h"
 #include "models/collection_tree_model.h"
 #include "models/request_models.h"
 #include "models/workspace_models.h"

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -32,18 +33,7 @@ constexpr qreal unbounded_view = 4096;
 constexpr qsizetype kept_layouts = 2048;
 
 bool has_brace(QStringView text) { return text.contains(u'{') || text.contains(u'}'); }
-
-// Whether `position` lies after a "{{" with no brace between: a change there without braces of
-// its own can still make, change or end a placeholder.
-bool inside_braces(const QString& text, int position)
-{
-    for (int i = position - 1; i >= 0; --i) {
-        const QChar c = text.at(i);
-        if (c == u'}') return false;
-        if (c == u'{') return i > 0 && text.at(i - 1) == u'{';
-    }
-    return false;
-}
+bool inside_braces(const QString& text, int position);  // with the placeholders, below
 
 // Text that comes from outside (paste, input method) with its line breaks as "\n".
 QString with_plain_breaks(QString text)
@@ -70,32 +60,6 @@ bool types_text(const QKeyEvent* event)
     });
 }
 
-// What a piece of the text shows: the characters that would break or move a line are drawn as
-// nothing (a "\r" before a line's end) or as a space, and a NUL as its symbol, one for one, so
-// positions keep their place.
-QString shown_piece(QStringView piece)
-{
-    QString shown = piece.toString();
-    for (QChar& c : shown) {
-        switch (c.unicode()) {
-        case u'\r':
-            c = QChar(0x200B);  // zero width space
-            break;
-        case 0x00:
-            c = QChar(0x2400);  // the symbol for null: a NUL is sent, so it is seen
-            break;
-        case QChar::LineSeparator:
-        case QChar::ParagraphSeparator:
-        case 0x0B:  // vertical tab
-        case 0x0C:  // form feed
-            c = u' ';
-            break;
-        default:
-            break;
-        }
-    }
-    return shown;
-}
 
 // A texture node that owns its texture.
 class ViewNode : public QSGSimpleTextureNode {
@@ -104,6 +68,33 @@ public:
 };
 
 }  // namespace
+
+// The cursor: a line of its own over the text, shown and hidden as it blinks without drawing the
+// text again.
+class CaretItem : public QQuickItem {
+public:
+    explicit CaretItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+    void setColor(const QColor& color)
+    {
+        if (color == m_color) return;
+        m_color = color;
+        update();
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override
+    {
+        auto* node = static_cast<QSGSimpleRectNode*>(old);
+        if (!node) node = new QSGSimpleRectNode;
+        node->setRect(boundingRect());
+        node->setColor(m_color);
+        return node;
+    }
+
+private:
+    QColor m_color{Qt::black};
+};
+
 
 PlainTextEditor::PlainTextEditor(QQuickItem* parent) : QQuickItem(parent)
 {
@@ -116,7 +107,7 @@ PlainTextEditor::PlainTextEditor(QQuickItem* parent) : QQuickItem(parent)
     m_blink.setInterval(std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2));
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_cursorShown = !m_cursorShown;
-        polish();
+        placeCaret();
     });
     // Colours and the placeholder text are set straight into their members; each change is
     // drawn at the next frame.
@@ -124,7 +115,10 @@ PlainTextEditor::PlainTextEditor(QQuickItem* parent) : QQuickItem(parent)
     connect(this, &PlainTextEditor::placeholderTextChanged, this, &QQuickItem::polish);
     m_scrollTimer.setInterval(50);
     connect(&m_scrollTimer, &QTimer::timeout, this, &PlainTextEditor::autoScroll);
-    setFont(m_font);
+    m_caret = new CaretItem(this);
+    m_caret->setVisible(false);
+    connect(this, &PlainTextEditor::colorsChanged, this, [this] { m_caret->setColor(m_color); });
+    setFont(font());
 }
 
 PlainTextEditor::~PlainTextEditor() = default;
@@ -136,21 +130,11 @@ void PlainTextEditor::setText(const QString& text)
     if (text == m_text) return;
     const int oldLines = lineCount();
     const qreal oldWidth = contentWidth();
-    m_text = text;
-    const QChar* chars = m_text.constData();
-    const int size = length();
-    m_lineStarts.clear();
-    m_lineStarts.reserve(static_cast<std::size_t>(std::count(chars, chars + size, u'\n')) + 1);
-    m_lineStarts.push_back(0);
-    for (int i = 0; i < size; ++i)
-        if (chars[i] == u'\n') m_lineStarts.push_back(i + 1);
-    m_layouts.clear();
-    recountWidest();
+    m_lines.setText(text);
+    m_layout.clear();
+    m_measuredWidth = 0;
     m_preedit.clear();
-    const bool hadHistory = canUndo() || canRedo();
-    m_undo.clear();
-    m_redo.clear();
-    m_mayJoin = false;
+    const bool hadHistory = m_history.clear();
     m_openBraces = m_text.count(u'{');
     findPlaceholders();
     polish();
@@ -162,26 +146,11 @@ void PlainTextEditor::setText(const QString& text)
     m_goalX = -1;
     setSelection(0, 0);
 }
-
-int PlainTextEditor::lineOf(int position) const
-{
-    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
-    return static_cast<int>(std::max<std::ptrdiff_t>(0, it - m_lineStarts.begin() - 1));
-}
-
-// Where a line's characters end: at its "\n", or before the "\r" of a "\r\n".
-int PlainTextEditor::lineEnd(int line) const
-{
-    const std::size_t next = static_cast<std::size_t>(line) + 1;
-    int end = next < m_lineStarts.size() ? m_lineStarts[next] - 1 : length();
-    if (end > lineStart(line) && m_text.at(end - 1) == u'\r' && end < length()) --end;
-    return end;
-}
-
 QString PlainTextEditor::selectedText() const
 {
     return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
 }
+
 
 // Every change of the text goes through here: the lines, their layouts, the widest line and
 // the placeholders follow the change alone.
@@ -189,34 +158,16 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
 {
     const int oldLines = lineCount();
     const qreal oldWidth = contentWidth();
-    const int line = lineOf(position);
     const QStringView gone = QStringView(m_text).mid(position, removed);
     const bool braces = has_brace(added) || has_brace(gone);
     m_openBraces += added.count(u'{') - gone.count(u'{');
-    const int oldLineUnits = lineEnd(line) - lineStart(line);
-
-    auto first = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
-    auto last = std::upper_bound(first, m_lineStarts.end(), position + removed);
-    const bool breaksGone = first != last;
-    auto at = m_lineStarts.erase(first, last);
-    std::vector<int> fresh;
-    for (qsizetype i = added.indexOf(u'\n'); i >= 0; i = added.indexOf(u'\n', i + 1))
-        fresh.push_back(position + static_cast<int>(i) + 1);
-    at = m_lineStarts.insert(at, fresh.begin(), fresh.end()) + static_cast<std::ptrdiff_t>(fresh.size());
     const int delta = static_cast<int>(added.size()) - removed;
-    std::for_each(at, m_lineStarts.end(), [delta](int& start) { start += delta; });
-    m_text.replace(position, removed, added);
 
-    if (breaksGone || !fresh.empty()) {
-        m_layouts.clear();
-        recountWidest();
-    } else {
-        const auto laid = m_layouts.find(line);
-        if (laid != m_layouts.end() && !followInPiece(*laid, position, removed, delta)) m_layouts.erase(laid);
-        const int units = lineEnd(line) - lineStart(line);
-        if (units >= m_widestUnits) m_widestUnits = units;
-        else if (oldLineUnits == m_widestUnits) recountWidest();
-    }
+    const int offset = position - lineStart(lineOf(position));
+    const TextLines::Change change = m_lines.replace(position, removed, added);
+    if (change.linesMoved) m_layout.clear();
+    else m_layout.lineEdited(change.line, offset, removed, delta);
+    if (change.widestRecounted) m_measuredWidth = 0;
 
     if (braces || (m_openBraces > 0 && inside_braces(m_text, position)))
         findPlaceholders();
@@ -236,16 +187,9 @@ void PlainTextEditor::announceSize(qreal oldWidth, int oldLines)
     emit contentSizeChanged();
 }
 
-void PlainTextEditor::recountWidest()
-{
-    m_widestUnits = 0;
-    for (int i = 0; i < lineCount(); ++i) m_widestUnits = std::max(m_widestUnits, lineEnd(i) - lineStart(i));
-    m_measuredWidth = 0;
-}
-
 qreal PlainTextEditor::contentWidth() const
 {
-    return std::ceil(std::max(m_widestUnits * m_advance, m_measuredWidth)) + 1;
+    return std::ceil(std::max(m_lines.widestUnits() * m_layout.advance(), m_measuredWidth)) + 1;
 }
 
 // A user's edit: recorded for undo (joined to the one before when both type or both erase at
@@ -255,28 +199,7 @@ void PlainTextEditor::replace(int position, int removed, const QString& added, E
     position = std::clamp(position, 0, length());
     removed = std::clamp(removed, 0, length() - position);
     if (removed == 0 && added.isEmpty()) return;
-    bool joined = false;
-    if (m_mayJoin && !m_undo.empty() && kind != EditKind::Other && m_undo.back().kind == kind) {
-        UndoStep& last = m_undo.back();
-        if (kind == EditKind::Typing && removed == 0 && last.position + last.added.size() == position) {
-            last.added += added;
-            joined = true;
-        } else if (kind == EditKind::Erasing && added.isEmpty() && last.added.isEmpty()) {
-            if (position + removed == last.position) {
-                last.removed.prepend(m_text.mid(position, removed));
-                last.position = position;
-                joined = true;
-            } else if (position == last.position) {
-                last.removed.append(m_text.mid(position, removed));
-                joined = true;
-            }
-        }
-    }
-    if (!joined) m_undo.push_back({position, m_text.mid(position, removed), added, m_anchor, m_cursor, kind});
-    const bool hadRedo = !m_redo.empty();
-    m_redo.clear();
-    m_mayJoin = kind != EditKind::Other;
-    if (!joined || hadRedo) emit undoStateChanged();
+    if (m_history.record(position, m_text.mid(position, removed), added, m_anchor, m_cursor, kind)) emit undoStateChanged();
     applyText(position, removed, added);
     const int end = position + static_cast<int>(added.size());
     m_goalX = -1;
@@ -301,23 +224,21 @@ void PlainTextEditor::removeByUser(int start, int end, EditKind kind)
 
 // Undo and redo
 
-void PlainTextEditor::undo() { takeStep(m_undo, m_redo, true); }
+void PlainTextEditor::undo() { takeStep(m_history.takeUndo(), true); }
 
-void PlainTextEditor::redo() { takeStep(m_redo, m_undo, false); }
+void PlainTextEditor::redo() { takeStep(m_history.takeRedo(), false); }
 
-// The step at the end of `from` undone (`back`) or done again, then kept in `to`: the cursor
-// goes back to where it was before the step, or to the end of what the step put in.
-void PlainTextEditor::takeStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back)
+// A step undone (`back`) or done again: the cursor goes back to where it was before the step,
+// or to the end of what the step put in.
+void PlainTextEditor::takeStep(std::optional<UndoStack::Step> taken, bool back)
 {
-    if (from.empty()) return;
-    UndoStep step = std::move(from.back());
-    from.pop_back();
+    if (!taken) return;
+    const UndoStack::Step& step = *taken;
     m_preedit.clear();
     const int position = step.position;
     const int removed = static_cast<int>((back ? step.added : step.removed).size());
     const QString added = back ? step.removed : step.added;
     applyText(position, removed, added);
-    m_mayJoin = false;
     m_goalX = -1;
     if (back) {
         setSelection(std::min(step.anchorBefore, length()), std::min(step.cursorBefore, length()));
@@ -325,7 +246,6 @@ void PlainTextEditor::takeStep(std::vector<UndoStep>& from, std::vector<UndoStep
         const int end = position + static_cast<int>(added.size());
         setSelection(end, end);
     }
-    to.push_back(std::move(step));
     emit undoStateChanged();
     emit edited(position, removed, added);
 }
@@ -363,7 +283,7 @@ void PlainTextEditor::offerPrimarySelection()
 void PlainTextEditor::setCursorPosition(int position)
 {
     m_goalX = -1;
-    m_mayJoin = false;
+    m_history.breakJoin();
     position = std::clamp(position, 0, length());
     setSelection(position, position);
 }
@@ -371,7 +291,7 @@ void PlainTextEditor::setCursorPosition(int position)
 void PlainTextEditor::select(int start, int end)
 {
     m_goalX = -1;
-    m_mayJoin = false;
+    m_history.breakJoin();
     setSelection(std::clamp(start, 0, length()), std::clamp(end, 0, length()));
 }
 
@@ -384,7 +304,7 @@ void PlainTextEditor::selectAll()
 void PlainTextEditor::moveCursor(int position, bool keepAnchor, bool keepGoal)
 {
     if (!keepGoal) m_goalX = -1;
-    m_mayJoin = false;
+    m_history.breakJoin();
     position = std::clamp(position, 0, length());
     setSelection(keepAnchor ? m_anchor : position, position);
     if (keepAnchor) offerPrimarySelection();
@@ -397,7 +317,9 @@ void PlainTextEditor::setSelection(int anchor, int cursor)
     m_anchor = anchor;
     m_cursor = cursor;
     restartBlink();
-    polish();
+    // The image shows the selection; a cursor alone moves without drawing the text again.
+    if (oldAnchor != oldCursor || m_anchor != m_cursor) polish();
+    else placeCaret();
     if (oldCursor != m_cursor) emit cursorPositionChanged();
     if (std::minmax(oldAnchor, oldCursor) != std::minmax(m_anchor, m_cursor)) emit selectionChanged();
     emit cursorRectangleChanged();
@@ -411,182 +333,34 @@ void PlainTextEditor::restartBlink()
     else m_blink.stop();
 }
 
-// Layout: each line in pieces, each piece laid out when first shown.
-
-PlainTextEditor::LineLayout& PlainTextEditor::lineLayout(int line) const
+// The cursor's item follows the cursor; it shows while the editor has the focus and no input
+// method text is being composed (that text is underlined instead).
+void PlainTextEditor::placeCaret()
 {
-    auto it = m_layouts.find(line);
-    if (it != m_layouts.end()) {
-        // An edit of an earlier line moved this one: its pieces move along.
-        const int shift = lineStart(line) - it->origin;
-        if (shift != 0) {
-            for (Piece& piece : it->pieces) {
-                piece.start += shift;
-                piece.end += shift;
-            }
-            it->origin += shift;
-        }
-        return *it;
+    const bool shown = hasActiveFocus() && m_cursorShown && m_preedit.isEmpty();
+    if (shown) {
+        const QRectF at = positionToRectangle(m_cursor);
+        m_caret->setPosition(at.topLeft());
+        m_caret->setSize(at.size());
     }
-    LineLayout layout;
-    const int start = lineStart(line);
-    layout.origin = start;
-    const int end = lineEnd(line);
-    qreal x = 0;
-    for (int from = start; from < end || from == start;) {
-        int to = std::min(end, from + piece_units);
-        if (to < end && m_text.at(to - 1).isHighSurrogate()) --to;
-        Piece piece{from, to, x, 0};
-        piece.width = measurePiece(from, to, layout, static_cast<int>(layout.pieces.size()));
-        x += piece.width;
-        layout.pieces.push_back(piece);
-        if (to == end) break;
-        from = to;
-    }
-    return *m_layouts.insert(line, std::move(layout));
-}
-
-// A piece's width; `layouts` gets the layout made to measure it, at `index`.
-qreal PlainTextEditor::measurePiece(int start, int end, LineLayout& layout, int index) const
-{
-    // Plain ASCII is as wide as its characters in a fixed-pitch font; anything else is measured.
-    const QStringView chars = QStringView(m_text).mid(start, end - start);
-    if (std::all_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
-        return (end - start) * m_advance;
-    auto made = makeLayout(start, end);
-    const qreal width = made->lineAt(0).naturalTextWidth();
-    layout.layouts.insert(index, std::move(made));
-    return width;
-}
-
-// An edit inside one piece of a line laid out already: that piece is measured again and the
-// pieces after it move, so a key in a line of megabytes does not lay the whole line out again.
-// False when the edit spans pieces or leaves a piece too long, empty or ending inside a
-// character: the line is then laid out afresh.
-bool PlainTextEditor::followInPiece(LineLayout& layout, int position, int removed, int delta) const
-{
-    const int index = pieceAt(layout, position);
-    Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
-    if (position + removed > piece.end) return false;
-    const int end = piece.end + delta;
-    const bool last = static_cast<std::size_t>(index) + 1 == layout.pieces.size();
-    if (end - piece.start > 2 * piece_units || (end == piece.start && layout.pieces.size() > 1) ||
-        (!last && m_text.at(end - 1).isHighSurrogate()))
-        return false;
-    piece.end = end;
-    layout.layouts.remove(index);
-    const qreal widthDelta = measurePiece(piece.start, piece.end, layout, index) - piece.width;
-    piece.width += widthDelta;
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < layout.pieces.size(); ++i) {
-        layout.pieces[i].start += delta;
-        layout.pieces[i].end += delta;
-        layout.pieces[i].x += widthDelta;
-    }
-    return true;
-}
-
-std::shared_ptr<QTextLayout> PlainTextEditor::makeLayout(int start, int end, const QString& preedit, int preeditAt) const
-{
-    auto layout = std::make_shared<QTextLayout>(shown_piece(QStringView(m_text).mid(start, end - start)), m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(m_tabStopDistance);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    if (preeditAt >= 0 && !preedit.isEmpty()) layout->setPreeditArea(preeditAt, preedit);
-    layout->beginLayout();
-    QTextLine textLine = layout->createLine();
-    textLine.setPosition(QPointF(0, 0));
-    layout->endLayout();
-    return layout;
-}
-
-QTextLayout& PlainTextEditor::pieceLayout(int line, int piece) const
-{
-    LineLayout& layout = lineLayout(line);
-    auto it = layout.layouts.find(piece);
-    if (it == layout.layouts.end()) {
-        const Piece& p = layout.pieces[static_cast<std::size_t>(piece)];
-        it = layout.layouts.insert(piece, makeLayout(p.start, p.end));
-    }
-    return **it;
-}
-
-// The piece holding `position` (a piece's end belongs to the next piece, but the line's end to
-// its last).
-int PlainTextEditor::pieceAt(const LineLayout& layout, int position) const
-{
-    const auto it = std::upper_bound(layout.pieces.begin(), layout.pieces.end(), position,
-                                     [](int at, const Piece& piece) { return at < piece.start; });
-    return static_cast<int>(std::max<std::ptrdiff_t>(0, it - layout.pieces.begin() - 1));
-}
-
-qreal PlainTextEditor::cursorX(int position) const
-{
-    const int line = lineOf(position);
-    position = std::min(position, lineEnd(line));
-    const LineLayout& layout = lineLayout(line);
-    const int index = pieceAt(layout, position);
-    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
-    return piece.x + pieceLayout(line, index).lineAt(0).cursorToX(position - piece.start);
-}
-
-int PlainTextEditor::positionOnLine(int line, qreal x) const
-{
-    line = std::clamp(line, 0, lineCount() - 1);
-    const LineLayout& layout = lineLayout(line);
-    const auto it = std::upper_bound(layout.pieces.begin(), layout.pieces.end(), x,
-                                     [](qreal at, const Piece& piece) { return at < piece.x; });
-    const int index = static_cast<int>(std::max<std::ptrdiff_t>(0, it - layout.pieces.begin() - 1));
-    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
-    const int within = pieceLayout(line, index).lineAt(0).xToCursor(x - piece.x, QTextLine::CursorBetweenCharacters);
-    return std::clamp(piece.start + within, lineStart(line), lineEnd(line));
+    m_caret->setVisible(shown);
 }
 
 QRectF PlainTextEditor::positionToRectangle(int position) const
 {
     position = std::clamp(position, 0, length());
-    return QRectF(cursorX(position), lineOf(position) * m_lineHeight, 1, m_lineHeight);
+    return QRectF(cursorX(position), lineOf(position) * lineHeight(), 1, lineHeight());
 }
 
 int PlainTextEditor::positionAt(qreal x, qreal y) const
 {
-    return positionOnLine(static_cast<int>(std::floor(y / m_lineHeight)), x);
-}
-
-// The next place for the cursor: past one character (a "\r\n" counts as one), or past the end of
-// a word.
-int PlainTextEditor::nextPosition(int position, bool words) const
-{
-    if (position >= length()) return length();
-    const int line = lineOf(position);
-    if (position >= lineEnd(line)) return line + 1 < lineCount() ? lineStart(line + 1) : length();
-    const LineLayout& layout = lineLayout(line);
-    const int index = pieceAt(layout, position);
-    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
-    const int next = pieceLayout(line, index).nextCursorPosition(position - piece.start,
-                                                                 words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
-    return std::min(piece.start + std::max(next, position - piece.start + 1), lineEnd(line));
-}
-
-int PlainTextEditor::previousPosition(int position, bool words) const
-{
-    if (position <= 0) return 0;
-    const int line = lineOf(position);
-    if (position <= lineStart(line)) return lineEnd(line - 1);
-    position = std::min(position, lineEnd(line));
-    const LineLayout& layout = lineLayout(line);
-    const int index = pieceAt(layout, position - 1);
-    const Piece& piece = layout.pieces[static_cast<std::size_t>(index)];
-    const int previous = pieceLayout(line, index).previousCursorPosition(position - piece.start,
-                                                                         words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
-    return std::max(piece.start + std::min(previous, position - piece.start - 1), lineStart(line));
+    return positionOnLine(static_cast<int>(std::floor(y / lineHeight())), x);
 }
 
 int PlainTextEditor::pageLines() const
 {
     const qreal shown = m_viewport.isEmpty() ? height() : m_viewport.height();
-    return std::max(1, static_cast<int>(shown / m_lineHeight) - 1);
+    return std::max(1, static_cast<int>(shown / lineHeight()) - 1);
 }
 
 void PlainTextEditor::selectWordAt(int position)
@@ -660,69 +434,63 @@ void PlainTextEditor::updatePolish()
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(-view.topLeft());
-    painter.setFont(m_font);
+    painter.setFont(font());
 
     const qreal widthBefore = contentWidth();
     if (m_text.isEmpty() && m_preedit.isEmpty() && !m_placeholderText.isEmpty()) {
         painter.setPen(m_placeholderTextColor);
         const QStringList lines = m_placeholderText.split(u'\n');
         for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QPointF(0, i * m_lineHeight + m_ascent), lines.at(i));
+            painter.drawText(QPointF(0, i * lineHeight() + m_layout.ascent()), lines.at(i));
     }
 
-    const int first = std::max(0, static_cast<int>(std::floor(view.top() / m_lineHeight)));
-    const int last = std::min(lineCount() - 1, static_cast<int>(std::floor(view.bottom() / m_lineHeight)));
+    const int first = std::max(0, static_cast<int>(std::floor(view.top() / lineHeight())));
+    const int last = std::min(lineCount() - 1, static_cast<int>(std::floor(view.bottom() / lineHeight())));
     const int selStart = selectionStart();
     const int selEnd = selectionEnd();
     const bool showSelection = selStart != selEnd;
     const int cursorLine = lineOf(m_cursor);
     painter.setPen(m_color);
     for (int line = first; line <= last; ++line) {
-        const LineLayout& layout = lineLayout(line);
-        const qreal y = line * m_lineHeight;
-        const Piece& tail = layout.pieces.back();
-        m_measuredWidth = std::max(m_measuredWidth, tail.x + tail.width);
+        const std::vector<LayoutCache::Piece>& pieces = m_layout.pieces(line);
+        const qreal y = line * lineHeight();
+        const int start = lineStart(line);
+        const qreal width = m_layout.lineWidth(line);
+        m_measuredWidth = std::max(m_measuredWidth, width);
         // A selected line break shows as a space's width after the line.
         if (showSelection && lineEnd(line) < length() && selStart <= lineEnd(line) && selEnd > lineEnd(line))
-            painter.fillRect(QRectF(tail.x + tail.width, y, m_advance, m_lineHeight), m_selectionColor);
-        for (std::size_t index = 0; index < layout.pieces.size(); ++index) {
-            const Piece& piece = layout.pieces[index];
+            painter.fillRect(QRectF(width, y, m_layout.advance(), lineHeight()), m_selectionColor);
+        for (std::size_t index = 0; index < pieces.size(); ++index) {
+            const LayoutCache::Piece& piece = pieces[index];
             if (piece.x > view.right() || piece.x + piece.width < view.left()) continue;
+            const int pieceStart = start + piece.start;
+            const int pieceEnd = start + piece.end;
             QList<QTextLayout::FormatRange> selections;
-            if (showSelection && selStart < piece.end && selEnd > piece.start) {
+            if (showSelection && selStart < pieceEnd && selEnd > pieceStart) {
                 QTextLayout::FormatRange range;
-                range.start = std::max(selStart, piece.start) - piece.start;
-                range.length = std::min(selEnd, piece.end) - piece.start - range.start;
+                range.start = std::max(selStart, pieceStart) - pieceStart;
+                range.length = std::min(selEnd, pieceEnd) - pieceStart - range.start;
                 range.format.setBackground(m_selectionColor);
                 range.format.setForeground(m_selectedTextColor);
                 selections.append(range);
             }
-            const bool preeditHere = !m_preedit.isEmpty() && line == cursorLine && m_cursor >= piece.start &&
-                                     (m_cursor < piece.end || piece.end == lineEnd(line));
+            const bool preeditHere = !m_preedit.isEmpty() && line == cursorLine && m_cursor >= pieceStart &&
+                                     (m_cursor < pieceEnd || pieceEnd == lineEnd(line));
             if (preeditHere) {
-                const auto shown = makeLayout(piece.start, piece.end, m_preedit, m_cursor - piece.start);
+                const auto shown = m_layout.makeLayout(line, piece, m_preedit, m_cursor - pieceStart);
                 shown->draw(&painter, QPointF(piece.x, y), selections);
-                const qreal from = shown->lineAt(0).cursorToX(m_cursor - piece.start);
-                const qreal to = shown->lineAt(0).cursorToX(m_cursor - piece.start + static_cast<int>(m_preedit.size()));
-                painter.fillRect(QRectF(piece.x + from, y + m_lineHeight - 2, to - from, 1), m_color);
+                const qreal from = shown->lineAt(0).cursorToX(m_cursor - pieceStart);
+                const qreal to = shown->lineAt(0).cursorToX(m_cursor - pieceStart + static_cast<int>(m_preedit.size()));
+                painter.fillRect(QRectF(piece.x + from, y + lineHeight() - 2, to - from, 1), m_color);
             } else {
-                pieceLayout(line, static_cast<int>(index)).draw(&painter, QPointF(piece.x, y), selections);
+                m_layout.pieceLayout(line, static_cast<int>(index)).draw(&painter, QPointF(piece.x, y), selections);
             }
         }
     }
     // Lines laid out on the way through a long text are let go once they are far from view.
-    if (m_layouts.size() > kept_layouts) {
-        const int cursorAt = lineOf(m_cursor);
-        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
-            const bool near = (it.key() >= first - kept_layouts / 4 && it.key() <= last + kept_layouts / 4) || it.key() == cursorAt;
-            it = near ? std::next(it) : m_layouts.erase(it);
-        }
-    }
-    if (hasActiveFocus() && m_cursorShown && m_preedit.isEmpty()) {
-        const QRectF cursor = positionToRectangle(m_cursor);
-        if (cursor.intersects(view.adjusted(-1, 0, 1, 0))) painter.fillRect(cursor, m_color);
-    }
+    m_layout.letGo(first, last, cursorLine, kept_layouts);
     painter.end();
+    placeCaret();
     update();
     announceSize(widthBefore, lineCount());
 }
@@ -750,13 +518,8 @@ QSGNode* PlainTextEditor::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
 void PlainTextEditor::setFont(const QFont& font)
 {
-    const bool changed = font != m_font;
-    m_font = font;
-    const QFontMetricsF metrics(m_font);
-    m_lineHeight = std::max<qreal>(1, std::ceil(metrics.height()));
-    m_ascent = metrics.ascent();
-    m_advance = metrics.horizontalAdvance(u'0');
-    m_layouts.clear();
+    const bool changed = font != m_layout.font();
+    m_layout.setFont(font);
     m_measuredWidth = 0;
     setImplicitSize(contentWidth(), contentHeight());
     polish();
@@ -769,9 +532,8 @@ void PlainTextEditor::setFont(const QFont& font)
 
 void PlainTextEditor::setTabStopDistance(qreal distance)
 {
-    if (qFuzzyCompare(distance, m_tabStopDistance)) return;
-    m_tabStopDistance = distance;
-    m_layouts.clear();
+    if (qFuzzyCompare(distance, tabStopDistance())) return;
+    m_layout.setTabStopDistance(distance);
     m_measuredWidth = 0;
     polish();
     emit fontChanged();
@@ -944,7 +706,7 @@ QVariant PlainTextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return positionToRectangle(m_cursor);
     case Qt::ImFont:
-        return m_font;
+        return font();
     case Qt::ImCursorPosition:
         return m_cursor - from;
     case Qt::ImAnchorPosition:
@@ -1053,10 +815,10 @@ void PlainTextEditor::autoScroll()
     const QRectF view = m_viewport.isEmpty() ? boundingRect() : m_viewport;
     // The pointer stays where it is on the screen while the text moves under it.
     QPointF point = mapFromScene(m_dragPoint);
-    if (point.y() < view.top()) point.setY(view.top() - m_lineHeight);
-    else if (point.y() > view.bottom()) point.setY(view.bottom() + m_lineHeight);
-    if (point.x() < view.left()) point.setX(view.left() - m_advance * 4);
-    else if (point.x() > view.right()) point.setX(view.right() + m_advance * 4);
+    if (point.y() < view.top()) point.setY(view.top() - lineHeight());
+    else if (point.y() > view.bottom()) point.setY(view.bottom() + lineHeight());
+    if (point.x() < view.left()) point.setX(view.left() - m_layout.advance() * 4);
+    else if (point.x() > view.right()) point.setX(view.right() + m_layout.advance() * 4);
     moveCursor(positionAt(point.x(), point.y()), true);
 }
 
@@ -1087,6 +849,22 @@ void PlainTextEditor::focusOutEvent(QFocusEvent* event)
 }
 
 // Placeholders
+
+namespace {
+
+// Whether `position` lies after a "{{" with no brace between: a change there without braces of
+// its own can still make, change or end a placeholder.
+bool inside_braces(const QString& text, int position)
+{
+    for (int i = position - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == u'}') return false;
+        if (c == u'{') return i > 0 && text.at(i - 1) == u'{';
+    }
+    return false;
+}
+
+}  // namespace
 
 // A change away from every placeholder moves the ones after it.
 void PlainTextEditor::shiftPlaceholders(int position, int delta)

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "layout_cache.h"
+#include "text_lines.h"
+#include "undo_stack.h"
+
 #include <QColor>
 #include <QFont>
-#include <QHash>
-#include <QPointF>
 #include <QImage>
+#include <QPointF>
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
 
-#include <memory>
-#include <vector>
-
-class QTextLayout;
+#include <optional>
 
 namespace tarnwick {
+
+class CaretItem;
 
 // `PlainTextEditor` in QML: a plain-text editor of unwrapped lines whose work per key and per
 // frame follows what is in view, not the length of the text, so that a body of megabytes edits
@@ -33,6 +35,10 @@ namespace tarnwick {
 //   key, text}; braces around blanks only name nothing and are left out. Looked for again only
 //   when a change touches braces or falls after a "{{"; others move the spans after them.
 // - Line breaks are "\n"; a pasted "\r\n" or "\r" becomes one.
+//
+// The text and its line index (`TextLines`), the laid-out lines (`LayoutCache`) and the undo
+// history (`UndoStack`) live apart from the item; the item draws the lines in view into one
+// image and the cursor as a small item of its own, so that a blink draws nothing again.
 class PlainTextEditor : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -62,10 +68,10 @@ public:
     explicit PlainTextEditor(QQuickItem* parent = nullptr);
     ~PlainTextEditor() override;
 
-    QString text() const { return m_text; }
+    QString text() const { return m_lines.text(); }
     void setText(const QString& text);
-    int length() const { return static_cast<int>(m_text.size()); }
-    int lineCount() const { return static_cast<int>(m_lineStarts.size()); }
+    int length() const { return m_lines.length(); }
+    int lineCount() const { return m_lines.lineCount(); }
     int cursorPosition() const { return m_cursor; }
     void setCursorPosition(int position);
     int selectionStart() const { return std::min(m_anchor, m_cursor); }
@@ -73,14 +79,14 @@ public:
     QString selectedText() const;
     QRectF cursorRectangle() const { return positionToRectangle(m_cursor); }
     qreal contentWidth() const;
-    qreal contentHeight() const { return lineCount() * m_lineHeight; }
-    qreal lineHeight() const { return m_lineHeight; }
-    QFont font() const { return m_font; }
+    qreal contentHeight() const { return lineCount() * lineHeight(); }
+    qreal lineHeight() const { return m_layout.lineHeight(); }
+    QFont font() const { return m_layout.font(); }
     void setFont(const QFont& font);
-    qreal tabStopDistance() const { return m_tabStopDistance; }
+    qreal tabStopDistance() const { return m_layout.tabStopDistance(); }
     void setTabStopDistance(qreal distance);
-    bool canUndo() const { return !m_undo.empty(); }
-    bool canRedo() const { return !m_redo.empty(); }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
     QVariantList placeholders() const { return m_placeholders; }
     QRectF viewport() const { return m_viewport; }
     void setViewport(const QRectF& viewport);
@@ -130,49 +136,20 @@ protected:
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
 
 private:
-    // How a user edit may join the one before it in the undo history.
-    enum class EditKind { Other, Typing, Erasing };
-    struct UndoStep {
-        int position = 0;
-        QString removed;
-        QString added;
-        int anchorBefore = 0;
-        int cursorBefore = 0;
-        EditKind kind = EditKind::Other;
-    };
-    // A line is laid out in pieces of at most this many UTF-16 units, so that a line of
-    // megabytes costs only the pieces in view.
-    static constexpr int piece_units = 2048;
-    struct Piece {
-        int start = 0;  // in the text
-        int end = 0;
-        qreal x = 0;  // from the line's start
-        qreal width = 0;
-    };
-    struct LineLayout {
-        int origin = 0;  // the line's start in the text when its pieces were last placed
-        std::vector<Piece> pieces;
-        QHash<int, std::shared_ptr<QTextLayout>> layouts;  // by piece
-    };
+    using EditKind = UndoStack::Kind;
 
-    int lineOf(int position) const;
-    int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
-    int lineEnd(int line) const;
-    LineLayout& lineLayout(int line) const;
-    QTextLayout& pieceLayout(int line, int piece) const;
-    qreal measurePiece(int start, int end, LineLayout& layout, int index) const;
-    bool followInPiece(LineLayout& layout, int position, int removed, int delta) const;
-    std::shared_ptr<QTextLayout> makeLayout(int start, int end, const QString& preedit = {}, int preeditAt = -1) const;
-    int pieceAt(const LineLayout& layout, int position) const;
-    qreal cursorX(int position) const;
-    int nextPosition(int position, bool words) const;
-    int previousPosition(int position, bool words) const;
-    int positionOnLine(int line, qreal x) const;
+    int lineOf(int position) const { return m_lines.lineOf(position); }
+    int lineStart(int line) const { return m_lines.lineStart(line); }
+    int lineEnd(int line) const { return m_lines.lineEnd(line); }
+    qreal cursorX(int position) const { return m_layout.cursorX(position); }
+    int nextPosition(int position, bool words) const { return m_layout.nextPosition(position, words); }
+    int previousPosition(int position, bool words) const { return m_layout.previousPosition(position, words); }
+    int positionOnLine(int line, qreal x) const { return m_layout.positionOnLine(line, x); }
 
     void replace(int position, int removed, const QString& added, EditKind kind);
     void applyText(int position, int removed, const QString& added);
     void insertByUser(QString text, EditKind kind = EditKind::Other);
-    void takeStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back);
+    void takeStep(std::optional<UndoStack::Step> step, bool back);
     void removeByUser(int start, int end, EditKind kind);
     void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
     void setSelection(int anchor, int cursor);
@@ -182,43 +159,35 @@ private:
     void selectWordAt(int position);
     void selectLineAt(int position);
     void restartBlink();
+    void placeCaret();
     void autoScroll();
-    void recountWidest();
     void announceSize(qreal oldWidth, int oldLines);
 
     void findPlaceholders();
     void shiftPlaceholders(int position, int delta);
 
-    QString m_text;
-    std::vector<int> m_lineStarts{0};
-    int m_widestUnits = 0;  // the longest line, in UTF-16 units
+    TextLines m_lines;
+    const QString& m_text = m_lines.text();  // read here; every change goes through m_lines
+    mutable LayoutCache m_layout{m_lines};
+    UndoStack m_history;
     qreal m_measuredWidth = 0;  // the widest line laid out so far
     int m_anchor = 0;
     int m_cursor = 0;
     qreal m_goalX = -1;  // where Up and Down aim, while they repeat
     QString m_preedit;
 
-    std::vector<UndoStep> m_undo;
-    std::vector<UndoStep> m_redo;
-    bool m_mayJoin = false;
-
-    QFont m_font;
-    qreal m_lineHeight = 17;
-    qreal m_ascent = 13;
-    qreal m_advance = 8;
-    qreal m_tabStopDistance = 32;
     QColor m_color{Qt::black};
     QColor m_selectionColor{QColor(0x33, 0x99, 0xff)};
     QColor m_selectedTextColor{Qt::white};
     QString m_placeholderText;
     QColor m_placeholderTextColor{Qt::gray};
 
-    mutable QHash<int, LineLayout> m_layouts;  // lines laid out, by line
     QRectF m_viewport;
     QImage m_image;  // what is in view, drawn on the UI thread
     QRectF m_imageRect;
     bool m_imageChanged = false;
 
+    CaretItem* m_caret = nullptr;
     QTimer m_blink;
     bool m_cursorShown = true;
     QTimer m_scrollTimer;
