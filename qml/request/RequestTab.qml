@@ -397,6 +397,7 @@ SplitView {
                         height: implicitHeight
                         visible: pages.currentIndex === RequestOptionsTab.Body
                         requestIndex: requestTab.row
+                        tab: requestTab.tab
                         selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
                         formModel: requestTab.tab ? requestTab.tab.body_form : null
                         bodyBinaryPath: requestTab.tab ? (requestTab.tab.body_binary_path ?? "") : ""

@@ -32,7 +32,7 @@ Authorization effective_authorization(const TabItem& tab)
 // The tab's own stored authorization; an environment tab has none (the all-zero record).
 const Authorization& own_authorization(const TabItem& tab)
 {
-    static const Authorization none;
+    static const Authorization& none = *new Authorization;  // outlives an exit() from the window's loop
     if (tab.kind == TabKind::Request && tab.request) return tab.request->auth;
     if (tab.kind == TabKind::Collection && tab.collection) return tab.collection->auth;
     return none;

@@ -54,7 +54,21 @@ void PlaceholderSpans::reset(QStringView text)
     const auto size = static_cast<std::size_t>(text.size());
     find_doubles(text, u'{', 0, size, opens_);
     find_doubles(text, u'}', 0, size, closes_);
-    for (auto pair = next_pair(text, 0); pair; pair = next_pair(text, pair->end)) pairs_.push_back(*pair);
+    pairs_.reserve(std::min(opens_.size(), closes_.size()));
+    // The scan only moves forward, so the next "{{" and "}}" are looked for from the last ones.
+    std::size_t open = 0;
+    std::size_t close = 0;
+    const auto next = [](const std::vector<std::size_t>& places, std::size_t& at, std::size_t position) {
+        while (at < places.size() && places[at] < position) ++at;
+        return at < places.size() ? places[at] : std::u16string_view::npos;
+    };
+    for (std::size_t scan = 0;;) {
+        const auto found = pair_braces(
+            scan, [&](std::size_t k) { return next(opens_, open, k); }, [&](std::size_t k) { return next(closes_, close, k); });
+        if (!found) break;
+        pairs_.push_back(placeholder_span(units(text), found->first, found->second));
+        scan = found->second;
+    }
 }
 
 void PlaceholderSpans::edit(QStringView text, std::size_t position, std::size_t removed, std::size_t added)

@@ -26,7 +26,7 @@ namespace {
 
 // The longest text the input method is shown around the cursor.
 constexpr int surrounding_units = 1000;
-// The tallest part drawn when no viewport is given.
+// The tallest and widest part drawn when no viewport is given (as before a view sets one).
 constexpr qreal unbounded_view = 4096;
 // How many laid-out lines are kept before those far from view are let go.
 constexpr qsizetype kept_layouts = 2048;
@@ -852,7 +852,7 @@ void PlainTextEditor::focusOutEvent(QFocusEvent* event)
 // The part of the text drawn: the viewport, or the item's top when none is given.
 QRectF PlainTextEditor::shownArea() const
 {
-    const QRectF view = m_viewport.isEmpty() ? QRectF(0, 0, width(), std::min(height(), unbounded_view)) : m_viewport;
+    const QRectF view = m_viewport.isEmpty() ? QRectF(0, 0, std::min(width(), unbounded_view), std::min(height(), unbounded_view)) : m_viewport;
     return view.intersected(QRectF(0, 0, std::max(width(), contentWidth()), std::max(height(), contentHeight())));
 }
 

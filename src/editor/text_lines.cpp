@@ -9,13 +9,13 @@ TextLines::TextLines() = default;
 void TextLines::setText(const QString& text)
 {
     m_text = text;
-    const QChar* chars = m_text.constData();
-    const int size = length();
+    const QStringView chars(m_text);
     m_starts.clear();
-    m_starts.reserve(static_cast<std::size_t>(std::count(chars, chars + size, u'\n')) + 1);
+    m_starts.reserve(static_cast<std::size_t>(chars.count(u'\n')) + 1);
     m_starts.push_back(0);
-    for (int i = 0; i < size; ++i)
-        if (chars[i] == u'\n') m_starts.push_back(i + 1);
+    // One vectorised search per line: a long line costs no more than its bytes' reading.
+    for (qsizetype i = chars.indexOf(u'\n'); i >= 0; i = chars.indexOf(u'\n', i + 1))
+        m_starts.push_back(static_cast<int>(i) + 1);
     recountWidest();
 }
 
