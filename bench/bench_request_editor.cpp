@@ -138,6 +138,15 @@ PasteFigures paste_and_type(QQuickWindow* window, QQuickItem* editor, const QStr
     return figures;
 }
 
+// The text area of the body editor shown now: showing a tab again makes its editor anew, and
+// another tab's may still be about.
+QQuickItem* shown_body_area(QQuickWindow* window)
+{
+    for (auto* body : window->findChildren<QQuickItem*>(QStringLiteral("bodyText")))
+        if (body->isVisible()) return qvariant_cast<QQuickItem*>(body->property("textArea"));
+    return nullptr;
+}
+
 // A body stored whole, its tab shown again (from the other tab) and a key typed and erased
 // at `position`, each to the next frame.
 struct KeyFigures {
@@ -161,10 +170,7 @@ KeyFigures show_and_type(QQuickWindow* window, QQuickItem* strip, backend& b, co
     }
     figures.first_show_ms = shows.front();
     figures.show_ms = median(shows);
-    // The shown tab's editor (another tab's may still be about).
-    QQuickItem* area = nullptr;
-    for (auto* body : window->findChildren<QQuickItem*>(QStringLiteral("bodyText")))
-        if (body->isVisible()) area = qvariant_cast<QQuickItem*>(body->property("textArea"));
+    QQuickItem* area = shown_body_area(window);
     if (!area) {
         std::fprintf(stderr, "no body text shown\n");
         return figures;
@@ -283,8 +289,7 @@ int main(int argc, char** argv)
             b.set_request_active_options_tab(0, static_cast<int>(RequestOptionsTab::Body));
             strip->setProperty("currentIndex", 0);
             settle(300);
-            auto* body = window->findChild<QQuickItem*>(QStringLiteral("bodyText"));
-            auto* body_area = body ? qvariant_cast<QQuickItem*>(body->property("textArea")) : nullptr;
+            QQuickItem* body_area = shown_body_area(window);
             QQmlComponent bare_component(&engine);
             bare_component.setData("import QtQuick\nimport QtQuick.Controls\n"
                                    "ScrollView { x: 700; y: 420; width: 500; height: 300; z: 1000\n"
@@ -301,6 +306,11 @@ int main(int argc, char** argv)
             for (const std::size_t megabytes : body_megabytes) {
                 const QString text = json_text(megabytes << 20);
                 b.set_request_body_text(0, QString());
+                body_area = shown_body_area(window);
+                if (!body_area) {
+                    std::fprintf(stderr, "no body text shown\n");
+                    return 1;
+                }
                 const PasteFigures editor = paste_and_type(window, body_area, text, body_presses);
                 const bool reached = tabs->data(tabs->index(0, 0), static_cast<int>(RequestListRoles::BodyText)).toString() == text;
                 std::printf("%zu MB body pasted, then key presses to next frame: paste %.0f ms, median %.2f ms, longest %.2f ms, "
@@ -323,7 +333,7 @@ int main(int argc, char** argv)
                     std::printf("%zu MB in a bare TextArea: not run (Qt's layout of so many pasted lines never ends)\n", megabytes);
                 }
                 if (editor.median_ms > 16 || editor.start_median_ms > 16 || !reached) exit_code = 1;
-                body_area->setProperty("text", QString());
+                if (QQuickItem* shown = shown_body_area(window)) shown->setProperty("text", QString());
                 bare_area->setProperty("text", QString());
             }
             delete bare;

@@ -193,8 +193,8 @@ TEST_F(RequestTabs, TabsModelRoles)
     r.response.has_escaped_unicode = r.response.show_escaped_unicode = true;
     EXPECT_EQ(role(0, R::ResponseData).toString(), "");  // the raw text, even empty
     EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), "pretty");
-    r.body.text = std::string("ab\0cd", 5);  // the QML receives a text up to its first zero byte
-    EXPECT_EQ(role(0, R::BodyText).toString(), "ab");
+    r.body.text = std::string("ab\0cd", 5);  // the QML receives the whole text, a zero byte included
+    EXPECT_EQ(role(0, R::BodyText).toString(), QString::fromUtf8("ab\0cd", 5));
     EXPECT_EQ(role(0, R::QueryParams).value<QObject*>(), r.models->query_params);
     EXPECT_EQ(role(0, R::BodyForm).value<QObject*>(), r.models->body_form);
 
