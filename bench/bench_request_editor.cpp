@@ -7,8 +7,13 @@
 //      end, each to the next frame, and the resident memory they added; the same in a bare
 //      Qt Quick Controls `TextArea` laid over the same window, for reference (up to 6 MB:
 //      beyond that its layout of a paste never ends); then the tab shown again, which loads the
-//      body whole.
-// Goals: median key press at most 16 ms (URL and body), tab switch at most 50 ms.
+//      body whole;
+//   4. bodies stored whole and their tab shown (the time to its next frame), then a key typed
+//      and erased in them, each to the next frame, next to the same key in a short body: inside
+//      a 10 MB JSON string, before 20,000 placeholders one per line (a letter and a brace), and
+//      before 3,000 placeholders on one line.
+// Goals: median key press at most 16 ms (URL and body), tab switch at most 50 ms; a 10 MB body's
+// tab shown within 50 ms, and a key in any body within 3 ms of the same key in a short one.
 //
 //   bench_request_editor [key_presses] [switches] [body_presses] [body_megabytes...]
 //   (defaults 200, 40, 40, and bodies of 1 and 10 MB)
@@ -133,6 +138,56 @@ PasteFigures paste_and_type(QQuickWindow* window, QQuickItem* editor, const QStr
     return figures;
 }
 
+// The text area of the body editor shown now: showing a tab again makes its editor anew, and
+// another tab's may still be about.
+QQuickItem* shown_body_area(QQuickWindow* window)
+{
+    for (auto* body : window->findChildren<QQuickItem*>(QStringLiteral("bodyText")))
+        if (body->isVisible()) return qvariant_cast<QQuickItem*>(body->property("textArea"));
+    return nullptr;
+}
+
+// A body stored whole, its tab shown again (from the other tab) and a key typed and erased
+// at `position`, each to the next frame.
+struct KeyFigures {
+    double first_show_ms = 0;
+    double show_ms = 0;  // the median of three
+    double median_ms = 0;
+    double longest_ms = 0;
+};
+
+KeyFigures show_and_type(QQuickWindow* window, QQuickItem* strip, backend& b, const QString& text, int position, Qt::Key key,
+                         int presses)
+{
+    b.set_request_body_text(0, text);
+    KeyFigures figures;
+    std::vector<double> shows;
+    for (int i = 0; i < 3; ++i) {
+        strip->setProperty("currentIndex", 1);
+        settle(50);
+        shows.push_back(until_next_frame(window, [&] { strip->setProperty("currentIndex", 0); }));
+        settle(50);
+    }
+    figures.first_show_ms = shows.front();
+    figures.show_ms = median(shows);
+    QQuickItem* area = shown_body_area(window);
+    if (!area) {
+        std::fprintf(stderr, "no body text shown\n");
+        return figures;
+    }
+    area->forceActiveFocus();
+    area->setProperty("cursorPosition", position);
+    settle(50);
+    std::vector<double> ms;
+    for (int i = -4; i < presses; ++i) {
+        const double one = until_next_frame(window, [&] { QTest::keyClick(window, i % 2 == 0 ? key : Qt::Key_Backspace); });
+        if (i >= 0) ms.push_back(one);
+    }
+    figures.median_ms = median(ms);
+    figures.longest_ms = longest(ms);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -234,8 +289,7 @@ int main(int argc, char** argv)
             b.set_request_active_options_tab(0, static_cast<int>(RequestOptionsTab::Body));
             strip->setProperty("currentIndex", 0);
             settle(300);
-            auto* body = window->findChild<QQuickItem*>(QStringLiteral("bodyText"));
-            auto* body_area = body ? qvariant_cast<QQuickItem*>(body->property("textArea")) : nullptr;
+            QQuickItem* body_area = shown_body_area(window);
             QQmlComponent bare_component(&engine);
             bare_component.setData("import QtQuick\nimport QtQuick.Controls\n"
                                    "ScrollView { x: 700; y: 420; width: 500; height: 300; z: 1000\n"
@@ -252,6 +306,11 @@ int main(int argc, char** argv)
             for (const std::size_t megabytes : body_megabytes) {
                 const QString text = json_text(megabytes << 20);
                 b.set_request_body_text(0, QString());
+                body_area = shown_body_area(window);
+                if (!body_area) {
+                    std::fprintf(stderr, "no body text shown\n");
+                    return 1;
+                }
                 const PasteFigures editor = paste_and_type(window, body_area, text, body_presses);
                 const bool reached = tabs->data(tabs->index(0, 0), static_cast<int>(RequestListRoles::BodyText)).toString() == text;
                 std::printf("%zu MB body pasted, then key presses to next frame: paste %.0f ms, median %.2f ms, longest %.2f ms, "
@@ -274,10 +333,44 @@ int main(int argc, char** argv)
                     std::printf("%zu MB in a bare TextArea: not run (Qt's layout of so many pasted lines never ends)\n", megabytes);
                 }
                 if (editor.median_ms > 16 || editor.start_median_ms > 16 || !reached) exit_code = 1;
-                body_area->setProperty("text", QString());
+                if (QQuickItem* shown = shown_body_area(window)) shown->setProperty("text", QString());
                 bare_area->setProperty("text", QString());
             }
             delete bare;
+
+            // Keys in long bodies and in bodies full of placeholders, next to a short body.
+            const auto repeated = [](const char* unit, int count) {
+                QString text;
+                for (int i = 0; i < count; ++i) text += QString::fromUtf8(unit);
+                return text;
+            };
+            const QString long_string = QStringLiteral("{\"s\": \"") + QString(10 << 20, u'a') + QStringLiteral("\"}");
+            struct KeyCase {
+                const char* what;
+                QString text;
+                int position;
+                Qt::Key key;
+            };
+            const KeyCase key_cases[] = {
+                {"a short body, a letter", QStringLiteral("{\"a\": 1}"), 6, Qt::Key_X},
+                {"a short body, a brace", QStringLiteral("{\"a\": 1}"), 6, Qt::Key_BraceLeft},
+                {"a 10 MB JSON string, a letter in its middle", long_string, static_cast<int>(long_string.size() / 2), Qt::Key_X},
+                {"20,000 placeholders one per line, a letter before them", repeated("\"k\": \"{{a}}\",\n", 20000), 0, Qt::Key_X},
+                {"20,000 placeholders one per line, a brace before them", repeated("\"k\": \"{{a}}\",\n", 20000), 0, Qt::Key_BraceLeft},
+                {"3,000 placeholders on one line, a letter before them", repeated("{{a}} ", 3000), 0, Qt::Key_X},
+            };
+            double short_letter_ms = 0;
+            double short_brace_ms = 0;
+            for (const KeyCase& key_case : key_cases) {
+                const KeyFigures figures = show_and_type(window, strip, b, key_case.text, key_case.position, key_case.key, body_presses);
+                const bool brace = key_case.key == Qt::Key_BraceLeft;
+                double& reference = brace ? short_brace_ms : short_letter_ms;
+                if (reference == 0) reference = figures.median_ms;
+                std::printf("%s: tab shown %.0f ms (the first time %.0f ms), key press to next frame median %.2f ms, "
+                            "longest %.2f ms (the short body: %.2f ms)\n",
+                            key_case.what, figures.show_ms, figures.first_show_ms, figures.median_ms, figures.longest_ms, reference);
+                if (figures.median_ms > reference + 3 || figures.show_ms > 50) exit_code = 1;
+            }
         }
         shut_down_backend();
     }

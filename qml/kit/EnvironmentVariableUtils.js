@@ -1,8 +1,9 @@
 .pragma library
 .import Tarnwick.Models 1.0 as Models
 
-// Finds "{{name}}" placeholders in a text and tells whether the selected environment gives
-// each one a value. Stateless: one instance serves every importer.
+// Tells whether the selected environment gives each "{{name}}" placeholder of a text a value;
+// the placeholders themselves are found in C++ by the send's own rule. Stateless: one instance
+// serves every importer.
 
 // Name -> value of the usable variables of a variables table model: enabled (`enabled` of
 // column 0), with a non-blank name (`display` of column 1, trimmed) and a non-blank value
@@ -30,26 +31,14 @@ function computeRanges(text, model) {
     return computeRangesFromMap(text, enabledVariableMap(model))
 }
 
-// Ranges {start, end (exclusive), hasValue, key, value} of the placeholders, in text order.
-// Braces around blanks only name nothing and are not placeholders.
+// Ranges {start, end (exclusive), hasValue, key, value} of the placeholders, in text order,
+// found as a send finds them. Braces around blanks only name nothing and are not placeholders.
 function computeRangesFromMap(text, variableMap) {
     const source = text === undefined || text === null ? "" : String(text)
     const map = variableMap || Object.create(null)
-    const ranges = []
-    const pattern = /\{\{\s*([^{}]+?)\s*\}\}/g
-    let match
-    while ((match = pattern.exec(source)) !== null) {
-        const key = match[1].trim()
-        if (key === "")
-            continue  // blanks only: no name, so no placeholder (the substitution leaves it)
-        const hasValue = Object.prototype.hasOwnProperty.call(map, key)
-        ranges.push({
-            start: match.index,
-            end: match.index + match[0].length,
-            hasValue: hasValue,
-            key: key,
-            value: hasValue ? map[key] : ""
-        })
-    }
-    return ranges
+    return Models.Placeholders.find(source).map((span) => {
+        const hasValue = Object.prototype.hasOwnProperty.call(map, span.key)
+        return { start: span.start, end: span.end, hasValue: hasValue, key: span.key,
+                 value: hasValue ? map[span.key] : "" }
+    })
 }

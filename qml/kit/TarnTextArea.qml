@@ -18,6 +18,7 @@ Item {
     property alias text: textArea.text
     property alias placeholderText: textArea.placeholderText
     property var environmentVariablesModel: null
+    // The placeholders in view alone (a long text may hold thousands), with their values.
     property var variableRanges: []
     property real wheelVerticalStepMultiplier: 3.0
     readonly property int contentInset: 16
@@ -55,43 +56,19 @@ Item {
         rebuildVariableRanges()
     }
 
-    // The placeholders the editor found, each told whether the environment gives it a value.
+    // The placeholders in view, as the editor found them (by the send's rule), each told
+    // whether the environment gives it a value.
     function rebuildVariableRanges() {
         if (!environmentVariablesModel) {
             variableRanges = []
             return
         }
         const map = _variableMap
-        variableRanges = textArea.placeholders.map((span) => {
+        variableRanges = textArea.placeholdersInView.map((span) => {
             const hasValue = Object.prototype.hasOwnProperty.call(map, span.key)
-            return { start: span.start, end: span.end, text: span.text, key: span.key,
+            return { start: span.start, end: span.end, shownEnd: span.shownEnd, key: span.key,
                      hasValue: hasValue, value: hasValue ? map[span.key] : "" }
         })
-    }
-
-    // Boxes are made for the placeholders on the lines in view alone: the ranges are in text
-    // order, so those in view are a run of them, found by halving; the boxes stay while the run
-    // moves and only read other ranges.
-    function _firstRangeEndingAtOrAfter(position) {
-        const ranges = variableRanges
-        let low = 0, high = ranges.length
-        while (low < high) {
-            const middle = (low + high) >> 1
-            if (ranges[middle].end < position) low = middle + 1
-            else high = middle
-        }
-        return low
-    }
-    readonly property int _firstBox: variableRanges.length === 0 ? 0
-        : _firstRangeEndingAtOrAfter(textArea.positionAt(0, flickable.contentY))
-    readonly property int _boxCount: {
-        if (variableRanges.length === 0)
-            return 0
-        const last = textArea.positionAt(textArea.contentWidth, flickable.contentY + flickable.height)
-        let count = 0
-        while (_firstBox + count < variableRanges.length && variableRanges[_firstBox + count].start <= last)
-            ++count
-        return count
     }
 
     function clampScroll(value, contentSize, viewSize) {
@@ -236,7 +213,7 @@ Item {
                         root.edited(position, removed, added)
                         root.textEdited()
                     }
-                    onPlaceholdersChanged: root.rebuildVariableRanges()
+                    onPlaceholdersInViewChanged: root.rebuildVariableRanges()
                     onCursorRectangleChanged: root._showCursor(cursorRectangle)
                     // Ctrl+Tab leaves a text where Tab is typed, as in Qt's own editors.
                     Keys.onPressed: (event) => {
@@ -261,23 +238,24 @@ Item {
                     z: 2
                     visible: root.variableRanges.length > 0
                     Repeater {
-                        model: areaOverlay.visible ? root._boxCount : 0
+                        model: areaOverlay.visible ? root.variableRanges : []
                         delegate: Rectangle {
+                            required property var modelData
                             required property int index
-                            // Empty for a moment while the ranges change before their count.
-                            readonly property var span: root.variableRanges[root._firstBox + index]
-                                                        ?? ({ start: 0, end: 0, text: "", hasValue: false })
+                            readonly property var span: modelData
                             objectName: "variableBox" + index
                             readonly property rect startRect: {
                                 textArea.contentWidth; textArea.contentHeight
-                                // A range of the previous text may be read once before the
-                                // ranges of the new one replace it.
-                                if (span.end > textArea.length) return Qt.rect(0, 0, 0, 0)
                                 return textArea.positionToRectangle(span.start)
+                            }
+                            // Its first line's part: a name may go on over a line break.
+                            readonly property real endX: {
+                                textArea.contentWidth; textArea.contentHeight
+                                return textArea.positionToRectangle(span.shownEnd).x
                             }
                             x: startRect.x - 2
                             y: startRect.y
-                            width: Math.max(monoMetrics.advanceWidth(span.text) + 4, 12)
+                            width: Math.max(endX - startRect.x + 4, 12)
                             height: Math.max(root.lineHeight + 4, 18)
                             radius: 4
                             opacity: 0.3

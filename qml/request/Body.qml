@@ -14,8 +14,9 @@ Column {
     property int selectedType: BodyType.None
     property var formModel: null
     property int requestIndex: -1
+    // The request's row object (its roles by name), the same object while the request is shown.
+    property var tab: null
     property string bodyBinaryPath: ""
-    property string bodyText: ""
     property string url: ""
     property int status: 0
 
@@ -31,12 +32,6 @@ Column {
     spacing: 0
 
     function rowValid() { return requestIndex >= 0 && requestIndex < backend.tabs.rowCount() }
-    // Typing in the body does not announce its text role, so a text editor made later (another
-    // body kind and back) reads the stored text afresh instead of the last announced one.
-    function storedBodyText() {
-        return rowValid() ? (backend.tabs.data(backend.tabs.index(requestIndex, 0), TabRole.BodyText) ?? "") : ""
-    }
-
     Item { width: 1; height: 6 }
 
     Flow {
@@ -88,10 +83,11 @@ Column {
             id: bodyArea
             objectName: "bodyText"
             implicitHeight: Math.min(300, Math.max(200, Layout.preferredHeight > 0 ? Layout.preferredHeight : 200))
-            text: {
-                page.bodyText; page.formModel; page.requestIndex
-                return page.storedBodyText()
-            }
+            // Read from the request's own row object, once per request shown: a body of
+            // megabytes is turned from UTF-8 once. Typing does not announce the role, so the
+            // text is not read back after a key; an editor made later (another body kind and
+            // back) reads the stored text afresh.
+            text: page.tab ? (page.tab.body_text ?? "") : ""
             placeholderText: "Enter request body here"
             environmentVariablesModel: backend.selected_environment_variables_model
             // Only the change goes over, so a key costs the same in a long text.

@@ -397,10 +397,10 @@ SplitView {
                         height: implicitHeight
                         visible: pages.currentIndex === RequestOptionsTab.Body
                         requestIndex: requestTab.row
+                        tab: requestTab.tab
                         selectedType: requestTab.tab ? requestTab.tab.body_type : BodyType.None
                         formModel: requestTab.tab ? requestTab.tab.body_form : null
                         bodyBinaryPath: requestTab.tab ? (requestTab.tab.body_binary_path ?? "") : ""
-                        bodyText: requestTab.tab ? (requestTab.tab.body_text ?? "") : ""
                         url: requestTab.storedUrl
                         status: requestTab.tab ? requestTab.tab.status : 0
                         onShowRequested: (item, span) => requestTab._showInPage(item, span)

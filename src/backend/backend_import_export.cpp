@@ -92,8 +92,6 @@ void add_next_import();
 // the queued call that tells the UI thread carries nothing.
 class ImportRunner {
 public:
-    ~ImportRunner() { stop(); }
-
     void add(std::unique_ptr<ImportJob> job)
     {
         {
@@ -175,9 +173,12 @@ private:
     std::thread thread_;
 };
 
+// Made on the first import, while the window runs, and never destroyed: a library that ends the
+// program from inside the window's loop (exit() on a lost display) would otherwise destroy it
+// under the threads still using it. Its thread is joined by stop_imports() at the end.
 ImportRunner& import_runner()
 {
-    static ImportRunner runner;
+    static ImportRunner& runner = *new ImportRunner;
     return runner;
 }
 

@@ -28,8 +28,38 @@ FormField& form_field(Request& request, int field_index)
 // The last column of the form table: six columns for a multipart form, four otherwise.
 int last_form_column(const Request& request) { return request.body.type == BodyType::Form ? 5 : 3; }
 
+// The length of the well-formed UTF-8 sequence at `at`; 1 where the bytes there are none, as
+// each byte of a broken sequence is shown as one replacement character.
+std::size_t utf8_sequence_length(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the second byte's range, narrower after some leads
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 1;
+    }
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) return 1;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 1;
+    return length;
+}
+
 // The byte offset in the UTF-8 `text`, from the byte offset `from`, that lies `units` UTF-16 code
-// units further on (a character beyond U+FFFF counts two), or npos past the text's end.
+// units further on (a character beyond U+FFFF counts two, a byte of a broken sequence one), or
+// npos past the text's end.
 // Characters of plain ASCII go eight at a time.
 std::size_t utf8_offset(const std::string& text, std::size_t from, int units)
 {
@@ -47,9 +77,8 @@ std::size_t utf8_offset(const std::string& text, std::size_t from, int units)
             }
         }
         if (at >= text.size()) return std::string::npos;
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        at = std::min(text.size(), at + length);
+        const std::size_t length = utf8_sequence_length(text, at);
+        at += length;
         left -= std::min<std::size_t>(left, length == 4 ? 2 : 1);
     }
     return at;

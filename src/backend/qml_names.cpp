@@ -10,6 +10,7 @@
 #include "models/request_models.h"
 #include "models/workspace_models.h"
 #include "net/transfer.h"
+#include "net/variables.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -54,6 +55,22 @@ QString AuthorizationRules::replacingQueryParam(int authType, const QString& api
 {
     const Authorization auth = shown_authorization(authType, apiKeyName, apiKeyAddTo);
     return authorization_replaces_query_param(auth, key.trimmed().toStdString()) ? apiKeyName : QString();
+}
+
+QVariantList Placeholders::find(const QString& text) const
+{
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    QVariantList found;
+    for (auto span = next_placeholder(units, 0); span; span = next_placeholder(units, span->end)) {
+        if (!span->named()) continue;
+        found.append(QVariantMap{
+            {QStringLiteral("start"), static_cast<int>(span->start)},
+            {QStringLiteral("end"), static_cast<int>(span->end)},
+            {QStringLiteral("key"), text.mid(static_cast<qsizetype>(span->name_start),
+                                             static_cast<qsizetype>(span->name_end - span->name_start))},
+        });
+    }
+    return found;
 }
 
 QString PrimarySelection::text() const
@@ -103,6 +120,8 @@ void register_qml_names()
     register_names(qml_response_tabs::staticMetaObject, "ResponseTab");
     qmlRegisterSingletonType<AuthorizationRules>(uri, 1, 0, "AuthorizationRules",
                                                  [](QQmlEngine*, QJSEngine*) { return new AuthorizationRules; });
+    qmlRegisterSingletonType<Placeholders>(uri, 1, 0, "Placeholders",
+                                           [](QQmlEngine*, QJSEngine*) { return new Placeholders; });
     qmlRegisterSingletonType<PrimarySelection>(uri, 1, 0, "PrimarySelection",
                                                [](QQmlEngine*, QJSEngine*) { return new PrimarySelection; });
     qmlRegisterSingletonType<WindowPlacement>(uri, 1, 0, "WindowPlacement",

@@ -8,6 +8,7 @@
 #include "store/records.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <QString>
 
 class QWindow;
@@ -106,6 +107,17 @@ public:
     Q_INVOKABLE QString replacingHeader(int authType, const QString& apiKeyName, int apiKeyAddTo, const QString& key) const;
     Q_INVOKABLE QString replacingQueryParam(int authType, const QString& apiKeyName, int apiKeyAddTo,
                                             const QString& key) const;
+};
+
+// `Placeholders` in QML (a singleton): the "{{name}}" placeholders of a field's text as a send
+// finds them, so that a box marks exactly what a send replaces. `find(text)` lists them in
+// order as {start, end (exclusive), key}: UTF-16 positions with the braces, and the name trimmed
+// of white space. Placeholders that name nothing (blanks only) are left out.
+class Placeholders : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QVariantList find(const QString& text) const;
 };
 
 // `PrimarySelection` in QML (a singleton): the text selected last anywhere on a system that

@@ -32,7 +32,7 @@ Authorization effective_authorization(const TabItem& tab)
 // The tab's own stored authorization; an environment tab has none (the all-zero record).
 const Authorization& own_authorization(const TabItem& tab)
 {
-    static const Authorization none;
+    static const Authorization& none = *new Authorization;  // outlives an exit() from the window's loop
     if (tab.kind == TabKind::Request && tab.request) return tab.request->auth;
     if (tab.kind == TabKind::Collection && tab.collection) return tab.collection->auth;
     return none;
@@ -130,7 +130,7 @@ QVariant TabsModel::data(const QModelIndex& index, int role) const
     case R::ResponseSize: return static_cast<qlonglong>(response.size);
     case R::BodyType: return static_cast<int>(request.body.type);
     case R::BodyForm: return object(models ? models->body_form : nullptr);
-    case R::BodyText: return to_qstring_to_nul(request.body.text);
+    case R::BodyText: return to_qstring(request.body.text);
     case R::BodyBinaryPath: return to_qstring_to_nul(request.body.binary_path);
     case R::ResponseHasEscapedUnicode: return response.has_escaped_unicode;
     case R::ShowEscapedUnicode: return response.show_escaped_unicode;

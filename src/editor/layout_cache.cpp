@@ -13,7 +13,8 @@ namespace tarnwick {
 namespace {
 
 // What a piece of the text shows: the characters that would break or move a line are drawn as
-// nothing (a "\r") or as a space, one for one, so positions keep their place.
+// nothing (a "\r") or as a space, and a NUL as its symbol, one for one, so positions keep their
+// place.
 QString shown_piece(QStringView piece)
 {
     QString shown = piece.toString();
@@ -21,6 +22,9 @@ QString shown_piece(QStringView piece)
         switch (c.unicode()) {
         case u'\r':
             c = QChar(0x200B);  // zero width space
+            break;
+        case 0x00:
+            c = QChar(0x2400);  // the symbol for null: a NUL is sent, so it is seen
             break;
         case QChar::LineSeparator:
         case QChar::ParagraphSeparator:

@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 #include <QStyleHints>
@@ -31,13 +30,13 @@ namespace {
 
 // The longest text the input method is shown around the cursor.
 constexpr int surrounding_units = 1000;
-// The tallest part drawn when no viewport is given.
+// The tallest and widest part drawn when no viewport is given (as before a view sets one).
 constexpr qreal unbounded_view = 4096;
 // How many laid-out lines are kept before those far from view are let go.
 constexpr qsizetype kept_layouts = 2048;
 
-bool has_brace(QStringView text) { return text.contains(u'{') || text.contains(u'}'); }
-bool inside_braces(const QString& text, int position);  // with the placeholders, below
+// The longest name a variable can have: a longer one never has a value.
+constexpr std::size_t longest_variable_name = 128;
 
 // Text that comes from outside (paste, input method) with its line breaks as "\n".
 QString with_plain_breaks(QString text)
@@ -154,13 +153,13 @@ void PlainTextEditor::setText(const QString& text)
     m_measuredWidth = 0;
     m_preedit.clear();
     const bool hadHistory = m_history.clear();
-    m_openBraces = m_text.count(u'{');
-    findPlaceholders();
+    m_spans.reset(m_text);
     polish();
     emit textChanged();
     if (oldLines != lineCount()) emit lineCountChanged();
     announceSize(oldWidth, oldLines);
     if (hadHistory) emit undoStateChanged();
+    showPlaceholdersInView();
     // A new text is shown from its start.
     m_goalX = -1;
     setSelection(0, 0);
@@ -187,10 +186,7 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
 {
     const int oldLines = lineCount();
     const qreal oldWidth = contentWidth();
-    const QStringView gone = QStringView(m_text).mid(position, removed);
-    const QString goneText = QAccessible::isActive() ? gone.toString() : QString();
-    const bool braces = has_brace(added) || has_brace(gone);
-    m_openBraces += added.count(u'{') - gone.count(u'{');
+    const QString goneText = QAccessible::isActive() ? m_text.mid(position, removed) : QString();
     const int delta = static_cast<int>(added.size()) - removed;
 
     const int offset = position - lineStart(lineOf(position));
@@ -200,15 +196,14 @@ void PlainTextEditor::applyText(int position, int removed, const QString& added)
     if (change.widestRecounted) m_measuredWidth = 0;
     announceEdit(position, goneText, added);
 
-    if (braces || (m_openBraces > 0 && inside_braces(m_text, position)))
-        findPlaceholders();
-    else
-        shiftPlaceholders(position, delta);
+    m_spans.edit(m_text, static_cast<std::size_t>(position), static_cast<std::size_t>(removed),
+                 static_cast<std::size_t>(added.size()));
 
     polish();
     emit textChanged();
     if (oldLines != lineCount()) emit lineCountChanged();
     announceSize(oldWidth, oldLines);
+    showPlaceholdersInView();
 }
 
 // Assistive technology is told each change of the text.
@@ -466,12 +461,15 @@ void PlainTextEditor::setViewport(const QRectF& viewport)
     m_viewport = viewport;
     polish();
     emit viewportChanged();
+    showPlaceholdersInView();
 }
 
 void PlainTextEditor::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) polish();
+    if (newGeometry.size() == oldGeometry.size()) return;
+    polish();
+    showPlaceholdersInView();
 }
 
 // Drawn again for the pixels of another screen or window.
@@ -483,8 +481,7 @@ void PlainTextEditor::itemChange(ItemChange change, const ItemChangeData& data)
 
 void PlainTextEditor::updatePolish()
 {
-    QRectF view = m_viewport.isEmpty() ? QRectF(0, 0, width(), std::min(height(), unbounded_view)) : m_viewport;
-    view = view.intersected(QRectF(0, 0, std::max(width(), contentWidth()), std::max(height(), contentHeight())));
+    const QRectF view = shownArea();
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(static_cast<int>(std::ceil(view.width() * ratio)), static_cast<int>(std::ceil(view.height() * ratio)));
     if (pixels.isEmpty()) {
@@ -596,6 +593,7 @@ void PlainTextEditor::setFont(const QFont& font)
         emit fontChanged();
         emit contentSizeChanged();
         emit cursorRectangleChanged();
+        showPlaceholdersInView();
     }
 }
 
@@ -606,6 +604,7 @@ void PlainTextEditor::setTabStopDistance(qreal distance)
     m_measuredWidth = 0;
     polish();
     emit fontChanged();
+    showPlaceholdersInView();
 }
 
 // Keys
@@ -929,55 +928,47 @@ void PlainTextEditor::focusOutEvent(QFocusEvent* event)
 
 // Placeholders
 
-namespace {
-
-// Whether `position` lies after a "{{" with no brace between: a change there without braces of
-// its own can still make, change or end a placeholder.
-bool inside_braces(const QString& text, int position)
+// The part of the text drawn: the viewport, or the item's top when none is given.
+QRectF PlainTextEditor::shownArea() const
 {
-    for (int i = position - 1; i >= 0; --i) {
-        const QChar c = text.at(i);
-        if (c == u'}') return false;
-        if (c == u'{') return i > 0 && text.at(i - 1) == u'{';
-    }
-    return false;
+    const QRectF view = m_viewport.isEmpty() ? QRectF(0, 0, std::min(width(), unbounded_view), std::min(height(), unbounded_view)) : m_viewport;
+    return view.intersected(QRectF(0, 0, std::max(width(), contentWidth()), std::max(height(), contentHeight())));
 }
 
-}  // namespace
-
-// A change away from every placeholder moves the ones after it.
-void PlainTextEditor::shiftPlaceholders(int position, int delta)
+// The placeholders that reach into the part in view, line by line across its width, so that a
+// line of thousands of them gives those in view alone.
+void PlainTextEditor::showPlaceholdersInView()
 {
-    if (delta == 0 || m_placeholders.isEmpty()) return;
-    bool moved = false;
-    for (QVariant& entry : m_placeholders) {
-        QVariantMap span = entry.toMap();
-        const int start = span.value(QStringLiteral("start")).toInt();
-        if (start < position) continue;
-        span[QStringLiteral("start")] = start + delta;
-        span[QStringLiteral("end")] = span.value(QStringLiteral("end")).toInt() + delta;
-        entry = span;
-        moved = true;
-    }
-    if (moved) emit placeholdersChanged();
-}
-
-void PlainTextEditor::findPlaceholders()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\{\\{\\s*([^{}]+?)\\s*\\}\\}"));
     QVariantList found;
-    for (auto it = pattern.globalMatch(m_text); it.hasNext();) {
-        const auto match = it.next();
-        const QString key = match.captured(1).trimmed();
-        if (key.isEmpty()) continue;  // blanks only: no name, so no placeholder
-        found.append(QVariantMap{{QStringLiteral("start"), match.capturedStart()},
-                                 {QStringLiteral("end"), match.capturedEnd()},
-                                 {QStringLiteral("key"), key},
-                                 {QStringLiteral("text"), match.captured(0)}});
+    const QRectF view = shownArea();
+    const std::vector<PlaceholderSpan>& pairs = m_spans.pairs();
+    if (!pairs.empty() && !view.isEmpty()) {
+        const int first = std::clamp(static_cast<int>(std::floor(view.top() / lineHeight())), 0, lineCount() - 1);
+        const int last = std::clamp(static_cast<int>(std::ceil(view.bottom() / lineHeight())), 0, lineCount() - 1);
+        std::size_t next = 0;  // a span over several lines is given once
+        for (int line = first; line <= last; ++line) {
+            const auto from = static_cast<std::size_t>(positionOnLine(line, view.left()));
+            const auto to = static_cast<std::size_t>(positionOnLine(line, view.right()));
+            for (std::size_t i = std::max(next, m_spans.first_ending_after(from)); i < pairs.size() && pairs[i].start <= to; ++i) {
+                next = i + 1;
+                const PlaceholderSpan& span = pairs[i];
+                if (!span.named()) continue;
+                const std::size_t nameLength = span.name_end - span.name_start;
+                const int start = static_cast<int>(span.start);
+                found.append(QVariantMap{
+                    {QStringLiteral("start"), start},
+                    {QStringLiteral("end"), static_cast<int>(span.end)},
+                    {QStringLiteral("shownEnd"), std::min(static_cast<int>(span.end), lineEnd(lineOf(start)))},
+                    {QStringLiteral("key"), nameLength > longest_variable_name
+                                                ? QString()
+                                                : m_text.mid(static_cast<qsizetype>(span.name_start), static_cast<qsizetype>(nameLength))},
+                });
+            }
+        }
     }
-    if (found.isEmpty() && m_placeholders.isEmpty()) return;
-    m_placeholders = std::move(found);
-    emit placeholdersChanged();
+    if (found == m_placeholdersInView) return;
+    m_placeholdersInView = std::move(found);
+    emit placeholdersInViewChanged();
 }
 
 }  // namespace tarnwick

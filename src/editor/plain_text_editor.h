@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout_cache.h"
+#include "placeholder_spans.h"
 #include "text_lines.h"
 #include "undo_stack.h"
 
@@ -31,9 +32,11 @@ class CaretItem;
 // - `edited(position, removed, added)` tells each change the user made (keys, input method,
 //   paste, cut, middle-click paste, undo, redo): `removed` UTF-16 units at `position` were
 //   replaced by `added`. A text set by code is not announced and empties the undo history.
-// - `placeholders` lists the "{{name}}" spans of the text in order, as {start, end (exclusive),
-//   key, text}; braces around blanks only name nothing and are left out. Looked for again only
-//   when a change touches braces or falls after a "{{"; others move the spans after them.
+// - `placeholdersInView` lists the "{{name}}" placeholders in view (found as a send finds them,
+//   see PlaceholderSpans), in order, as {start, end (exclusive), key, shownEnd}: `shownEnd` is
+//   where the span's first line ends in it. Braces around blanks only name nothing and are left
+//   out; a name too long for any variable (over 128 units) is given as an empty key. It changes
+//   with the text and as the view moves, so QML only ever holds what it draws.
 // - A line ends at "\r\n", "\r" or "\n", and the text keeps each as it is. Enter types the
 //   line end the text already has (so a CR LF text stays CR LF); a pasted "\r\n" or "\r"
 //   comes in as "\n".
@@ -64,7 +67,7 @@ class PlainTextEditor : public QQuickItem {
     Q_PROPERTY(QColor placeholderTextColor MEMBER m_placeholderTextColor NOTIFY colorsChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStateChanged)
-    Q_PROPERTY(QVariantList placeholders READ placeholders NOTIFY placeholdersChanged)
+    Q_PROPERTY(QVariantList placeholdersInView READ placeholdersInView NOTIFY placeholdersInViewChanged)
     Q_PROPERTY(QRectF viewport READ viewport WRITE setViewport NOTIFY viewportChanged)
 public:
     explicit PlainTextEditor(QQuickItem* parent = nullptr);
@@ -89,7 +92,7 @@ public:
     void setTabStopDistance(qreal distance);
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
-    QVariantList placeholders() const { return m_placeholders; }
+    QVariantList placeholdersInView() const { return m_placeholdersInView; }
     QRectF viewport() const { return m_viewport; }
     void setViewport(const QRectF& viewport);
 
@@ -117,7 +120,7 @@ signals:
     void colorsChanged();
     void placeholderTextChanged();
     void undoStateChanged();
-    void placeholdersChanged();
+    void placeholdersInViewChanged();
     void viewportChanged();
     void edited(int position, int removed, const QString& added);
 
@@ -171,8 +174,8 @@ private:
     // Reads the text by ranges and lines, and edits as the user does.
     friend class EditorAccessible;
 
-    void findPlaceholders();
-    void shiftPlaceholders(int position, int delta);
+    QRectF shownArea() const;
+    void showPlaceholdersInView();
 
     TextLines m_lines;
     const QString& m_text = m_lines.text();  // read here; every change goes through m_lines
@@ -204,8 +207,8 @@ private:
     qint64 m_lastDoubleClick = 0;
     QPointF m_doubleClickPoint;
 
-    qsizetype m_openBraces = 0;  // the "{" in the text
-    QVariantList m_placeholders;
+    PlaceholderSpans m_spans;
+    QVariantList m_placeholdersInView;
 };
 
 }  // namespace tarnwick

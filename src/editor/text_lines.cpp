@@ -22,11 +22,19 @@ TextLines::TextLines() = default;
 void TextLines::setText(const QString& text)
 {
     m_text = text;
-    const int size = length();
+    const QStringView chars(m_text);
     m_starts.clear();
     m_starts.push_back(0);
-    for (int i = 1; i <= size; ++i)
-        if (starts_line(m_text, i)) m_starts.push_back(i);
+    if (!chars.contains(u'\r')) {
+        // One vectorised search per line: a long line costs no more than its bytes' reading.
+        m_starts.reserve(static_cast<std::size_t>(chars.count(u'\n')) + 1);
+        for (qsizetype i = chars.indexOf(u'\n'); i >= 0; i = chars.indexOf(u'\n', i + 1))
+            m_starts.push_back(static_cast<int>(i) + 1);
+    } else {
+        const int size = length();
+        for (int i = 1; i <= size; ++i)
+            if (starts_line(m_text, i)) m_starts.push_back(i);
+    }
     recountWidest();
 }
 

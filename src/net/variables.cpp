@@ -77,6 +77,18 @@ const std::string* VariableIndex::find(std::string_view name) const
     return found == values_.end() ? nullptr : found->second;
 }
 
+std::u16string_view trim_unicode_white_space(std::u16string_view text)
+{
+    const auto white = [](char16_t c) {
+        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+               c == 0x3000;
+    };
+    while (!text.empty() && white(text.front())) text.remove_prefix(1);
+    while (!text.empty() && white(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 std::optional<std::string> resolve_environment_variables(std::string_view text, const VariableIndex& environment)
 {
     const std::size_t len = text.size();
@@ -85,26 +97,15 @@ std::optional<std::string> resolve_environment_variables(std::string_view text, 
     std::string out;
     bool replaced = false;
     std::size_t mark = 0;
-    std::size_t k = 0;
-    while (k < len - 1) {
-        if (text[k] != '{' || text[k + 1] != '{') {
-            ++k;
-            continue;
-        }
-        if (k + 2 >= len - 1) break;
-        const std::size_t j = text.find("}}", k + 2);
-        if (j == std::string_view::npos) break;
-        const std::string_view name = trim_unicode_white_space(text.substr(k + 2, j - k - 2));
-        if (!name.empty()) {
-            if (const std::string* value = environment.find(name)) {
-                if (!replaced) out.reserve(len);
-                out.append(text.substr(mark, k - mark));
-                out.append(*value);
-                mark = j + 2;
-                replaced = true;
-            }
-        }
-        k = j + 2;
+    for (auto span = next_placeholder(text, 0); span; span = next_placeholder(text, span->end)) {
+        if (!span->named()) continue;
+        const std::string* value = environment.find(text.substr(span->name_start, span->name_end - span->name_start));
+        if (value == nullptr) continue;
+        if (!replaced) out.reserve(len);
+        out.append(text.substr(mark, span->start - mark));
+        out.append(*value);
+        mark = span->end;
+        replaced = true;
     }
     if (!replaced) return std::nullopt;
     out.append(text.substr(mark));

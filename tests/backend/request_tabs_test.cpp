@@ -193,8 +193,8 @@ TEST_F(RequestTabs, TabsModelRoles)
     r.response.has_escaped_unicode = r.response.show_escaped_unicode = true;
     EXPECT_EQ(role(0, R::ResponseData).toString(), "");  // the raw text, even empty
     EXPECT_EQ(role(0, R::ResponsePrettyData).toString(), "pretty");
-    r.body.text = std::string("ab\0cd", 5);  // the QML receives a text up to its first zero byte
-    EXPECT_EQ(role(0, R::BodyText).toString(), "ab");
+    r.body.text = std::string("ab\0cd", 5);  // the QML receives the whole text, a zero byte included
+    EXPECT_EQ(role(0, R::BodyText).toString(), QString::fromUtf8("ab\0cd", 5));
     EXPECT_EQ(role(0, R::QueryParams).value<QObject*>(), r.models->query_params);
     EXPECT_EQ(role(0, R::BodyForm).value<QObject*>(), r.models->body_form);
 
@@ -441,6 +441,25 @@ TEST_F(RequestTabs, BodyTextSplicesCountUtf16Units)
     b.splice_request_body_text(0, 0, static_cast<int>(expected.size()), start);
     EXPECT_EQ(request(0).body.text, start.toStdString());
     EXPECT_FALSE(request(0).is_modified);
+}
+
+// A stored body that is not all valid UTF-8 (an import's raw bytes) shows each byte of a broken
+// sequence as one replacement character, and a NUL as it is: an edit lands where it is shown,
+// and the bytes around it stay as stored.
+TEST_F(RequestTabs, BodyTextSplicesLandWhereShownInBrokenUtf8)
+{
+    b.open_request_tab();
+    const std::string stored("a\xE2\x82" "b\xFF" "c\xF0\x9F\x98" "d\xED\xA0\x80" "e\0f\xC3\xA9\xE2\x82", 20);
+    for (int position = 0; position <= static_cast<int>(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())).size()); ++position) {
+        request(0).body.text = stored;
+        QString expected = role(0, R::BodyText).toString();
+        expected.insert(position, u'Z');
+        EXPECT_TRUE(b.splice_request_body_text(0, position, 0, "Z"));
+        EXPECT_EQ(role(0, R::BodyText).toString(), expected) << position;
+    }
+    request(0).body.text = stored;
+    EXPECT_TRUE(b.splice_request_body_text(0, 0, static_cast<int>(role(0, R::BodyText).toString().size()), QString()));
+    EXPECT_EQ(request(0).body.text, "");
 }
 
 TEST_F(RequestTabs, HeaderRowIds)

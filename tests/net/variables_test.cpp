@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "net_test_util.h"
 
 namespace tarnwick {
@@ -79,6 +82,53 @@ TEST(ResolveEnvironmentVariables, Table)
         EXPECT_EQ(resolve_environment_variables(c.text, &environment), c.expected);
         EXPECT_EQ(substitute_variables(c.text, &environment), c.expected.value_or(c.text));
     }
+}
+
+// The placeholders of a text in order, each as "start-end:name", as a send's scan finds them.
+template <class Char>
+std::vector<std::string> spans_of(std::basic_string_view<Char> text)
+{
+    std::vector<std::string> found;
+    for (auto span = next_placeholder(text, 0); span; span = next_placeholder(text, span->end)) {
+        std::string name;
+        for (std::size_t i = span->name_start; i < span->name_end; ++i) name += static_cast<char>(text[i]);
+        found.push_back(std::to_string(span->start) + "-" + std::to_string(span->end) + ":" + name);
+    }
+    return found;
+}
+
+TEST(NextPlaceholder, SpansInBytesAndUnitsAlike)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"{{a}}", {"0-5:a"}},
+        {"{{{x}}}", {"0-6:{x"}},             // the first "}}" closes; the last "}" is text
+        {"{{a {{b}}", {"0-9:a {{b"}},        // braces inside belong to the name
+        {"ab{{c{{d}}", {"2-10:c{{d"}},
+        {"{{a}}}", {"0-5:a"}},
+        {"{{}} {{ }}", {"0-4:", "5-10:"}},   // named by nothing, still paired
+        {"{{}}}", {"0-4:"}},
+        {"{{}", {}},
+        {"{{a}}{{b", {"0-5:a"}},             // an unclosed "{{" ends the scan
+        {"{{a}{{b}}", {"0-9:a}{{b"}},
+        {"x{{ \t key \r\n}}y", {"1-14:key"}},
+        {"{{a}}{{b}}", {"0-5:a", "5-10:b"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(spans_of(std::string_view(text)), expected);
+        const std::u16string units(text.begin(), text.end());
+        EXPECT_EQ(spans_of(std::u16string_view(units)), expected);
+    }
+}
+
+TEST(TrimUnicodeWhiteSpace, Units)
+{
+    EXPECT_EQ(trim_unicode_white_space(std::u16string_view(
+                  u"\t\n\v\f\r \u0085\u00a0\u1680\u2000\u200a\u2028x y\u2029\u202f\u205f\u3000")),
+              u"x y");
+    EXPECT_EQ(trim_unicode_white_space(std::u16string_view(u"\u200bx\u180e")), u"\u200bx\u180e");
+    EXPECT_EQ(trim_unicode_white_space(std::u16string_view(u"  ")), u"");
 }
 
 TEST(VariableIndex, SpellingsOfANameShareOneEntry)

@@ -25,6 +25,14 @@ public:
     {
         return server().wait_for_requests(static_cast<std::size_t>(count), std::chrono::milliseconds(timeout_ms));
     }
+    // The body of the last request received (UTF-8, NULs kept), empty before any.
+    Q_INVOKABLE QString lastBody()
+    {
+        const auto received = server().requests();
+        if (received.empty()) return {};
+        const std::string& body = received.back().body;
+        return QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
+    }
     // Requests to `path` are answered only after `ms`.
     Q_INVOKABLE void delay(const QString& path, int ms)
     {

@@ -85,7 +85,8 @@ Item {
                 { tag: "inherited key names", text: "{{toString}}{{__proto__}}",
                   ranges: [{ start: 0, end: 12, hasValue: false, key: "toString", value: "" },
                            { start: 12, end: 25, hasValue: false, key: "__proto__", value: "" }] },
-                { tag: "braces inside", text: "{{a{{b}}", ranges: [{ start: 3, end: 8, hasValue: false, key: "b", value: "" }] },
+                { tag: "braces inside", text: "{{a{{b}}", ranges: [{ start: 0, end: 8, hasValue: false, key: "a{{b", value: "" }] },
+                { tag: "three braces", text: "{{{host}}}", ranges: [{ start: 0, end: 9, hasValue: false, key: "{host", value: "" }] },
                 { tag: "unclosed", text: "{{host", ranges: [] }
             ]
         }
@@ -162,11 +163,19 @@ Item {
             verify(area.variableRanges.length >= 3)
         }
 
-        // A long text with a placeholder on every line has boxes for the lines in view alone,
-        // and they follow the text as it scrolls.
-        function test_area_boxes_for_the_lines_in_view() {
-            area.text = Array.from({ length: 3000 }, (_, i) => "line " + i + " {{host}}").join("\n")
-            compare(area.variableRanges.length, 3000)
+        // A long text with a placeholder on every line has ranges and boxes for the lines in
+        // view alone, and they follow the text as it scrolls; so has one long line of them for
+        // the part of it in view.
+        function test_area_boxes_for_the_lines_in_view_data() {
+            return [
+                { tag: "a line each", text: Array.from({ length: 3000 }, (_, i) => "line " + i + " {{host}}").join("\n") },
+                { tag: "one line", text: Array.from({ length: 3000 }, (_, i) => "x {{host}}").join("") }
+            ]
+        }
+        function test_area_boxes_for_the_lines_in_view(data) {
+            area.text = data.text
+            verify(area.variableRanges.length > 0 && area.variableRanges.length < 80, area.variableRanges.length + " ranges")
+            compare(area.variableRanges[0].start, data.text.indexOf("{{"))
             const boxes = () => {
                 const found = []
                 const walk = (item) => {
@@ -181,11 +190,12 @@ Item {
                 return found
             }
             tryVerify(() => boxes().length > 0)
-            verify(boxes().length < 40, boxes().length + " boxes")
+            verify(boxes().length < 80, boxes().length + " boxes")
             area.textArea.cursorPosition = area.textArea.length
             const last = area.textArea.positionToRectangle(area.text.length - 8)
-            tryVerify(() => boxes().some((box) => box.y === last.y), 1000, "no box on the last line")
-            verify(boxes().length < 40, boxes().length + " boxes at the end")
+            tryVerify(() => boxes().some((box) => box.y === last.y && box.x === last.x - 2), 1000, "no box on the last placeholder")
+            verify(boxes().length < 80, boxes().length + " boxes at the end")
+            compare(area.variableRanges[area.variableRanges.length - 1].end, area.text.length)
         }
 
         // A change before the placeholders moves their boxes with them.
