@@ -1,6 +1,7 @@
 // Import files: turning a typed document into the system's records.
 #include "io/importer.h"
 
+#include "base/ascii.h"
 #include "base/log.h"
 #include "io/file_error_names.h"
 #include "store/url_params.h"
@@ -198,14 +199,6 @@ void import_postman_auth(Authorization& auth, const std::optional<PostmanAuth>& 
         IMPORT_WARN(report, postman_request_location,
              "Unsupported auth type \"%s\" for " + whose + ". Setting auth to InheritFromParent", {in.type, name});
     }
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string_view trimmed(std::string_view text)

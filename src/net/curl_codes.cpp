@@ -1,5 +1,7 @@
 #include "curl_codes.h"
 
+#include "base/ascii.h"
+
 #include <optional>
 
 namespace tarnwick {
@@ -144,20 +146,12 @@ std::string curl_error_description(CURLcode code, const char* error_buffer)
 
 namespace {
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // Whether a certificate failure is one that trusting an authority mends: a self-signed
 // certificate or one whose issuer is not known here (OpenSSL's and GnuTLS's words). An expired
 // certificate, or one for another host's name, stays wrong whoever trusts its issuer.
 bool issuer_not_trusted(std::string_view description)
 {
-    const std::string text = lower(description);
+    const std::string text = ascii_lower(description);
     for (const char* words : {"self-signed", "self signed", "issuer certificate", "unable to verify the first certificate",
                               "issuer is unknown", "unknown ca"})
         if (text.find(words) != std::string::npos) return true;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/check.h"
 #include "net/byte_buffer.h"
 
@@ -445,10 +446,7 @@ ResponseMediaType get_response_media_type(const std::vector<ResponseHeader>& hea
         if (header.key != "content-type") continue;
         std::string_view value = header.value;
         value = trim_white_space(value.substr(0, value.find(';')));
-        ResponseMediaType media{std::string(value), true};
-        for (char& c : media.type)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return media;
+        return {ascii_lower(value), true};
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/check.h"
 #include "base/error_names.h"
 #include "base/log.h"
@@ -118,14 +119,6 @@ std::string encode_url_path(std::string_view url)
     const std::size_t authority = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
     const std::size_t path = std::min(url.find('/', authority), url.size());
     return std::string(url.substr(0, path)) + encode(url.substr(path), is_path_character, true);
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 void strip_line_breaks(std::string& text) { std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; }); }
