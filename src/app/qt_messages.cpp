@@ -54,14 +54,15 @@ void handle_qt_message(QtMsgType type, const QMessageLogContext& context, const 
     KeptMessage message{level, context.file ? context.file : "qt", context.line, std::move(function),
                         std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))};
     const bool ends = type == QtFatalMsg || (type == QtWarningMsg && message.text.starts_with(connection_broke));
+    bool kept_back = false;
     {
         std::lock_guard lock(kept_mutex);
         if (holding) {
-            kept.push_back(message);
-            message.text.clear();
+            kept.push_back(std::move(message));
+            kept_back = true;
         }
     }
-    if (!message.text.empty()) log_message(message);
+    if (!kept_back) log_message(message);
     if (!ends) return;
     if (const QtEndingHandler handler = ending_handler.load())
         handler(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

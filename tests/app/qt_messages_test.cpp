@@ -35,17 +35,22 @@ TEST(QtMessages, QmlWarningsAndUnknownBackendCallsAreLogged)
     component.setData("import QtQml\nQtObject { Component.onCompleted: backend.no_such_slot() }", QUrl("file:///t.qml"));
     std::unique_ptr<QObject> root(component.create());
     qWarning("plain warning");
+    // A message with no text is still a line of its own: its level, place and time say something.
+    qt_message_output(QtCriticalMsg, QMessageLogContext(), QString());
     tarnwick::logging::remove_sink(sink);
     qInstallMessageHandler(nullptr);
 
     bool unknown_logged = false;
     bool warning_logged = false;
+    bool empty_logged = false;
     for (const auto& [level, message] : seen) {
         unknown_logged |= level == tarnwick::logging::Level::Warning && message.find("no_such_slot") != std::string::npos;
         warning_logged |= level == tarnwick::logging::Level::Warning && message == "plain warning";
+        empty_logged |= level == tarnwick::logging::Level::Error && message.empty();
     }
     EXPECT_TRUE(unknown_logged);
     EXPECT_TRUE(warning_logged);
+    EXPECT_TRUE(empty_logged);
 }
 
 namespace {
