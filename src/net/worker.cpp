@@ -24,12 +24,8 @@ struct Running {
 void append_error_text(ByteBuffer& body, std::string_view text)
 {
     const std::string_view arrived = body.view();
-    if (!arrived.empty() && arrived.back() != '\n' && !body.append("\n")) {
-        body.clear();
-        (void)body.append(text);
-        return;
-    }
-    if (body.append(text)) return;
+    const bool at_line_start = arrived.empty() || arrived.back() == '\n';
+    if ((at_line_start || body.append("\n")) && body.append(text)) return;
     body.clear();
     (void)body.append(text);
 }
