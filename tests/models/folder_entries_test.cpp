@@ -1,6 +1,7 @@
 // The file dialog's folder listing: what it shows and in which order, a folder that cannot be
 // read, and a move to another folder, which never leaves the old folder's entries on show.
 #include "models/folder_entries.h"
+#include "support/gui_application.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,14 +17,8 @@ using namespace tarnwick;
 
 namespace {
 
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "folder_entries_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
+// The program's one application object: the response view's tests beside these need a GUI one.
+QCoreApplication& app() { return test::gui_application(); }
 
 void touch(const QString& path)
 {

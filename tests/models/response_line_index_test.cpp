@@ -1,4 +1,5 @@
 #include "models/response_line_index.h"
+#include "support/gui_application.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -18,15 +19,7 @@ using namespace tarnwick;
 
 namespace {
 
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "response_line_index_test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
+QGuiApplication& app() { return test::gui_application(); }
 
 struct Line {
     std::int64_t start;
