@@ -12,47 +12,11 @@
 #include "base/ascii.h"
 #include "base/check.h"
 #include "net/byte_buffer.h"
+#include "net/variables.h"
 
 namespace tarnwick {
 
 namespace {
-
-// Length of the Unicode White_Space character that starts at `s[i]`, 0 when none does.
-std::size_t white_space_at(std::string_view s, std::size_t i)
-{
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const std::size_t left = s.size() - i;
-    const unsigned char c = b(0);
-    if ((c >= 0x09 && c <= 0x0D) || c == 0x20) return 1;
-    if (c == 0xC2 && left >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-    if (left < 3) return 0;
-    if (c == 0xE1) return b(1) == 0x9A && b(2) == 0x80 ? 3 : 0;
-    if (c == 0xE2 && b(1) == 0x80)
-        return (b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF ? 3 : 0;
-    if (c == 0xE2) return b(1) == 0x81 && b(2) == 0x9F ? 3 : 0;
-    if (c == 0xE3) return b(1) == 0x80 && b(2) == 0x80 ? 3 : 0;
-    return 0;
-}
-
-// Removes Unicode white space at both ends; bytes that are not valid UTF-8 stop the trim.
-std::string_view trim_white_space(std::string_view s)
-{
-    while (!s.empty()) {
-        const std::size_t w = white_space_at(s, 0);
-        if (w == 0) break;
-        s.remove_prefix(w);
-    }
-    while (!s.empty()) {
-        // Every white space character starts with a lead byte, so the last one to three bytes
-        // either are exactly one such character or are not white space at all.
-        std::size_t w = 0;
-        for (std::size_t len = 1; len <= 3 && len <= s.size() && w == 0; ++len)
-            if (white_space_at(s, s.size() - len) == len) w = len;
-        if (w == 0) break;
-        s.remove_suffix(w);
-    }
-    return s;
-}
 
 bool ends_with(std::string_view s, std::string_view tail)
 {
@@ -445,7 +409,7 @@ ResponseMediaType get_response_media_type(const std::vector<ResponseHeader>& hea
     for (const auto& header : headers) {
         if (header.key != "content-type") continue;
         std::string_view value = header.value;
-        value = trim_white_space(value.substr(0, value.find(';')));
+        value = trim_unicode_white_space(value.substr(0, value.find(';')));
         return {ascii_lower(value), true};
     }
     return {};
@@ -539,20 +503,6 @@ bool decode_pass(std::string_view body, bool json, Appender<Target>& write)
     write.put_bytes(body.data() + copied, n - copied);
     write.flush();
     return true;
-}
-
-// Whether the UTF-16 unit `c` is a Unicode White_Space character (all of them are one unit).
-bool is_white_space(char16_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::u16string_view trim_white_space(std::u16string_view s)
-{
-    while (!s.empty() && is_white_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_white_space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -655,7 +605,7 @@ bool decode_escaped_unicode(Response& response, bool json)
 bool prettify_json(std::string_view text, bool json, std::string& out, std::size_t most)
 {
     if (!json) return false;
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string_view trimmed = trim_unicode_white_space(text);
     if (trimmed.empty()) return false;
     // Room for twice the text is seldom exceeded; memory that is never written costs nothing.
     const std::size_t cap = std::min(8 * text.size() + pretty_slack, most);
@@ -672,7 +622,7 @@ bool prettify_json(std::string_view text, bool json, std::string& out, std::size
 bool prettify_json_utf16(std::u16string_view text, bool json, Utf16Sink& out, std::size_t most)
 {
     if (!json) return false;
-    const std::u16string_view trimmed = trim_white_space(text);
+    const std::u16string_view trimmed = trim_unicode_white_space(text);
     if (trimmed.empty()) return false;
     const std::size_t cap = std::min(8 * text.size() + pretty_slack, most);
     out.clear();
