@@ -33,6 +33,14 @@ Item {
     // The height of one laid-out line (lines do not wrap, so all are alike).
     readonly property real layoutLineHeight: textArea.lineHeight
 
+    // A press in the box outside the text (its margins, its line numbers) focuses the text and
+    // puts the cursor at the nearest place; from the line numbers, the left end of that line.
+    function _pressInBox(item, x, y, fromLineNumbers) {
+        const at = item.mapToItem(textArea, x, y)
+        textArea.forceActiveFocus(Qt.MouseFocusReason)
+        textArea.cursorPosition = textArea.positionAt(fromLineNumbers ? 0 : at.x, at.y)
+    }
+
     // Keeps the cursor in view as it moves, with the text's margin at its first and last lines.
     function _showCursor(r) {
         let x = flickable.contentX, y = flickable.contentY
@@ -115,6 +123,12 @@ Item {
                 border.color: Theme.colors.border.primary._default
             }
 
+            // A press on the line numbers, as on the box's margins.
+            MouseArea {
+                anchors.fill: parent
+                onPressed: (mouse) => root._pressInBox(this, mouse.x, mouse.y, true)
+            }
+
             Repeater {
                 model: {
                     const first = Math.max(0, Math.floor(flickable.contentY / root.layoutLineHeight) - 1)
@@ -167,11 +181,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.IBeamCursor
-                onPressed: (mouse) => {
-                    const at = mapToItem(textArea, mouse.x, mouse.y)
-                    textArea.forceActiveFocus(Qt.MouseFocusReason)
-                    textArea.cursorPosition = textArea.positionAt(at.x, at.y)
-                }
+                onPressed: (mouse) => root._pressInBox(this, mouse.x, mouse.y, false)
             }
 
             Flickable {

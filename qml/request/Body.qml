@@ -83,11 +83,14 @@ Column {
             id: bodyArea
             objectName: "bodyText"
             implicitHeight: Math.min(300, Math.max(200, Layout.preferredHeight > 0 ? Layout.preferredHeight : 200))
-            // Read from the request's own row object, once per request shown: a body of
-            // megabytes is turned from UTF-8 once. Typing does not announce the role, so the
-            // text is not read back after a key; an editor made later (another body kind and
-            // back) reads the stored text afresh.
-            text: page.tab ? (page.tab.body_text ?? "") : ""
+            // Read from the request's own row object, once per request shown, and handed to the
+            // text in C++: a body of megabytes is neither turned from UTF-8 again nor made a
+            // script string. Typing does not announce the role, so the text is not read back
+            // after a key; an editor made later (another body kind and back) reads the stored
+            // text afresh.
+            readonly property var _shownTab: page.tab
+            on_ShownTabChanged: textArea.showTextOf(_shownTab, "body_text")
+            Component.onCompleted: textArea.showTextOf(_shownTab, "body_text")
             placeholderText: "Enter request body here"
             environmentVariablesModel: backend.selected_environment_variables_model
             // Only the change goes over, so a key costs the same in a long text.

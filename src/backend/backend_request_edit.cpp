@@ -209,6 +209,7 @@ void backend::set_request_body_text(int request_index, QString text)
     Request& request = request_of_tab(request_index);
     request.body.text.clear();
     request.body.text.append(text.toStdString());
+    forget_shown_body_text(request);
     run_modification_step(request_index, {R::IsModified});
 }
 
@@ -223,6 +224,7 @@ bool backend::splice_request_body_text(int request_index, int position, int remo
         return false;
     }
     text.replace(from, to - from, added.toStdString());
+    forget_shown_body_text(request);
     run_modification_step(request_index, {R::IsModified});
     return true;
 }

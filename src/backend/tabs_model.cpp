@@ -130,7 +130,7 @@ QVariant TabsModel::data(const QModelIndex& index, int role) const
     case R::ResponseSize: return static_cast<qlonglong>(response.size);
     case R::BodyType: return static_cast<int>(request.body.type);
     case R::BodyForm: return object(models ? models->body_form : nullptr);
-    case R::BodyText: return to_qstring(request.body.text);
+    case R::BodyText: return shown_body_text(request);
     case R::BodyBinaryPath: return to_qstring_to_nul(request.body.binary_path);
     case R::ResponseHasEscapedUnicode: return response.has_escaped_unicode;
     case R::ShowEscapedUnicode: return response.show_escaped_unicode;

@@ -164,6 +164,11 @@ void PlainTextEditor::setText(const QString& text)
     m_goalX = -1;
     setSelection(0, 0);
 }
+void PlainTextEditor::showTextOf(QObject* source, const QString& name)
+{
+    setText(source ? source->property(name.toUtf8().constData()).toString() : QString());
+}
+
 // The line end Enter types on `line`: that line's own, or the one before it on the last line,
 // so that a CR LF text stays CR LF; "\n" in a text of one line.
 QString PlainTextEditor::lineBreakAt(int line) const

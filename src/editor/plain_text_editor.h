@@ -75,6 +75,10 @@ public:
 
     QString text() const { return m_lines.text(); }
     void setText(const QString& text);
+    // Shows the text of `source`'s property `name` (a model row's role), read here rather than
+    // in script: a text of megabytes is handed over shared, never made a script string, whose
+    // size alone sets the script engine's collector off. No source shows no text.
+    Q_INVOKABLE void showTextOf(QObject* source, const QString& name);
     int length() const { return m_lines.length(); }
     int lineCount() const { return m_lines.lineCount(); }
     int cursorPosition() const { return m_cursor; }

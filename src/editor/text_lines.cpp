@@ -27,7 +27,6 @@ void TextLines::setText(const QString& text)
     m_starts.push_back(0);
     if (!chars.contains(u'\r')) {
         // One vectorised search per line: a long line costs no more than its bytes' reading.
-        m_starts.reserve(static_cast<std::size_t>(chars.count(u'\n')) + 1);
         for (qsizetype i = chars.indexOf(u'\n'); i >= 0; i = chars.indexOf(u'\n', i + 1))
             m_starts.push_back(static_cast<int>(i) + 1);
     } else {

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <xxhash.h>
+
 namespace tarnwick {
 namespace {
 
@@ -216,6 +218,26 @@ RequestModelsPtr create_request_models(Request& request)
     models->response_headers = make_model<ResponseHeadersModel>(&request);
     models->body_form = make_model<BodyFormModel>(&request);
     return RequestModelsPtr(models, &destroy_request_models);
+}
+
+QString shown_body_text(const Request& request)
+{
+    const std::string& bytes = request.body.text;
+    RequestModels* models = request.models.get();
+    if (!models) return to_qstring(bytes);
+    const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+    const Hash128 source{hash.low64, hash.high64};
+    if (models->shown_body.isNull() || !(models->shown_body_source == source)) {
+        models->shown_body = QString();  // the old copy goes before the new one is made
+        models->shown_body = to_qstring(bytes);
+        models->shown_body_source = source;
+    }
+    return models->shown_body;
+}
+
+void forget_shown_body_text(const Request& request)
+{
+    if (RequestModels* models = request.models.get()) models->shown_body = QString();
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "store/records.h"
 
 #include <QObject>
+#include <QString>
 
 namespace tarnwick {
 
@@ -104,7 +105,19 @@ struct RequestModels {
     PathParamsModel* path_params = nullptr;
     ResponseHeadersModel* response_headers = nullptr;
     BodyFormModel* body_form = nullptr;
+    // The body text as last handed to the window, with the hash of the stored bytes it was
+    // made from (see `shown_body_text`).
+    Hash128 shown_body_source;
+    QString shown_body;
 };
+
+// The body text of a request tab for the window. While the stored bytes stay the same it is
+// the string handed out before, shared rather than converted again, so showing a tab with a
+// body of megabytes again neither converts nor allocates it; whatever changed the bytes, the
+// hash tells, and the string is made afresh. A tab keeps at most this one converted copy.
+QString shown_body_text(const Request& request);
+// Lets the tab's converted copy go once its body changed: the editor holds its own.
+void forget_shown_body_text(const Request& request);
 
 // Creates the five models of a request tab, in their fixed order. `request` must keep its
 // address while they live. Releasing them detaches each model from the request at once; the

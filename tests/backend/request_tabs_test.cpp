@@ -443,6 +443,36 @@ TEST_F(RequestTabs, BodyTextSplicesCountUtf16Units)
     EXPECT_FALSE(request(0).is_modified);
 }
 
+// Showing a tab again hands the window the body string it had before, not a new conversion of
+// megabytes; any change of the stored bytes, through the editor or around it, gives the new text.
+TEST_F(RequestTabs, BodyTextIsConvertedOnceWhileUnchanged)
+{
+    b.open_request_tab();
+    const auto body = [&] { return role(0, R::BodyText).toString(); };
+    const QString start = QString(1000, u'a') + QStringLiteral("\u00e9\U0001F600");
+    b.set_request_body_text(0, start);
+    const QString first = body();
+    const QString again = body();
+    EXPECT_EQ(again, start);
+    EXPECT_EQ(again.constData(), first.constData());  // shared, not converted again
+
+    // The editor's edit: the new text, and the tab lets its converted copy go meanwhile.
+    b.splice_request_body_text(0, 1, 1, "b");
+    EXPECT_TRUE(request(0).models->shown_body.isNull());
+    QString expected = start;
+    expected[1] = u'b';
+    EXPECT_EQ(body(), expected);
+
+    // Bytes changed behind the editor's back (a discard, a load): the same size, or none.
+    request(0).body.text[2] = 'c';
+    expected[2] = u'c';
+    EXPECT_EQ(body(), expected);
+    request(0).body.text.clear();
+    EXPECT_EQ(body(), QString());
+    request(0).body.text = std::string("x\0\xff", 3);
+    EXPECT_EQ(body(), QString::fromUtf8("x\0\xff", 3));
+}
+
 // A stored body that is not all valid UTF-8 (an import's raw bytes) shows each byte of a broken
 // sequence as one replacement character, and a NUL as it is: an edit lands where it is shown,
 // and the bytes around it stay as stored.

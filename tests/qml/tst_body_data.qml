@@ -40,6 +40,28 @@ WindowTestCase {
         return loopback.lastBody()
     }
 
+    // Each request shows its own stored body as the tabs are switched, an edit made before
+    // the switch included.
+    function test_each_request_shows_its_own_body() {
+        backend.set_request_body_text(0, "first\t\u00e9")
+        click(child("newTabButton"))
+        backend.set_request_body_text(1, "second")
+        backend.set_request_body_type(1, BodyType.Text)
+        backend.set_request_active_options_tab(1, RequestOptionsTab.Body)
+        const shown = () => child("bodyText", child("body")).text
+        tryVerify(() => child("body") && shown() === "second", 5000, "the new tab's body")
+        click(tab(0))
+        tryVerify(() => shown() === "first\t\u00e9", 5000, "the first tab's body")
+        mouseClick(child("bodyText", child("body")).textArea)
+        keySequence(StandardKey.MoveToEndOfDocument)
+        keyClick("Z")
+        click(tab(1))
+        tryVerify(() => shown() === "second", 5000, "the second tab's body again")
+        click(tab(0))
+        tryVerify(() => shown() === "first\t\u00e9Z", 5000, "the edited body")
+        compare(role(0, TabRole.BodyText), "first\t\u00e9Z")
+    }
+
     function test_a_body_with_a_nul_is_shown_and_sent_whole() {
         const stored = "a\u0000b\u0001c\u0000"
         backend.set_request_url(0, loopback.url("/nul"))

@@ -314,13 +314,16 @@ Item {
                 { tag: "left", x: (box) => 6, y: (box) => 17 + editor.lineHeight * 1.5, expected: "one\nktwo\nthree" },
                 { tag: "right", x: (box) => box.width - 6, y: (box) => 17 + editor.lineHeight * 1.5, expected: "one\ntwok\nthree" },
                 { tag: "bottom", x: (box) => 17, y: (box) => box.height - 6, expected: "one\ntwo\nkthree" },
+                // The line numbers: the start of the line clicked.
+                { tag: "line numbers", gutter: true, x: (box) => box.width / 2, y: (box) => 17 + editor.lineHeight * 1.5,
+                  expected: "one\nktwo\nthree" },
             ]
         }
         function test_a_click_on_the_margins(data) {
             start("one\ntwo\nthree", 0)
             mouseClick(field)
             verify(field.activeFocus)
-            const box = area.flickable.parent
+            const box = data.gutter ? findChild(area, "gutter") : area.flickable.parent
             mouseClick(box, data.x(box), data.y(box))
             verify(editor.activeFocus, "the text has no focus")
             keyClick("k")
