@@ -1,5 +1,5 @@
 #include "editor/plain_text_editor.h"
-#include "editor_test_support.h"
+#include "support/gui_application.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -15,7 +15,7 @@ using namespace tarnwick;
 namespace {
 
 struct Shown {
-    QGuiApplication& app = test::gui_app();
+    QGuiApplication& app = test::gui_application();
     QQuickWindow window;
     PlainTextEditor* editor = new PlainTextEditor(window.contentItem());
 

@@ -1,6 +1,6 @@
 #include "editor/layout_cache.h"
 #include "editor/text_lines.h"
-#include "editor_test_support.h"
+#include "support/gui_application.h"
 
 #include <QFontDatabase>
 #include <QTextLayout>
@@ -13,7 +13,7 @@ namespace {
 
 // A text and its cache edited together, as the editor edits them.
 struct Edited {
-    QGuiApplication& app = test::gui_app();
+    QGuiApplication& app = test::gui_application();
     TextLines lines;
     LayoutCache cache{lines};
 

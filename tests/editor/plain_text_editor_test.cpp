@@ -1,5 +1,5 @@
 #include "editor/plain_text_editor.h"
-#include "editor_test_support.h"
+#include "support/gui_application.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -29,7 +29,7 @@ protected:
 // it is an item of its own, placed at the cursor.
 TEST(PlainTextEditor, TheCursorBlinksAndMovesWithoutDrawingTheText)
 {
-    test::gui_app();
+    test::gui_application();
     QQuickWindow window;
     window.resize(300, 200);
     auto* editor = new CountingEditor(window.contentItem());

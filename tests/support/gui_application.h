@@ -13,8 +13,10 @@ inline QGuiApplication& gui_application()
     static char name[] = "tarnwick_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: at exit, Qt's own globals (input devices, the accessibility cache) may be
+    // gone before a static application object would be.
+    static QGuiApplication* instance = new QGuiApplication(argc, argv);
+    return *instance;
 }
 
 }  // namespace tarnwick::test
