@@ -15,6 +15,24 @@ bool starts_line(const QString& text, int at)
     return before == u'\n' || (before == u'\r' && (at == text.size() || text.at(at) != u'\n'));
 }
 
+// Appends every line start from `from` to `to` (both within the text) to `starts`, in order. Where
+// no "\r" is near, a start is the place after a "\n": one vectorised search per line then, so a
+// long line or a long paste costs no more than reading its characters.
+void collect_starts(const QString& text, int from, int to, std::vector<int>& starts)
+{
+    from = std::max(from, 1);
+    if (from > to) return;
+    // The characters before each place in the range, which with the one at it decide a start.
+    const QStringView before = QStringView(text).mid(from - 1, to - from + 1);
+    if (!before.contains(u'\r')) {
+        for (qsizetype i = before.indexOf(u'\n'); i >= 0; i = before.indexOf(u'\n', i + 1))
+            starts.push_back(from + static_cast<int>(i));
+        return;
+    }
+    for (int i = from; i <= to; ++i)
+        if (starts_line(text, i)) starts.push_back(i);
+}
+
 }  // namespace
 
 TextLines::TextLines() = default;
@@ -22,18 +40,8 @@ TextLines::TextLines() = default;
 void TextLines::setText(const QString& text)
 {
     m_text = text;
-    const QStringView chars(m_text);
-    m_starts.clear();
-    m_starts.push_back(0);
-    if (!chars.contains(u'\r')) {
-        // One vectorised search per line: a long line costs no more than its bytes' reading.
-        for (qsizetype i = chars.indexOf(u'\n'); i >= 0; i = chars.indexOf(u'\n', i + 1))
-            m_starts.push_back(static_cast<int>(i) + 1);
-    } else {
-        const int size = length();
-        for (int i = 1; i <= size; ++i)
-            if (starts_line(m_text, i)) m_starts.push_back(i);
-    }
+    m_starts.assign(1, 0);
+    collect_starts(m_text, 1, length(), m_starts);
     recountWidest();
 }
 
@@ -68,8 +76,7 @@ TextLines::Change TextLines::replace(int position, int removed, const QString& a
     std::for_each(at, m_starts.end(), [delta](int& start) { start += delta; });
     m_text.replace(position, removed, added);
     std::vector<int> fresh;
-    for (int i = std::max(1, position); i <= position + added.size(); ++i)
-        if (starts_line(m_text, i)) fresh.push_back(i);
+    collect_starts(m_text, position, position + static_cast<int>(added.size()), fresh);
     m_starts.insert(at, fresh.begin(), fresh.end());
 
     // The lines stay as they were when no start changed but the one the edit was made at, and the

@@ -28,6 +28,8 @@ TEST(TextLines, EachKindOfLineEndEndsOneLine)
         {"a\r\nb\rc\nd", {{0, 1}, {3, 4}, {5, 6}, {7, 8}}},
         {"\r\r\n\n\r", {{0, 0}, {1, 1}, {3, 3}, {4, 4}, {5, 5}}},
         {"x\r", {{0, 1}, {2, 2}}},
+        {"a\nbc\n", {{0, 1}, {2, 4}, {5, 5}}},
+        {"\n\n", {{0, 0}, {1, 1}, {2, 2}}},
     };
     for (const Case& c : cases) {
         TextLines lines;
@@ -41,14 +43,16 @@ TEST(TextLines, EachKindOfLineEndEndsOneLine)
 TEST(TextLines, AnEditKeepsTheIndexOfTheTextAfterIt)
 {
     std::mt19937 random(7);
-    const QString alphabet = QStringLiteral("ab\r\n");
+    // Half the rounds without "\r", where the line starts are found by a search for "\n" alone.
+    QString alphabet;
     const auto some = [&](int most) {
         QString text;
         for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
-            text += alphabet.at(std::uniform_int_distribution<int>(0, 3)(random));
+            text += alphabet.at(std::uniform_int_distribution<int>(0, static_cast<int>(alphabet.size()) - 1)(random));
         return text;
     };
     for (int round = 0; round < 200; ++round) {
+        alphabet = round % 2 ? QStringLiteral("ab\r\n") : QStringLiteral("ab\n");
         TextLines lines;
         lines.setText(some(20));
         for (int edit = 0; edit < 20; ++edit) {
